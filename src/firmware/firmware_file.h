@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace tessolan {
+
+// An existing firmware file opened for reading and writing with no sharing: while it is open no
+// other opener, this program included, can open it. Failures throw InOutError with the program's
+// codes (2 not found, 5 access denied, 32 held by another opener, 100 read beyond end, ...).
+class FirmwareFile {
+public:
+    // Opens an existing file; never creates one.
+    static FirmwareFile Open(const std::filesystem::path& path);
+
+    FirmwareFile(FirmwareFile&&) noexcept;
+    FirmwareFile& operator=(FirmwareFile&&) noexcept;
+    ~FirmwareFile();  // closes quietly if Close() was not called
+
+    // Flushes written bytes to disk, then closes; a failure of either throws InOutError.
+    void Close();
+    bool IsOpen() const noexcept;
+
+    // Reads exactly count bytes at offset; fewer bytes left fails with code 100.
+    std::string ReadRaw(int32_t offset, int32_t count);
+    // Writes the bytes at offset, extending the file when needed.
+    void WriteRaw(int32_t offset, std::string_view bytes);
+
+    class Impl;
+
+private:
+    explicit FirmwareFile(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> m_impl;
+};
+
+// count bytes at offset as upper-case hex byte text; count <= 0 gives "" after checking the offset.
+std::string ReadHexBytes(FirmwareFile& file, int32_t offset, int32_t count);
+
+// Writes the text's length div 2 bytes at offset. A pair that is not two hex digits throws
+// ConversionError("'$<pair>' ...") after the bytes of the pairs before it were written.
+void WriteHexBytes(FirmwareFile& file, int32_t offset, std::string_view text);
+
+// count raw bytes at offset of the file at path, opened and closed by the call; "" on any failure.
+std::string ReadFileChars(const std::filesystem::path& path, int32_t offset, int32_t count) noexcept;
+
+// Decodes a whole hex byte text (trailing odd digit ignored) without touching any file.
+// Throws ConversionError for the first pair that is not two hex digits.
+std::string DecodeHexBytes(std::string_view text);
+
+// True when every pair of the text (trailing odd digit ignored) is two hex digits.
+bool IsHexByteText(std::string_view text) noexcept;
+
+// Two upper-case hex digits per byte.
+std::string EncodeHexBytes(std::string_view bytes);
+
+}  // namespace tessolan

@@ -1,0 +1,117 @@
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "firmware/firmware_file.h"
+#include "text/errors.h"
+
+namespace tessolan {
+
+namespace {
+
+// Windows error code of the original program for an errno value.
+int CodeForErrno(int err) noexcept {
+    switch (err) {
+    case ENOENT: return kErrFileNotFound;
+    case ENAMETOOLONG:
+    case EINVAL: return kErrInvalidFilename;
+    case EMFILE:
+    case ENFILE: return kErrTooManyOpenFiles;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR: return kErrAccessDenied;
+    case EWOULDBLOCK: return kErrSharingViolation;
+    case ENOSPC:
+    case EDQUOT: return kErrDiskFull;
+    default: return err;
+    }
+}
+
+[[noreturn]] void ThrowErrno(int err) { throw InOutError(CodeForErrno(err)); }
+
+constexpr int kErrNegativeSeek = 131;
+
+// Every byte position touched must be a valid signed 32-bit offset.
+void CheckRange(int32_t offset, int64_t count) {
+    if (offset < 0 || int64_t{offset} + (count > 0 ? count - 1 : 0) > INT32_MAX) throw InOutError(kErrNegativeSeek);
+}
+
+}  // namespace
+
+class FirmwareFile::Impl {
+public:
+    explicit Impl(int fd) : m_fd(fd) {}
+    ~Impl() {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    int m_fd;
+    bool m_dirty = false;
+};
+
+FirmwareFile::FirmwareFile(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
+FirmwareFile::FirmwareFile(FirmwareFile&&) noexcept = default;
+FirmwareFile& FirmwareFile::operator=(FirmwareFile&&) noexcept = default;
+FirmwareFile::~FirmwareFile() = default;
+
+FirmwareFile FirmwareFile::Open(const std::filesystem::path& path) {
+    if (path.empty()) throw InOutError(kErrFileNotFound);
+    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) ThrowErrno(errno);
+    auto impl = std::make_unique<Impl>(fd);
+    // No sharing: a second opener, in this process or another, is refused like on Windows.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) ThrowErrno(errno);
+    return FirmwareFile(std::move(impl));
+}
+
+bool FirmwareFile::IsOpen() const noexcept { return m_impl && m_impl->m_fd >= 0; }
+
+void FirmwareFile::Close() {
+    if (!IsOpen()) return;
+    const int fd = m_impl->m_fd;
+    m_impl->m_fd = -1;
+    const bool dirty = m_impl->m_dirty;
+    const int syncErr = dirty && ::fsync(fd) != 0 ? errno : 0;
+    const int closeErr = ::close(fd) != 0 ? errno : 0;
+    if (syncErr) ThrowErrno(syncErr);
+    if (closeErr) ThrowErrno(closeErr);
+}
+
+std::string FirmwareFile::ReadRaw(int32_t offset, int32_t count) {
+    if (!IsOpen()) throw InOutError(103);  // "File not open" in the original numbering
+    CheckRange(offset, count);
+    if (count <= 0) return {};
+    std::string bytes(static_cast<std::size_t>(count), '\0');
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::pread(m_impl->m_fd, bytes.data() + done, bytes.size() - done,
+                                  static_cast<off_t>(offset) + static_cast<off_t>(done));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            ThrowErrno(errno);
+        }
+        if (n == 0) throw InOutError(kErrReadBeyondEnd);
+        done += static_cast<std::size_t>(n);
+    }
+    return bytes;
+}
+
+void FirmwareFile::WriteRaw(int32_t offset, std::string_view bytes) {
+    if (!IsOpen()) throw InOutError(103);
+    CheckRange(offset, static_cast<int64_t>(bytes.size()));
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::pwrite(m_impl->m_fd, bytes.data() + done, bytes.size() - done,
+                                   static_cast<off_t>(offset) + static_cast<off_t>(done));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            ThrowErrno(errno);
+        }
+        m_impl->m_dirty = true;
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+}  // namespace tessolan

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// In-memory form of one patch definition file. Texts are Windows-1251 as written in the file;
+// hex byte texts are two digits per byte (file texts keep their case, firmware texts are upper-case).
+namespace tessolan {
+
+struct TAuthorRec {
+    std::string Nickname;
+    std::string FullName;
+    std::string Status;
+    std::string Email;
+    std::string Www;
+    std::string Icq;
+};
+
+struct TChangeRec {
+    int32_t Offset = 0;
+    std::string From;     // unpatched bytes, written back on removal
+    std::string To;       // patched bytes; their count is the size of the change
+    std::string Current;  // bytes now in the firmware, as many as To describes
+};
+
+struct TRespackRec {
+    std::string Title;
+    std::vector<TChangeRec> Changes;
+};
+
+struct TResmapRec {
+    int32_t Offset = 0;
+    std::string Title;
+    int32_t Width = 0;
+    int32_t Height = 0;
+    int32_t Count = 0;
+    uint8_t Bpp = 0;
+};
+
+struct TOptionsType {
+    std::string Title;
+    int32_t Offset = 0;
+    std::string ValueType;
+    std::vector<std::string> Names;
+    std::vector<std::string> Values;  // Values[i] is written for Names[i]
+    std::string Current;              // as many bytes as Values[0] describes
+};
+
+struct TDataRec {
+    std::string Firmware;
+    std::vector<TChangeRec> Changes;
+    std::vector<TRespackRec> Respacks;
+    std::vector<TResmapRec> Resmaps;
+    std::vector<TOptionsType> Options;
+};
+
+struct TPatchRec {
+    std::string FileName;
+    std::string Title;
+    std::string Id;
+    std::string Group;
+    std::string Version;
+    std::string Description;
+    bool Installed = false;
+    bool Pending = false;
+    std::vector<TAuthorRec> Authors;
+    std::vector<TDataRec> Data;
+};
+
+}  // namespace tessolan

@@ -1,0 +1,22 @@
+#include "text/errors.h"
+
+namespace tessolan {
+
+ConversionError::ConversionError(const std::string& text)
+    : TessolanError("'" + text + "' is not a valid integer value") {}
+
+InOutError::InOutError(int code) : TessolanError(TextFor(code)), m_code(code) {}
+
+std::string InOutError::TextFor(int code) {
+    switch (code) {
+    case kErrFileNotFound: return "File not found";
+    case kErrInvalidFilename: return "Invalid filename";
+    case kErrTooManyOpenFiles: return "Too many open files";
+    case kErrAccessDenied: return "File access denied";
+    case kErrReadBeyondEnd: return "Read beyond end of file";
+    case kErrDiskFull: return "Disk full";
+    default: return "I/O error " + std::to_string(code);
+    }
+}
+
+}  // namespace tessolan

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace tessolan {
+
+// Base of every failure the core raises. what() is the exact text shown to the user.
+class TessolanError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A text that is no valid integer: "'%s' is not a valid integer value".
+class ConversionError : public TessolanError {
+public:
+    explicit ConversionError(const std::string& text);
+};
+
+// An input/output failure with its code; the text follows the code table
+// ("File not found", "Read beyond end of file", "I/O error %d", ...).
+class InOutError : public TessolanError {
+public:
+    explicit InOutError(int code);
+    int Code() const noexcept { return m_code; }
+    static std::string TextFor(int code);
+
+private:
+    int m_code;
+};
+
+// Input/output codes the program reports.
+inline constexpr int kErrFileNotFound = 2;
+inline constexpr int kErrInvalidFilename = 3;
+inline constexpr int kErrTooManyOpenFiles = 4;
+inline constexpr int kErrAccessDenied = 5;
+inline constexpr int kErrSharingViolation = 32;
+inline constexpr int kErrReadBeyondEnd = 100;
+inline constexpr int kErrDiskFull = 101;
+inline constexpr int kErrSeek = 25;  // positioning outside the addressable range
+
+}  // namespace tessolan

@@ -1,0 +1,16 @@
+#include "user_prompts.h"
+
+#include <QMessageBox>
+
+void MessageBoxPrompts::Warn(QWidget* parent, const QString& text) {
+    QMessageBox::warning(parent, QStringLiteral("Tessolan"), text, QMessageBox::Cancel);
+}
+
+bool MessageBoxPrompts::AskYesNo(QWidget* parent, const QString& text) {
+    return QMessageBox::warning(parent, QStringLiteral("Tessolan"), text, QMessageBox::Yes | QMessageBox::No) ==
+           QMessageBox::Yes;
+}
+
+void MessageBoxPrompts::Error(QWidget* parent, const QString& text) {
+    QMessageBox::critical(parent, QStringLiteral("Tessolan"), text, QMessageBox::Ok);
+}

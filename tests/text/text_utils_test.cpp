@@ -1,0 +1,87 @@
+#include "text/text_utils.h"
+
+#include <gtest/gtest.h>
+
+#include "support/test_support.h"
+#include "text/errors.h"
+#include "text/text_file.h"
+
+namespace tessolan {
+namespace {
+
+using test::Cp;
+
+TEST(UpperText, Windows1251Letters) {
+    EXPECT_EQ(UpperText(Cp("ёжик Patch")), Cp("ЁЖИК PATCH"));
+    EXPECT_EQ(UpperText(Cp("яЯ{}~1")), Cp("ЯЯ{}~1"));
+    // Bytes outside the letters stay as they are.
+    EXPECT_EQ(UpCaseChar('\xB3'), '\xB3');
+    EXPECT_EQ(UpCaseChar('\xDF'), '\xDF');
+}
+
+TEST(TrimSpaces, OnlySpaces) {
+    EXPECT_EQ(TrimSpaces("  a b  "), "a b");
+    EXPECT_EQ(TrimSpaces("\ta\t"), "\ta\t");
+    EXPECT_EQ(TrimSpaces("   "), "");
+}
+
+TEST(CountOccurrences, NonOverlapping) {
+    EXPECT_EQ(CountOccurrences("  ", "   "), 1);
+    EXPECT_EQ(CountOccurrences("  ", "    "), 2);
+    EXPECT_EQ(CountOccurrences("  ", ""), 0);
+    EXPECT_EQ(CountOccurrences("", "abc"), 0);
+    EXPECT_EQ(CountOccurrences("ab", "xabyab"), 2);
+}
+
+struct IntCase {
+    const char* text;
+    bool ok;
+    int32_t value;
+};
+
+TEST(StrToInt, Table) {
+    const IntCase cases[] = {
+        {"0", true, 0},           {"123", true, 123},          {"-5", true, -5},
+        {"+7", true, 7},          {"  42", true, 42},          {"007", true, 7},
+        {"2147483647", true, INT32_MAX},                       {"-2147483648", true, INT32_MIN},
+        {"2147483648", false, 0}, {"-2147483649", false, 0},   {"$1F", true, 31},
+        {"x10", true, 16},        {"X10", true, 16},           {"0x1a", true, 26},
+        {"0XFF", true, 255},      {"0xFFFFFFFF", true, -1},    {"0x80000000", true, INT32_MIN},
+        {"0x100000000", false, 0}, {"0x000000001", true, 1},   {"-0x10", false, 0},
+        {"-$10", false, 0},       {"0x", false, 0},            {"$", false, 0},
+        {"", false, 0},           {"   ", false, 0},           {"12 ", false, 0},
+        {"1 2", false, 0},        {"12ab", false, 0},          {"+", false, 0},
+        {"--1", false, 0},        {"0x1G", false, 0},          {"\t1", false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        if (c.ok) {
+            EXPECT_EQ(StrToInt(c.text), c.value);
+        } else {
+            try {
+                StrToInt(c.text);
+                ADD_FAILURE() << "no error";
+            } catch (const ConversionError& e) {
+                EXPECT_EQ(std::string(e.what()), "'" + std::string(c.text) + "' is not a valid integer value");
+            }
+        }
+    }
+}
+
+TEST(Cp1251, RoundTripsEveryByte) {
+    std::string all;
+    for (int b = 1; b < 256; ++b) all += static_cast<char>(b);
+    EXPECT_EQ(Utf8ToCp1251(Cp1251ToUtf8(all)), all);
+    EXPECT_EQ(Cp1251ToUtf8("\xC4\xE0 \xA8"), "Да Ё");
+    EXPECT_EQ(Utf8ToCp1251("日"), "?");
+}
+
+TEST(SplitLines, AllLineEnds) {
+    EXPECT_EQ(SplitLines("a\r\nb\nc\rd"), (std::vector<std::string>{"a", "b", "c", "d"}));
+    EXPECT_EQ(SplitLines("a\n"), (std::vector<std::string>{"a"}));
+    EXPECT_EQ(SplitLines("a\n\nb\r\r\n"), (std::vector<std::string>{"a", "", "b", ""}));
+    EXPECT_TRUE(SplitLines("").empty());
+}
+
+}  // namespace
+}  // namespace tessolan
