@@ -44,3 +44,30 @@ std::string ReadFile(const std::filesystem::path& path) {
 std::string Cp(std::string_view utf8) { return Utf8ToCp1251(utf8); }
 
 }  // namespace tessolan::test
+
+#ifndef _WIN32
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+#include "support/unprivileged.h"
+
+namespace tessolan::test {
+
+bool RunUnprivileged(const std::function<bool()>& fn) {
+#ifdef _WIN32
+    return fn();
+#else
+    const pid_t pid = fork();
+    if (pid < 0) return false;
+    if (pid == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
+        _exit(fn() ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+#endif
+}
+
+}  // namespace tessolan::test
