@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "catalogue/catalogue.h"
+#include "firmware/firmware_file.h"
 #include "operations/apply_questions.h"
 
 namespace tessolan {
@@ -18,12 +19,16 @@ namespace tessolan {
 // input/output failure stay written.
 bool WritePatch(const std::filesystem::path& firmwarePath, const TPatchRec& patch,
                 std::string* failure = nullptr);
+// The same into a file the caller holds open (and flushes by closing it); false on failure.
+bool WritePatch(FirmwareFile& firmware, const TPatchRec& patch, std::string* failure = nullptr);
 
 // Reads Current of every change of every data block of every patch again and sets Installed by
 // CheckSetted, so the flags equal those of a fresh build. A failure closes the file and throws
 // InOutError: the patch being read and those after it keep their previous Installed (the changes
 // read before the failure hold their new Current).
 void RefreshInstalled(Catalogue& catalogue, const std::filesystem::path& firmwarePath);
+// The same from a file the caller holds open; the file stays open on failure.
+void RefreshInstalled(Catalogue& catalogue, FirmwareFile& firmware);
 
 // What Apply did with one pending patch.
 enum class ApplyOutcome { Written, Skipped, Failed };
@@ -38,7 +43,8 @@ struct PatchApplyResult {
 // mismatch asks, and No skips the patch, which stays marked), WritePatch, then Installed inverted
 // and Pending cleared, or the failure reported with the patch left marked. Ends with
 // RefreshInstalled, whose failure propagates (the results are lost; the caller shows the text).
-// Afterwards Button2 is disabled whatever happened.
+// The firmware is opened once for the writes and the refresh (a failed open fails only the patch
+// that needed it) and flushed before Apply returns. Afterwards Button2 is disabled whatever happened.
 std::vector<PatchApplyResult> Apply(Catalogue& catalogue, const std::filesystem::path& firmwarePath,
                                     ApplyQuestions& questions);
 

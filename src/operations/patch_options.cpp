@@ -1,0 +1,99 @@
+#include "operations/patch_options.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "firmware/firmware_file.h"
+#include "text/text_utils.h"
+#include "text/texts.h"
+
+namespace tessolan {
+
+namespace {
+
+const std::vector<TOptionsType>& OptionsOf(const TPatchRec& patch) {
+    static const std::vector<TOptionsType> kNone;
+    return patch.Data.empty() ? kNone : patch.Data.front().Options;
+}
+
+bool EqualNoCase(std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](char x, char y) { return UpCaseChar(x) == UpCaseChar(y); });
+}
+
+// Index of the value a shown name stands for: the first equal name; npos when none (or when the
+// patch file gave the name no value).
+std::size_t NamedValue(const TOptionsType& option, const std::string& shown) {
+    const auto it = std::find(option.Names.begin(), option.Names.end(), shown);
+    const auto j = static_cast<std::size_t>(it - option.Names.begin());
+    return j < option.Values.size() ? j : std::string::npos;
+}
+
+}  // namespace
+
+std::vector<std::string> OptionsShownValues(const Catalogue& catalogue, int32_t patchIndex) {
+    const auto& options = OptionsOf(catalogue.PatchRecs.at(static_cast<std::size_t>(patchIndex)));
+    std::vector<std::string> shown;
+    shown.reserve(options.size());
+    for (const TOptionsType& option : options) {
+        std::string& name = shown.emplace_back();
+        for (std::size_t j = 0; j < option.Values.size() && j < option.Names.size(); ++j) {
+            if (EqualNoCase(option.Values[j], option.Current)) {
+                name = option.Names[j];
+                break;
+            }
+        }
+    }
+    return shown;
+}
+
+bool OptionsDiffer(const Catalogue& catalogue, int32_t patchIndex, const std::vector<std::string>& shown) {
+    const auto& options = OptionsOf(catalogue.PatchRecs.at(static_cast<std::size_t>(patchIndex)));
+    for (std::size_t i = 0; i < shown.size() && i < options.size(); ++i) {
+        const std::size_t j = NamedValue(options[i], shown[i]);
+        if (j != std::string::npos && !EqualNoCase(options[i].Current, options[i].Values[j])) return true;
+    }
+    return false;
+}
+
+void WriteOptions(Catalogue& catalogue, const std::filesystem::path& firmwarePath, int32_t patchIndex,
+                  const std::vector<std::string>& shown) {
+    TPatchRec& patch = catalogue.PatchRecs.at(static_cast<std::size_t>(patchIndex));
+    if (patch.Data.empty()) return;
+    std::vector<TOptionsType>& options = patch.Data.front().Options;
+
+    // Every value is decoded before the first write, so a malformed one leaves the file untouched.
+    struct RowWrite {
+        std::size_t Option;
+        std::size_t Value;
+        std::string Bytes;
+    };
+    std::vector<RowWrite> writes;
+    for (std::size_t i = 0; i < shown.size() && i < options.size(); ++i) {
+        const std::size_t j = NamedValue(options[i], shown[i]);
+        if (j != std::string::npos) writes.push_back({i, j, DecodeHexBytes(options[i].Values[j])});
+    }
+
+    FirmwareFile firmware = FirmwareFile::Open(firmwarePath);
+    for (const RowWrite& write : writes) {
+        TOptionsType& option = options[write.Option];
+        if (!write.Bytes.empty()) firmware.WriteRaw(option.Offset, write.Bytes);
+        option.Current = option.Values[write.Value];
+    }
+    for (TPatchRec& each : catalogue.PatchRecs) {
+        if (each.Data.empty()) continue;
+        for (TOptionsType& option : each.Data.front().Options)
+            option.Current = option.Values.empty()
+                                 ? std::string()
+                                 : ReadHexBytes(firmware, option.Offset, static_cast<int32_t>(option.Values.front().size() / 2));
+    }
+    firmware.Close();
+}
+
+OptionRowBackground OptionRowColor(const std::string& shown) {
+    if (shown == texts::kYes) return OptionRowBackground::Installed;
+    if (shown == texts::kNo) return OptionRowBackground::Pending;
+    return OptionRowBackground::Normal;
+}
+
+}  // namespace tessolan
