@@ -1,0 +1,28 @@
+#include <algorithm>
+
+#include "catalogue/catalogue.h"
+#include "text/text_utils.h"
+
+namespace tessolan {
+
+namespace {
+
+// UpperText(To) == UpperText(Current), without copying texts that may hold hundreds of kilobytes.
+bool ChangeIsPresent(const TChangeRec& change) {
+    return std::equal(change.To.begin(), change.To.end(), change.Current.begin(), change.Current.end(),
+                      [](char a, char b) { return UpCaseChar(a) == UpCaseChar(b); });
+}
+
+}  // namespace
+
+void CheckSetted(TPatchRec& patch) {
+    bool installed = true;
+    for (const TDataRec& block : patch.Data) {
+        for (const TChangeRec& change : block.Changes) installed = installed && ChangeIsPresent(change);
+        for (const TRespackRec& pack : block.Respacks)
+            for (const TChangeRec& change : pack.Changes) installed = installed && ChangeIsPresent(change);
+    }
+    patch.Installed = installed;
+}
+
+}  // namespace tessolan

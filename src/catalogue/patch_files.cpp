@@ -1,0 +1,41 @@
+#include <system_error>
+
+#include "catalogue/catalogue.h"
+#include "text/directory_listing.h"
+#include "text/text_utils.h"
+
+namespace tessolan {
+
+namespace {
+
+// From the last dot of the name to its end, dot included; "" without a dot. Unlike
+// path::extension(), a name such as ".smp" has the extension ".smp".
+std::string_view NameExtension(std::string_view name) {
+    const auto dot = name.rfind('.');
+    return dot == std::string_view::npos ? std::string_view{} : name.substr(dot);
+}
+
+}  // namespace
+
+void FindPatchFiles(const std::filesystem::path& folder, std::vector<std::filesystem::path>& list) {
+    for (const DirEntry& entry : ListDirectory(folder)) {
+        if (entry.IsDirectory) {
+            FindPatchFiles(entry.Path, list);
+            continue;
+        }
+        // A link to a folder is neither entered (a loop would never end) nor taken for a file.
+        if (entry.IsSymlink) {
+            std::error_code ec;
+            if (std::filesystem::is_directory(entry.Path, ec)) continue;
+        }
+        if (UpperText(NameExtension(entry.Name)) == ".SMP") list.push_back(entry.Path);
+    }
+}
+
+std::vector<std::filesystem::path> ListPatchFiles(const std::filesystem::path& patchesDir) {
+    std::vector<std::filesystem::path> list;
+    FindPatchFiles(patchesDir, list);
+    return list;
+}
+
+}  // namespace tessolan
