@@ -3,11 +3,11 @@
 #include <cstdint>
 #include <string>
 
-// The 3-byte icon pixel form: three 6-bit channels packed as r<<18 | g<<12 | b<<6 over 24 bits,
-// written as 6 upper-case hex digits in embedded icon data.
+// The 3-byte icon pixel form of the firmware: read as one 24-bit number (first byte most significant),
+// the upper six bits of red, green and blue fill bits 23..18, 17..12 and 11..6; bits 5..0 are zero.
 namespace tessolan {
 
-// Packs 8-bit channels (each divided by 4) into the 6 hex digit text of one icon pixel.
+// The six upper-case hex digits of one pixel; the two lowest bits of each channel are dropped.
 std::string EncodeIconPixel(uint8_t red, uint8_t green, uint8_t blue);
 
 struct IconRgb {

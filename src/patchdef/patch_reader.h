@@ -1,6 +1,8 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
+#include <string_view>
 
 #include "patchdef/patch_rec.h"
 
@@ -11,5 +13,9 @@ namespace tessolan {
 // InOutError; a number that does not convert throws ConversionError; a bad bitmap throws InOutError.
 // On failure record keeps everything filled before the failing point.
 void LoadPatchFile(const std::filesystem::path& fileName, TPatchRec& record);
+
+// The same reading for a file's text already in memory; fileName becomes FileName and locates the
+// bitmaps. Failures as for LoadPatchFile.
+void LoadPatchText(std::string_view text, const std::string& fileName, TPatchRec& record);
 
 }  // namespace tessolan

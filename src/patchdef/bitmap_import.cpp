@@ -1,0 +1,209 @@
+#include "patchdef/bitmap_import.h"
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <fstream>
+
+#include "patchdef/icon_pixel_text.h"
+#include "text/directory_listing.h"
+#include "text/errors.h"
+#include "text/text_utils.h"
+
+namespace tessolan {
+
+namespace {
+
+#ifdef _WIN32
+constexpr char kSeparator = '\\';
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+#else
+constexpr char kSeparator = '/';
+bool IsSeparator(char c) { return c == '/'; }
+#endif
+
+constexpr std::size_t kHeaderSize = 26;  // up to and including the height field
+
+bool HasBmpExtension(const std::string& name) {
+    return name.size() >= 4 && UpperText(std::string_view(name).substr(name.size() - 4)) == ".BMP";
+}
+
+std::ifstream OpenBitmap(const std::string& path, uint64_t& size) {
+    const std::filesystem::path file(path);
+    std::error_code ec;
+    const auto status = std::filesystem::status(file, ec);
+    if (!std::filesystem::exists(status)) throw InOutError(kErrFileNotFound);
+    if (!std::filesystem::is_regular_file(status)) throw InOutError(kErrAccessDenied);
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw InOutError(kErrAccessDenied);
+    in.seekg(0, std::ios::end);
+    const auto end = in.tellg();
+    if (end < 0) throw InOutError(kErrReadBeyondEnd);
+    size = static_cast<uint64_t>(end);
+    in.seekg(0);
+    return in;
+}
+
+void ReadExactly(std::ifstream& in, uint64_t offset, char* out, std::size_t count) {
+    in.clear();
+    in.seekg(static_cast<std::streamoff>(offset));
+    in.read(out, static_cast<std::streamsize>(count));
+    if (static_cast<std::size_t>(in.gcount()) != count) throw InOutError(kErrReadBeyondEnd);
+}
+
+int32_t ReadInt32Le(const unsigned char* p) {
+    return static_cast<int32_t>(uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24);
+}
+
+// Bitmap rows are stored bottom-up with each row padded to a multiple of 4 bytes; the text holds the
+// top row first. The padding after the last row need not be in the file.
+std::string DecodePixels(std::ifstream& in, uint64_t fileSize, uint32_t pixelOffset, int32_t width, int32_t height) {
+    const uint64_t w = static_cast<uint64_t>(width);
+    const uint64_t h = static_cast<uint64_t>(height);
+    const uint64_t rowBytes = 3 * w;
+    const uint64_t stride = (rowBytes + 3) / 4 * 4;
+    // Checked by division so that no product can overflow, and before anything is allocated.
+    if (pixelOffset > fileSize) throw InOutError(kErrReadBeyondEnd);
+    const uint64_t available = fileSize - pixelOffset;
+    if (rowBytes > available || (h - 1) > (available - rowBytes) / stride) throw InOutError(kErrReadBeyondEnd);
+
+    const uint64_t dataSize = stride * (h - 1) + rowBytes;
+    std::string bytes(static_cast<std::size_t>(dataSize), '\0');
+    ReadExactly(in, pixelOffset, bytes.data(), bytes.size());
+
+    std::string text(static_cast<std::size_t>(6 * w * h), '0');
+    for (uint64_t r = 0; r < h; ++r) {
+        const auto* row = reinterpret_cast<const unsigned char*>(bytes.data() + r * stride);
+        char* out = text.data() + 6 * w * (h - 1 - r);
+        for (uint64_t c = 0; c < w; ++c, row += 3, out += 6) {
+            WriteIconPixelDigits(row[2], row[1], row[0], out);
+        }
+    }
+    return text;
+}
+
+}  // namespace
+
+std::string FolderPart(const std::string& fileName) {
+    for (std::size_t i = fileName.size(); i > 0; --i) {
+        if (IsSeparator(fileName[i - 1])) return fileName.substr(0, i);
+    }
+    return {};
+}
+
+std::vector<std::string> ListBitmapFiles(const std::string& folder) {
+    std::string prefix = folder;
+    if (!prefix.empty() && !IsSeparator(prefix.back())) prefix += kSeparator;
+    std::vector<std::string> files;
+    for (const DirEntry& entry : ListDirectory(std::filesystem::path(prefix.empty() ? std::string(".") : prefix))) {
+        if (entry.IsDirectory || !HasBmpExtension(entry.Name)) continue;
+        std::error_code ec;
+        if (entry.IsSymlink && std::filesystem::is_directory(entry.Path, ec)) continue;
+        files.push_back(prefix + entry.Name);
+    }
+    return files;
+}
+
+const std::vector<std::string>& BitmapIconCache::SortedBitmaps(const std::string& folder) {
+    auto it = m_folders.find(folder);
+    if (it == m_folders.end()) {
+        std::vector<std::string> files = ListBitmapFiles(folder);
+        std::sort(files.begin(), files.end(), [](const std::string& a, const std::string& b) { return LessNoCase(a, b); });
+        it = m_folders.emplace(folder, std::move(files)).first;
+    }
+    return it->second;
+}
+
+const std::string* BitmapIconCache::IconText(const std::string& path, int32_t width, int32_t height) {
+    std::ifstream in;
+    auto it = m_files.find(path);
+    if (it == m_files.end()) {
+        Entry entry;
+        in = OpenBitmap(path, entry.FileSize);
+        std::array<unsigned char, kHeaderSize> header{};
+        ReadExactly(in, 0, reinterpret_cast<char*>(header.data()), header.size());
+        entry.Width = ReadInt32Le(header.data() + 18);
+        entry.Height = ReadInt32Le(header.data() + 22);
+        entry.PixelOffset = static_cast<uint32_t>(ReadInt32Le(header.data() + 10));
+        it = m_files.emplace(path, std::move(entry)).first;
+    }
+    Entry& entry = it->second;
+    if (width <= 0 || height <= 0 || entry.Width != width || entry.Height != height) return nullptr;
+    if (!entry.Text) {
+        if (!in.is_open()) in = OpenBitmap(path, entry.FileSize);
+        entry.Text = DecodePixels(in, entry.FileSize, entry.PixelOffset, width, height);
+    }
+    return &*entry.Text;
+}
+
+void ImportBitmapIcons(TPatchRec& record, int index, BitmapIconCache& cache) {
+    TDataRec& block = record.Data.front();
+    const TResmapRec set = block.Resmaps.at(static_cast<std::size_t>(index));
+    const std::vector<std::string>& files = cache.SortedBitmaps(FolderPart(record.FileName));
+    if (static_cast<int64_t>(files.size()) < set.Count) return;
+
+    TRespackRec& pack = block.Respacks.emplace_back();
+    TChangeRec& change = pack.Changes.emplace_back();
+    change.Offset = set.Offset;
+    for (const std::string& file : files) {
+        if (const std::string* text = cache.IconText(file, set.Width, set.Height)) change.To += *text;
+    }
+}
+
+void ImportBitmapIcons(TPatchRec& record, int index) {
+    BitmapIconCache cache;
+    ImportBitmapIcons(record, index, cache);
+}
+
+namespace {
+
+// The union of the byte ranges that pack changes write, as disjoint [start, end) ranges by start,
+// so each coverage test costs a logarithm however many changes there are.
+class CoveredRanges {
+public:
+    void Add(int32_t offset, std::size_t textLength) {
+        int64_t start = offset;
+        int64_t end = start + static_cast<int64_t>(textLength / 2);
+        if (end <= start) return;
+        auto it = m_ranges.upper_bound(start);
+        if (it != m_ranges.begin() && std::prev(it)->second >= start) --it;
+        while (it != m_ranges.end() && it->first <= end) {
+            start = std::min(start, it->first);
+            end = std::max(end, it->second);
+            it = m_ranges.erase(it);
+        }
+        m_ranges.emplace(start, end);
+    }
+
+    bool Covers(int32_t offset) const {
+        auto it = m_ranges.upper_bound(offset);
+        if (it == m_ranges.begin()) return false;
+        return std::prev(it)->second > offset;
+    }
+
+private:
+    std::map<int64_t, int64_t> m_ranges;
+};
+
+}  // namespace
+
+void CompleteResourceMaps(TPatchRec& record, BitmapIconCache& cache) {
+    if (record.Data.empty()) return;
+    CoveredRanges covered;
+    for (const TRespackRec& pack : record.Data.front().Respacks) {
+        for (const TChangeRec& change : pack.Changes) covered.Add(change.Offset, change.To.size());
+    }
+    const std::size_t count = record.Data.front().Resmaps.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        const TDataRec& block = record.Data.front();
+        if (covered.Covers(block.Resmaps[i].Offset)) continue;
+        const std::size_t packsBefore = block.Respacks.size();
+        ImportBitmapIcons(record, static_cast<int>(i), cache);
+        const TDataRec& after = record.Data.front();
+        for (std::size_t p = packsBefore; p < after.Respacks.size(); ++p) {
+            for (const TChangeRec& change : after.Respacks[p].Changes) covered.Add(change.Offset, change.To.size());
+        }
+    }
+}
+
+}  // namespace tessolan

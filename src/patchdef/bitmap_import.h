@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "patchdef/patch_rec.h"
+
+namespace tessolan {
+
+// The full paths of the files in folder whose names end in ".bmp" (any letter case), in the order of
+// the directory listing. Sub-folders are left out; a folder that cannot be listed gives none. A
+// non-empty folder without a trailing separator gets one; an empty folder means the current one.
+std::vector<std::string> ListBitmapFiles(const std::string& folder);
+
+// The folder part of a file name: everything up to and including the last path separator.
+std::string FolderPart(const std::string& fileName);
+
+// Bitmaps read during one load: each file's header is read once and its icon pixel text decoded
+// at most once, however many icon sets ask for it. Files are only read, never written.
+class BitmapIconCache {
+public:
+    // The sorted bitmap list of a folder, listed on first use.
+    const std::vector<std::string>& SortedBitmaps(const std::string& folder);
+
+    // The icon pixel text of the bitmap at path when its size is width x height, else nullptr
+    // (sizes of 0 or below never match). A file that cannot be opened, or whose header or pixel
+    // rows run past its end, throws InOutError (100 for a file too short), before any text is built.
+    const std::string* IconText(const std::string& path, int32_t width, int32_t height);
+
+private:
+    struct Entry {
+        int32_t Width = 0;
+        int32_t Height = 0;
+        uint32_t PixelOffset = 0;
+        uint64_t FileSize = 0;
+        std::optional<std::string> Text;
+    };
+    std::map<std::string, std::vector<std::string>> m_folders;
+    std::map<std::string, Entry> m_files;
+};
+
+// Builds the resource pack of icon set index of the record's first data block from the bitmaps
+// beside the record's file (nothing when the folder holds fewer files than the set's Count). A
+// failing bitmap throws InOutError and leaves the pack with the icons appended before it.
+void ImportBitmapIcons(TPatchRec& record, int index, BitmapIconCache& cache);
+void ImportBitmapIcons(TPatchRec& record, int index);
+
+// Imports icons for every icon set of the first data block that no resource pack change covers.
+void CompleteResourceMaps(TPatchRec& record, BitmapIconCache& cache);
+
+}  // namespace tessolan
