@@ -1,0 +1,273 @@
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "firmware/firmware_file.h"
+#include "operations/apply.h"
+#include "operations/operations_helpers.h"
+#include "support/test_support.h"
+#include "text/errors.h"
+
+namespace tessolan {
+namespace {
+
+using test::Change;
+using test::PatchWith;
+using test::RecordingQuestions;
+
+class ApplyTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_original = test::CountingBytes(64);
+        test::WriteFile(Firmware(), m_original);
+    }
+
+    std::filesystem::path Firmware() const { return m_dir / "fw.cla"; }
+    std::string Bytes() const { return test::ReadFile(Firmware()); }
+    // The original firmware with bytes replaced at offset.
+    std::string OriginalWith(std::size_t offset, std::string_view bytes) const {
+        std::string expected = m_original;
+        expected.replace(offset, bytes.size(), bytes);
+        return expected;
+    }
+
+    // Adds a patch marked for a change of state, with its Currents read from the firmware.
+    TPatchRec& AddMarked(TPatchRec patch, bool installed = false) {
+        test::ReadCurrents(Firmware(), patch);
+        patch.Installed = installed;
+        patch.Pending = true;
+        return m_catalogue.PatchRecs.emplace_back(std::move(patch));
+    }
+
+    test::TempDir m_dir;
+    std::string m_original;
+    Catalogue m_catalogue;
+};
+
+TEST_F(ApplyTest, InstallWhoseUndoDataMatchAsksNothing) {
+    // The From in lower case matches the upper-case Current as well.
+    AddMarked(PatchWith("A", {Change(4, "04050607", "AABBCCDD"), Change(10, "0a0b", "eeff")}));
+    RecordingQuestions questions;
+    const auto results = Apply(m_catalogue, Firmware(), questions);
+
+    EXPECT_TRUE(questions.Asked.empty());
+    EXPECT_TRUE(questions.Reported.empty());
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].Outcome, ApplyOutcome::Written);
+    EXPECT_EQ(Bytes(), OriginalWith(10, "\xEE\xFF").replace(4, 4, "\xAA\xBB\xCC\xDD"));
+    const TPatchRec& patch = m_catalogue.PatchRecs[0];
+    // A lower-case To is installed after the refresh, as after a fresh build.
+    EXPECT_TRUE(patch.Installed);
+    EXPECT_FALSE(patch.Pending);
+    EXPECT_EQ(patch.Data[0].Changes[1].Current, "EEFF");
+}
+
+TEST_F(ApplyTest, MismatchedUndoDataAsksAndYesInstalls) {
+    AddMarked(PatchWith("Title", {Change(4, "FFFF", "AABB")}));
+    RecordingQuestions questions(true);
+    Apply(m_catalogue, Firmware(), questions);
+
+    ASSERT_EQ(questions.Asked.size(), 1u);
+    EXPECT_EQ(questions.Asked[0], test::Cp("Данные отмены патча \"Title\" не совпадают с оригиналом!\r\n"
+                                           "Продолжить установку патча?"));
+    EXPECT_EQ(Bytes(), OriginalWith(4, "\xAA\xBB"));
+    EXPECT_TRUE(m_catalogue.PatchRecs[0].Installed);
+}
+
+TEST_F(ApplyTest, AnsweringNoWritesNothingAndKeepsTheMark) {
+    AddMarked(PatchWith("A", {Change(4, "FFFF", "AABB")}));
+    AddMarked(PatchWith("B", {Change(8, "0809", "CCDD")}));
+    RecordingQuestions questions(false);
+    const auto results = Apply(m_catalogue, Firmware(), questions);
+
+    EXPECT_EQ(questions.Asked.size(), 1u);
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_EQ(results[0].Outcome, ApplyOutcome::Skipped);
+    EXPECT_EQ(results[1].Outcome, ApplyOutcome::Written);
+    EXPECT_EQ(Bytes(), OriginalWith(8, "\xCC\xDD"));
+    EXPECT_TRUE(m_catalogue.PatchRecs[0].Pending);
+    EXPECT_FALSE(m_catalogue.PatchRecs[0].Installed);
+}
+
+TEST_F(ApplyTest, ResourcePackMismatchAndRemovalNeverAsk) {
+    TPatchRec packed = PatchWith("packed", {Change(0, "0001", "1111")});
+    packed.Data[0].Respacks.emplace_back().Changes.push_back(Change(20, "FFFF", "2222"));
+    AddMarked(std::move(packed));
+    // Installed patch whose bytes are not its To: removal writes From without asking.
+    AddMarked(PatchWith("removed", {Change(30, "5555", "6666")}), /*installed=*/true);
+    RecordingQuestions questions(false);
+    Apply(m_catalogue, Firmware(), questions);
+
+    EXPECT_TRUE(questions.Asked.empty());
+    EXPECT_EQ(Bytes(), OriginalWith(0, "\x11\x11").replace(20, 2, "\x22\x22").replace(30, 2, "\x55\x55"));
+    EXPECT_TRUE(m_catalogue.PatchRecs[0].Installed);
+    EXPECT_FALSE(m_catalogue.PatchRecs[1].Installed);
+    EXPECT_FALSE(m_catalogue.PatchRecs[1].Pending);
+}
+
+TEST_F(ApplyTest, SecondPatchOnTheSameBytesIsCheckedAgainstTheBytesReadBefore) {
+    AddMarked(PatchWith("A", {Change(4, "0405", "AAAA")}));
+    AddMarked(PatchWith("B", {Change(4, "0405", "BBBB")}));
+    RecordingQuestions questions;
+    Apply(m_catalogue, Firmware(), questions);
+
+    EXPECT_TRUE(questions.Asked.empty());
+    EXPECT_EQ(Bytes(), OriginalWith(4, "\xBB\xBB"));
+    EXPECT_FALSE(m_catalogue.PatchRecs[0].Installed);
+    EXPECT_TRUE(m_catalogue.PatchRecs[1].Installed);
+    EXPECT_FALSE(m_catalogue.PatchRecs[0].Pending);
+}
+
+TEST_F(ApplyTest, PatchWithoutChangesSucceedsAndIsInstalled) {
+    AddMarked(PatchWith("empty", {}));
+    RecordingQuestions questions;
+    const auto results = Apply(m_catalogue, Firmware(), questions);
+    EXPECT_EQ(results.at(0).Outcome, ApplyOutcome::Written);
+    EXPECT_EQ(Bytes(), m_original);
+    EXPECT_TRUE(m_catalogue.PatchRecs[0].Installed);
+}
+
+TEST_F(ApplyTest, OddLengthToWritesWholeBytesAndIsNeverInstalled) {
+    AddMarked(PatchWith("odd", {Change(4, "0405", "AABBC")}));
+    RecordingQuestions questions;
+    Apply(m_catalogue, Firmware(), questions);
+    EXPECT_EQ(Bytes(), OriginalWith(4, "\xAA\xBB"));
+    const TPatchRec& patch = m_catalogue.PatchRecs[0];
+    EXPECT_EQ(patch.Data[0].Changes[0].Current, "AABB");
+    EXPECT_FALSE(patch.Installed);
+    EXPECT_FALSE(patch.Pending);
+}
+
+TEST_F(ApplyTest, MalformedTextFailsThePatchWithTheFileUntouched) {
+    AddMarked(PatchWith("bad", {Change(4, "0405", "AABB"), Change(8, "0809", "CCZZ")}));
+    AddMarked(PatchWith("good", {Change(12, "0C", "DD")}));
+    RecordingQuestions questions;
+    const auto results = Apply(m_catalogue, Firmware(), questions);
+
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_EQ(results[0].Outcome, ApplyOutcome::Failed);
+    EXPECT_EQ(results[0].Failure, "'$ZZ' is not a valid integer value");
+    EXPECT_EQ(questions.Reported, std::vector<std::string>{test::Cp("Возникла проблема при попытке "
+                                                                    "применить/отменить патч \"bad\"!")});
+    EXPECT_EQ(Bytes(), OriginalWith(12, "\xDD"));
+    EXPECT_TRUE(m_catalogue.PatchRecs[0].Pending);
+    EXPECT_FALSE(m_catalogue.PatchRecs[0].Installed);
+    EXPECT_TRUE(m_catalogue.PatchRecs[1].Installed);
+}
+
+// A write refused by the file-size limit in a child process: the bytes before it stay written,
+// the failure is reported and the patch stays marked.
+TEST_F(ApplyTest, InputOutputFailureInTheMiddleKeepsEarlierBytesAndReports) {
+    AddMarked(PatchWith("limited", {Change(4, "0405", "AABB"), Change(40, "2829", "CCDD")}));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{32, 32};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        RecordingQuestions questions;
+        const auto results = Apply(m_catalogue, Firmware(), questions);
+        const bool ok = results.size() == 1 && results[0].Outcome == ApplyOutcome::Failed &&
+                        !results[0].Failure.empty() && questions.Reported.size() == 1 &&
+                        m_catalogue.PatchRecs[0].Pending && !m_catalogue.PatchRecs[0].Installed;
+        _exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(Bytes(), OriginalWith(4, "\xAA\xBB"));
+}
+
+TEST_F(ApplyTest, RefreshEqualsAFreshBuildOfEveryBlock) {
+    // Not marked, so the refresh alone decides their states; each starts with the wrong one.
+    TPatchRec lower = PatchWith("lower-case To already present", {Change(10, "0000", "0a0b")});
+    TPatchRec secondBlock = PatchWith("second block absent", {Change(2, "0203", "0203")});
+    secondBlock.Data.emplace_back().Changes.push_back(Change(6, "0607", "FFFF"));
+    secondBlock.Installed = true;
+    TPatchRec packAbsent = PatchWith("pack absent", {});
+    packAbsent.Data[0].Respacks.emplace_back().Changes.push_back(Change(6, "0607", "FFFF"));
+    packAbsent.Installed = true;
+    for (TPatchRec* patch : {&lower, &secondBlock, &packAbsent}) {
+        test::ReadCurrents(Firmware(), *patch);
+        m_catalogue.PatchRecs.push_back(*patch);
+    }
+    AddMarked(PatchWith("written", {Change(40, "2829", "AAAA")}));
+
+    RecordingQuestions questions;
+    Apply(m_catalogue, Firmware(), questions);
+
+    std::vector<TPatchRec> fresh = m_catalogue.PatchRecs;
+    for (TPatchRec& patch : fresh) {
+        test::ReadCurrents(Firmware(), patch);
+        CheckSetted(patch);
+    }
+    const bool expected[] = {true, false, false, true};
+    for (std::size_t i = 0; i < fresh.size(); ++i) {
+        SCOPED_TRACE(fresh[i].Title);
+        EXPECT_EQ(m_catalogue.PatchRecs[i].Installed, fresh[i].Installed);
+        EXPECT_EQ(m_catalogue.PatchRecs[i].Installed, expected[i]);
+    }
+}
+
+TEST_F(ApplyTest, RefreshFailureThrowsAndLaterPatchesKeepTheirState) {
+    AddMarked(PatchWith("written", {Change(0, "0001", "AAAA")}));
+    TPatchRec pastEnd = PatchWith("past the end", {Change(0, "", "AAAA"), Change(62, "", "3E3F0000")});
+    pastEnd.Installed = true;
+    m_catalogue.PatchRecs.push_back(pastEnd);
+    TPatchRec after = PatchWith("after", {Change(8, "", "0809")});
+    after.Data[0].Changes[0].Current = "old";
+    m_catalogue.PatchRecs.push_back(after);
+
+    RecordingQuestions questions;
+    try {
+        Apply(m_catalogue, Firmware(), questions);
+        FAIL() << "the refresh should have failed";
+    } catch (const InOutError& e) {
+        EXPECT_EQ(e.Code(), kErrReadBeyondEnd);
+    }
+    EXPECT_EQ(Bytes(), OriginalWith(0, "\xAA\xAA"));
+    EXPECT_TRUE(m_catalogue.PatchRecs[0].Installed);
+    EXPECT_TRUE(m_catalogue.PatchRecs[1].Installed);  // although its first change was read, not installed
+    EXPECT_FALSE(m_catalogue.PatchRecs[2].Installed);
+    EXPECT_EQ(m_catalogue.PatchRecs[2].Data[0].Changes[0].Current, "old");
+}
+
+TEST_F(ApplyTest, FirmwareHeldElsewhereFailsEveryPatchAndTheRefresh) {
+    AddMarked(PatchWith("A", {Change(4, "0405", "AABB")}));
+    AddMarked(PatchWith("B", {Change(8, "0809", "CCDD")}));
+    FirmwareFile holder = FirmwareFile::Open(Firmware());
+    RecordingQuestions questions;
+    try {
+        Apply(m_catalogue, Firmware(), questions);
+        FAIL() << "the refresh should have failed";
+    } catch (const InOutError& e) {
+        EXPECT_EQ(e.Code(), kErrSharingViolation);
+    }
+    holder.Close();
+    EXPECT_EQ(questions.Reported.size(), 2u);
+    EXPECT_EQ(Bytes(), m_original);
+    EXPECT_TRUE(m_catalogue.PatchRecs[0].Pending);
+    EXPECT_TRUE(m_catalogue.PatchRecs[1].Pending);
+}
+
+TEST(WritePatch, WritesFromWhenInstalledAndFlushesBeforeTrue) {
+    test::TempDir dir;
+    const auto firmware = dir / "fw.cla";
+    test::WriteFile(firmware, test::CountingBytes(16));
+    TPatchRec patch = PatchWith("A", {Change(2, "a1a2", "B1B2")});
+    patch.Installed = true;
+    std::string failure;
+    EXPECT_TRUE(WritePatch(firmware, patch, &failure));
+    EXPECT_EQ(test::ReadFile(firmware).substr(2, 2), "\xA1\xA2");
+    EXPECT_TRUE(failure.empty());
+
+    EXPECT_FALSE(WritePatch(dir / "missing.cla", patch, &failure));
+    EXPECT_EQ(failure, "File not found");
+}
+
+}  // namespace
+}  // namespace tessolan
