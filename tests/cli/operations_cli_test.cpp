@@ -1,0 +1,174 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+
+#include "cli/cli_runner.h"
+#include "support/test_support.h"
+
+namespace tessolan {
+namespace {
+
+using test::RunCli;
+
+// FNV-1a over the whole file: enough to tell whether a firmware came back byte for byte.
+uint64_t Checksum(const std::string& bytes) {
+    uint64_t hash = 1469598103934665603ull;
+    for (unsigned char c : bytes) hash = (hash ^ c) * 1099511628211ull;
+    return hash;
+}
+
+// A small program folder: a firmware recognised as "FW1" and four patches for it.
+class OperationsCliTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string bytes;
+        for (int i = 0; i < 256; ++i) bytes += static_cast<char>(i);
+        bytes.replace(0x10, 3, "FW1");
+        test::WriteFile(Firmware(), bytes);
+        test::WriteFile(m_dir / "app" / "FW" / "phone.rxt", "<x id=\"FW1\" idofs=\"10\" size=\"3\"/>\r\n");
+        Patch("a.smp", "Alpha", "alpha",
+              "<changes>\r\n" + Nord("0x20", "2021", "AABB") + Nord("0x30", "30", "cc") + "</changes>\r\n"
+              "<respack title=\"R\">\r\n" + Nord("0x40", "404142", "DDEEFF") + "</respack>\r\n");
+        Patch("b.smp", "Beta", "beta", "<changes>\r\n" + Nord("0x50", "50", "11") + "</changes>\r\n");
+        // Undo data that are not what the firmware holds: installing asks first.
+        Patch("c.smp", "Gamma", "gamma", "<changes>\r\n" + Nord("0x60", "FFFF", "1234") + "</changes>\r\n");
+        Patch("d.smp", test::Cp("Опции"), "opts",
+              "<options>\r\n<check title=\"Switch\" offset=\"0x70\" on=\"0101\" off=\"7071\"/>\r\n</options>\r\n");
+    }
+
+    void Patch(const std::string& file, const std::string& title, const std::string& id, const std::string& block) {
+        test::WriteFile(m_dir / "app" / "Patches" / file,
+                        "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\r\n<info title=\"" + title + "\" id=\"" + id +
+                            "\" group=\"G\" version=\"1\">\r\n<patchdata firmware=\"FW1\">\r\n" + block +
+                            "</patchdata>\r\n");
+    }
+    static std::string Nord(const std::string& offset, const std::string& from, const std::string& to) {
+        return "<nord offset=\"" + offset + "\" from=\"" + from + "\" to=\"" + to + "\"/>\r\n";
+    }
+
+    test::CliResult Run(std::vector<std::string> args) {
+        args.insert(args.begin() + 1, Firmware().string());
+        args.push_back("--app-dir");
+        args.push_back((m_dir / "app").string());
+        return RunCli(args);
+    }
+    std::filesystem::path Firmware() const { return m_dir / "fw.cla"; }
+    std::string Bytes() const { return test::ReadFile(Firmware()); }
+
+    test::TempDir m_dir;
+};
+
+TEST_F(OperationsCliTest, InstallThenRemoveRestoresTheFirmware) {
+    const uint64_t before = Checksum(Bytes());
+    auto install = Run({"install", "ALPHA", "Beta"});
+    EXPECT_EQ(install.ExitCode, 0) << install.Err;
+    EXPECT_EQ(install.Out, "installed: [0] Alpha\ninstalled: [1] Beta\n");
+    EXPECT_EQ(Bytes().substr(0x40, 3), "\xDD\xEE\xFF");
+    EXPECT_NE(Checksum(Bytes()), before);
+
+    auto again = Run({"install", "0"});
+    EXPECT_EQ(again.ExitCode, 0);
+    EXPECT_EQ(again.Out, "skipped: [0] Alpha (already installed)\n");
+
+    auto remove = Run({"remove", "alpha", "1"});
+    EXPECT_EQ(remove.ExitCode, 0) << remove.Err;
+    EXPECT_EQ(remove.Out, "removed: [0] Alpha\nremoved: [1] Beta\n");
+    EXPECT_EQ(Checksum(Bytes()), before);
+}
+
+TEST_F(OperationsCliTest, UndoDataQuestionIsAnsweredNoUnlessForced) {
+    const std::string original = Bytes();
+    auto no = Run({"install", "Gamma", "beta"});
+    EXPECT_EQ(no.ExitCode, 5);
+    EXPECT_EQ(no.Out,
+              "Данные отмены патча \"Gamma\" не совпадают с оригиналом!\nПродолжить установку патча? "
+              "No (use --force to answer Yes)\n"
+              "installed: [1] Beta\nskipped: [2] Gamma (undo data differ)\n");
+    EXPECT_EQ(Bytes().substr(0x60, 2), original.substr(0x60, 2));
+
+    auto yes = Run({"install", "Gamma", "--force"});
+    EXPECT_EQ(yes.ExitCode, 0);
+    EXPECT_EQ(Bytes().substr(0x60, 2), "\x12\x34");
+}
+
+TEST_F(OperationsCliTest, UnknownOrAmbiguousPatchNamesWriteNothing) {
+    Patch("e.smp", "Beta", "other", "<changes>\r\n" + Nord("0x58", "58", "22") + "</changes>\r\n");
+    const std::string original = Bytes();
+    auto ambiguous = Run({"install", "alpha", "Beta"});
+    EXPECT_EQ(ambiguous.ExitCode, 2);
+    EXPECT_EQ(ambiguous.Err, "Several patches are named \"Beta\":\n  [1] Beta\n  [4] Beta\n");
+    auto unknown = Run({"remove", "nothing"});
+    EXPECT_EQ(unknown.ExitCode, 2);
+    EXPECT_EQ(Bytes(), original);
+}
+
+TEST_F(OperationsCliTest, OptionsAreListedSetAndReadBack) {
+    auto list = Run({"options", "opts", "--json"});
+    ASSERT_EQ(list.ExitCode, 0) << list.Err;
+    const auto json = nlohmann::json::parse(list.Out);
+    ASSERT_EQ(json.size(), 1u);
+    EXPECT_EQ(json[0]["title"], "Switch");
+    EXPECT_EQ(json[0]["value"], "Нет");
+    EXPECT_EQ(json[0]["current"], "7071");
+    EXPECT_EQ(json[0]["choices"][0]["name"], "Да");
+    EXPECT_EQ(json[0]["choices"][0]["value"], "0101");
+
+    auto set = Run({"options", "Опции", "--set", "Switch=Да"});
+    EXPECT_EQ(set.ExitCode, 0) << set.Err;
+    EXPECT_EQ(set.Out, "Switch = Да [0101]\n  Да = 0101\n  Нет = 7071\n");
+    EXPECT_EQ(Bytes().substr(0x70, 2), "\x01\x01");
+
+    const std::string written = Bytes();
+    auto unknown = Run({"options", "opts", "--set", "Switch=Может быть"});
+    EXPECT_EQ(unknown.ExitCode, 2);
+    EXPECT_EQ(Bytes(), written);
+}
+
+// Another process holds the firmware the way this program does: exclusively.
+TEST_F(OperationsCliTest, FirmwareHeldByAnotherProcessFailsEveryCommand) {
+    int ready[2];
+    int release[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(release), 0);
+    const pid_t holder = fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        close(ready[0]);
+        close(release[1]);
+        const int fd = ::open(Firmware().c_str(), O_RDWR);
+        const char ok = fd >= 0 && ::flock(fd, LOCK_EX) == 0 ? 1 : 0;
+        (void)!write(ready[1], &ok, 1);
+        char c;
+        while (read(release[0], &c, 1) > 0) {
+        }
+        _exit(0);
+    }
+    close(ready[1]);
+    close(release[0]);
+    char ok = 0;
+    ASSERT_EQ(read(ready[0], &ok, 1), 1);
+    ASSERT_EQ(ok, 1);
+
+    const std::string original = Bytes();
+    const std::vector<std::vector<std::string>> commands{
+        {"install", "alpha"}, {"remove", "alpha"}, {"options", "opts"}, {"options", "opts", "--set", "Switch=Да"}};
+    for (const auto& command : commands) {
+        SCOPED_TRACE(command.front() + " " + command.back());
+        auto result = Run(command);
+        EXPECT_EQ(result.ExitCode, 1);
+        EXPECT_EQ(result.Err, "I/O error 32\n");
+        EXPECT_EQ(result.Out, "");
+    }
+    close(release[1]);
+    close(ready[0]);
+    waitpid(holder, nullptr, 0);
+    EXPECT_EQ(Bytes(), original);
+}
+
+}  // namespace
+}  // namespace tessolan
