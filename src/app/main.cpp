@@ -1,9 +1,18 @@
 #include <QApplication>
-#include <QLabel>
+#include <QScreen>
+
+#include "ui/main_window.h"
+#include "ui/user_prompts.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QLabel placeholder(QStringLiteral("Tessolan v2.8"));
-    placeholder.show();
+    MessageBoxPrompts prompts;
+    // FW/, Patches/ and Tessolan.ini are kept beside the executable.
+    tessolan::TForm1 window(QCoreApplication::applicationDirPath().toStdString(), prompts);
+    if (QScreen* screen = window.screen()) {
+        const QRect area = screen->availableGeometry();
+        window.move(area.center() - QPoint(window.frameGeometry().width() / 2, window.frameGeometry().height() / 2));
+    }
+    window.show();
     return app.exec();
 }

@@ -1,5 +1,6 @@
 #include "user_prompts.h"
 
+#include <QDialog>
 #include <QMessageBox>
 
 void MessageBoxPrompts::Warn(QWidget* parent, const QString& text) {
@@ -13,4 +14,8 @@ bool MessageBoxPrompts::AskYesNo(QWidget* parent, const QString& text) {
 
 void MessageBoxPrompts::Error(QWidget* parent, const QString& text) {
     QMessageBox::critical(parent, QStringLiteral("Tessolan"), text, QMessageBox::Ok);
+}
+
+void MessageBoxPrompts::RunDialog(QDialog& dialog) {
+    dialog.exec();
 }

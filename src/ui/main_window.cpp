@@ -1,0 +1,552 @@
+#include "main_window.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFrame>
+#include <QLabel>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <QUrl>
+#include <exception>
+
+#include "about_form.h"
+#include "app/settings_file.h"
+#include "filename_edit.h"
+#include "firmware/firmware_id.h"
+#include "icon_preview.h"
+#include "mouse_label.h"
+#include "operations/apply.h"
+#include "operations/marking.h"
+#include "options_page.h"
+#include "patch_browser.h"
+#include "report_list.h"
+#include "text/texts.h"
+#include "ui_text.h"
+#include "user_prompts.h"
+
+namespace tessolan {
+
+namespace {
+
+constexpr const char* kSection = "Settings";
+
+// Apply's questions, answered through the window's message boxes.
+class PromptQuestions : public ApplyQuestions {
+public:
+    PromptQuestions(UserPrompts& prompts, QWidget* parent) : m_prompts(prompts), m_parent(parent) {}
+    bool AskContinueInstall(const std::string& text) override { return m_prompts.AskYesNo(m_parent, Ui(text)); }
+    void ReportFailure(const std::string& text) override { m_prompts.Error(m_parent, Ui(text)); }
+
+private:
+    UserPrompts& m_prompts;
+    QWidget* m_parent;
+};
+
+// Runs on every way out of a scope (the page area comes back also after a failure).
+template <class F>
+class Finally {
+public:
+    explicit Finally(F f) : m_f(std::move(f)) {}
+    ~Finally() { m_f(); }
+    Finally(const Finally&) = delete;
+    Finally& operator=(const Finally&) = delete;
+
+private:
+    F m_f;
+};
+
+}  // namespace
+
+TForm1::TForm1(std::filesystem::path appDir, UserPrompts& prompts, QWidget* parent)
+    : QWidget(parent), m_appDir(std::move(appDir)), m_prompts(prompts) {
+    setObjectName(QStringLiteral("Form1"));
+    BuildLayout();
+    m_browser = std::make_unique<PatchBrowser>(
+        PatchBrowser::Widgets{m_Patches, m_List, m_Memo1, m_Label4, m_Label6, m_label11, m_Label7}, m_catalogue);
+    m_options = std::make_unique<OptionsPage>(OptionsPage::Widgets{m_ListO, m_ComboBox1, m_Label22, m_Button6},
+                                              m_catalogue);
+    m_preview = std::make_unique<IconPreview>(
+        IconPreview::Widgets{m_Image1, m_Label13, m_Label16, m_Label18, m_Label20, m_Label21});
+    WireEvents();
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::WireEvents() {
+    connect(m_abcBiSplit1, &QSplitter::splitterMoved, this,
+            [this](int pos, int) { Guard([&] { abcBiSplit1SplitMoveH(pos); }); });
+    connect(m_Edit1, &TFilenameEdit::AfterDialog, this,
+            [this](const QString& name) { Guard([&] { Edit1AfterDialog(name); }); });
+    connect(m_Tree, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem* current, QTreeWidgetItem*) { Guard([&] { TreeChange(current); }); });
+    connect(m_Patches, &ReportList::RowSelected, this,
+            [this](QTreeWidgetItem* item, bool selected) { Guard([&] { PatchesSelectItem(item, selected); }); });
+    m_Patches->SetRowColor([this](QTreeWidgetItem* item) { return std::optional<QColor>(PatchesCustomDrawItem(item)); });
+    connect(m_Patches, &ReportList::DoubleClicked, this, [this] { Guard([&] { PatchesDblClick(); }); });
+    connect(m_Patches, &ReportList::MouseReleased, this,
+            [this](const QPoint& pos) { Guard([&] { ListMouseUp(pos); }); });
+    connect(m_label11, &TabcMouseLabel::clicked, this, [this] { Guard([&] { label11Click(); }); });
+    connect(m_Button2, &QPushButton::clicked, this, [this] { Guard([&] { Button2Click(); }); });
+    connect(m_Button4, &QPushButton::clicked, this, [this] { Guard([&] { Button4Click(); }); });
+    connect(m_Button5, &QPushButton::clicked, this, [this] { Guard([&] { Button5Click(); }); });
+    connect(m_ListO, &ReportList::RowSelected, this,
+            [this](QTreeWidgetItem* item, bool selected) { Guard([&] { ListOSelectItem(item, selected); }); });
+    m_ListO->SetRowColor([this](QTreeWidgetItem* item) { return ListOCustomDrawItem(item); });
+    connect(m_ComboBox1, &QComboBox::activated, this, [this](int) { Guard([&] { ComboBox1Change(); }); });
+    connect(m_Button6, &QPushButton::clicked, this, [this] { Guard([&] { Button6Click(); }); });
+    connect(m_Button1, &QPushButton::clicked, this, [this] { Guard([&] { Button1Click(); }); });
+    connect(m_Button3, &QPushButton::clicked, this, [this] { Guard([&] { Button3Click(); }); });
+}
+
+template <class Steps>
+void TForm1::Guard(Steps&& steps) {
+    try {
+        steps();
+    } catch (const std::exception& e) {
+        m_prompts.Error(this, FailureText(e.what()));
+    } catch (...) {
+        m_prompts.Error(this, QStringLiteral("Unknown failure"));
+    }
+}
+
+// ---- Window events ----
+
+void TForm1::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!m_shown) {
+        m_shown = true;
+        Guard([&] { FormShow(); });
+    }
+}
+
+void TForm1::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    // The About dialog of the first activation re-activates the window when it closes; that
+    // activation must not ask again before Showed is written.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && m_shown && !m_inActivate) {
+        m_inActivate = true;
+        Guard([&] { FormActivate(); });
+        m_inActivate = false;
+    }
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    if (!m_closed) {
+        m_closed = true;
+        Guard([&] { FormClose(); });
+    }
+    event->accept();
+}
+
+void TForm1::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    Guard([&] { FormResize(); });
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    // The field follows its strip's width whenever the strip changes, whatever moved it.
+    if (watched == m_Panel1 && event->type() == QEvent::Resize) {
+        m_Edit1->resize(m_Panel1->width() - 16, m_Edit1->height());
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event) {
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.size() == 1 && urls.front().isLocalFile()) {
+        event->acceptProposedAction();
+    }
+}
+
+void TForm1::dropEvent(QDropEvent* event) {
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.size() != 1 || !urls.front().isLocalFile()) {
+        return;
+    }
+    event->acceptProposedAction();
+    // The same sequence as choosing the file in the browse dialog.
+    const QString name = urls.front().toLocalFile();
+    Guard([&] { Edit1AfterDialog(name); });
+}
+
+// ---- Start-up, settings and firmware selection ----
+
+void TForm1::FormShow() {
+    ShowTab(kIconPage, false);
+    m_iniFile = std::make_unique<IniFile>(m_appDir / "Tessolan.ini");
+    m_Edit1->setText(QString::fromStdString(m_iniFile->ReadString(kSection, "LastBin", "")));
+    // A refused settings write here is reported, and the start-up goes on to load the firmware.
+    Guard([&] { SetSplitterPosition(m_iniFile->ReadInteger(kSection, "SplitHPos", 225)); });
+    // Panel8 needs no switch to draw without flicker: Qt paints every widget double-buffered.
+    Edit1AfterDialog(m_Edit1->text());
+}
+
+void TForm1::FormActivate() {
+    if (!m_iniFile || m_iniFile->ReadBool(kSection, "Showed", false)) {
+        return;
+    }
+    Button3Click();
+    m_iniFile->WriteBool(kSection, "Showed", true);
+}
+
+void TForm1::FormClose() {
+    if (!m_iniFile) {
+        return;
+    }
+    m_iniFile->WriteString(kSection, "LastBin", m_Edit1->text().toStdString());
+    m_iniFile.reset();
+}
+
+void TForm1::FormResize() {
+    m_Edit1->resize(m_Panel1->width() - 16, m_Edit1->height());
+}
+
+int TForm1::SplitterPosition() const {
+    return m_splitPos;
+}
+
+void TForm1::SetSplitterPosition(int position) {
+    if (position == m_splitPos) {
+        return;
+    }
+    const int total = m_abcBiSplit1->width() - m_abcBiSplit1->handleWidth();
+    m_abcBiSplit1->setSizes({position, std::max(0, total - position)});
+    // The splitter keeps the left pane within its limits; the reaction sees where the bar went.
+    const QList<int> sizes = m_abcBiSplit1->sizes();
+    abcBiSplit1SplitMoveH(sizes.isEmpty() || m_abcBiSplit1->width() <= 0 ? position : sizes.front());
+}
+
+void TForm1::abcBiSplit1SplitMoveH(int position) {
+    m_splitPos = position;
+    FormResize();
+    setMinimumWidth(position + 320);
+    if (m_iniFile) {
+        m_iniFile->WriteInteger(kSection, "SplitHPos", position);
+    }
+}
+
+void TForm1::Edit1AfterDialog(const QString& name) {
+    m_Tree->hide();
+    m_PageControl1->hide();
+    const Finally showAgain([this] {
+        m_Tree->show();
+        m_PageControl1->show();
+    });
+    m_Edit1->setText(name);
+    m_firmwarePath = name;
+
+    // Nothing of the previous file may be written into the new one.
+    m_mirror = MirrorTree(*m_Tree, Catalogue{});
+    m_List->clear();
+    m_List->repaint();
+    m_browser->ClearPatchesList();
+    m_Label8->clear();
+    m_firmwareVersion.clear();
+    m_catalogue.Clear();
+
+    const std::string version =
+        m_firmwarePath.isEmpty() ? std::string() : IdentifyFirmware(ToPath(m_firmwarePath), m_appDir / "FW");
+    if (!version.empty()) {
+        m_firmwareVersion = version;
+        m_Label8->setText(Ui(version));
+        BuildCatalogue();
+    } else {
+        m_Label8->clear();
+        m_prompts.Warn(this, Ui(texts::kUnsupportedFirmware));
+        m_mirror = MirrorTree(*m_Tree, Catalogue{});
+    }
+}
+
+void TForm1::BuildCatalogue() {
+    try {
+        VerBinChange(m_catalogue, ToPath(m_firmwarePath), m_firmwareVersion, m_appDir / "Patches");
+    } catch (...) {
+        // The build leaves the root alone and selects nothing.
+        m_mirror = MirrorTree(*m_Tree, m_catalogue);
+        throw;
+    }
+    ShowTree();
+}
+
+void TForm1::ShowTree() {
+    m_mirror = MirrorTree(*m_Tree, m_catalogue);
+    if (m_mirror.RootItem != nullptr) {
+        m_mirror.RootItem->setExpanded(true);
+        m_Tree->setCurrentItem(m_mirror.RootItem);
+    }
+}
+
+void TForm1::ShowCatalogue(Catalogue catalogue, const QString& firmwarePath, const std::string& version) {
+    m_Edit1->setText(firmwarePath);
+    m_firmwarePath = firmwarePath;
+    m_browser->ClearPatchesList();
+    m_List->clear();
+    m_catalogue = std::move(catalogue);
+    m_firmwareVersion = version;
+    m_Label8->setText(Ui(version));
+    Guard([&] { ShowTree(); });
+}
+
+// ---- The browser ----
+
+void TForm1::ShowTab(int page, bool visible) {
+    m_PageControl1->setTabVisible(page, visible);
+}
+
+bool TForm1::PatchHasOptions(int32_t p) const {
+    const TPatchRec& patch = m_catalogue.PatchRecs.at(static_cast<std::size_t>(p));
+    return !patch.Data.empty() && !patch.Data.front().Options.empty();
+}
+
+void TForm1::TreeChange(QTreeWidgetItem* node) {
+    if (node == nullptr) {
+        return;
+    }
+    m_PageControl1->hide();
+    const Finally showAgain([this] { m_PageControl1->show(); });
+    m_Image1->Clear();
+    m_browser->ClearPatchesList();
+    m_List->clear();
+    m_Memo1->clear();
+    const int32_t kind = PatchIndexOf(node);
+    if (kind == kGroupNode) {
+        ShowGroup(node);
+    } else if (kind >= 0 || kind == kOptionsNode) {
+        ShowPatchNode(node);
+    } else if (kind == kIconSetNode) {
+        ShowIconSet(node);
+    }
+}
+
+void TForm1::ShowGroup(QTreeWidgetItem* node) {
+    m_browser->ListGroupPatches(node->childCount() > 0 ? node->child(0) : nullptr, m_mirror.ObsoleteItem);
+    ShowTab(kGroupPage, true);
+    ShowTab(kPatchPage, false);
+    ShowTab(kIconPage, false);
+    ShowTab(kOptionsPage, false);
+    m_PageControl1->setCurrentIndex(kGroupPage);
+    m_browser->EmptyValueLabels();
+    m_browser->ApplyColumnRule();
+}
+
+void TForm1::ShowPatchNode(QTreeWidgetItem* node) {
+    const bool optionsNode = PatchIndexOf(node) == kOptionsNode;
+    m_options->Clear();
+    m_Patches->setVisible(false);
+    const bool withOptions = optionsNode || HasOptionsOf(node);
+    ShowTab(kPatchPage, true);
+    ShowTab(kOptionsPage, withOptions);
+    ShowTab(kGroupPage, false);
+    ShowTab(kIconPage, false);
+    m_PageControl1->setCurrentIndex(optionsNode ? kOptionsPage : kPatchPage);
+    const int32_t p = optionsNode ? OwnerPatchOf(node) : PatchIndexOf(node);
+    if (withOptions) {
+        m_options->FillOptionsList(p);
+    }
+    const TPatchRec& patch = m_catalogue.PatchRecs.at(static_cast<std::size_t>(p));
+    m_currentPatch = p;
+    m_browser->ShowPatch(p, Ui(patch.Title), Ui(patch.Version));
+}
+
+void TForm1::ShowIconSet(QTreeWidgetItem* node) {
+    ShowTab(kIconPage, true);
+    ShowTab(kGroupPage, false);
+    ShowTab(kPatchPage, false);
+    m_PageControl1->setCurrentIndex(kIconPage);
+    QTreeWidgetItem* patchNode = node->parent();
+    if (patchNode == nullptr) {
+        return;
+    }
+    m_preview->LoadSet(m_catalogue, PatchIndexOf(patchNode), IconNoOf(node));
+}
+
+void TForm1::PatchesSelectItem(QTreeWidgetItem* item, bool selected) {
+    if (item == nullptr) {
+        return;
+    }
+    const int32_t p = PatchBrowser::RowPatchIndex(item);
+    bool optionsVisible = false;
+    try {
+        m_options->Clear();
+        ShowTab(kPatchPage, selected);
+        optionsVisible = PatchHasOptions(p);
+        ShowTab(kOptionsPage, optionsVisible);
+    } catch (const std::exception&) {
+        // The tab updates may fail without stopping the rest.
+    }
+    if (!selected) {
+        m_Memo1->clear();
+        m_browser->EmptyValueLabels();
+        return;
+    }
+    if (optionsVisible) {
+        m_options->FillOptionsList(p);
+    }
+    m_currentPatch = -1 - m_Patches->indexOfTopLevelItem(item);
+    m_browser->ShowPatch(p, item->text(0), item->text(1));
+}
+
+QColor TForm1::PatchesCustomDrawItem(QTreeWidgetItem* item) {
+    if (item == nullptr) {
+        return NormalColor;
+    }
+    try {
+        return m_browser->RowColor(item);
+    } catch (const std::exception&) {
+        return NormalColor;
+    }
+}
+
+void TForm1::PatchesDblClick() {
+    QTreeWidgetItem* row = m_Patches->SelectedRow();
+    if (row == nullptr || m_mirror.RootItem == nullptr) {
+        return;
+    }
+    const int32_t wanted = PatchBrowser::RowPatchIndex(row);
+    QTreeWidgetItem* found = nullptr;
+    // Depth first, parents before children, from the root's first child on.
+    std::vector<QTreeWidgetItem*> stack;
+    for (int i = m_mirror.RootItem->childCount() - 1; i >= 0; --i) {
+        stack.push_back(m_mirror.RootItem->child(i));
+    }
+    while (!stack.empty() && found == nullptr) {
+        QTreeWidgetItem* n = stack.back();
+        stack.pop_back();
+        if (PatchIndexOf(n) == wanted) {
+            found = n;
+            break;
+        }
+        for (int i = n->childCount() - 1; i >= 0; --i) {
+            stack.push_back(n->child(i));
+        }
+    }
+    if (found == nullptr) {
+        return;
+    }
+    m_mirror.RootItem->setExpanded(true);
+    if (found->parent() != nullptr) {
+        found->parent()->setExpanded(true);
+    }
+    m_Tree->expandRecursively(m_Tree->indexFromItem(found));
+    m_Tree->setCurrentItem(found);
+    m_Tree->scrollToItem(found);
+}
+
+// ---- Ticking and applying ----
+
+void TForm1::ListMouseUp(const QPoint& pos) {
+    QTreeWidgetItem* row = m_Patches->itemAt(pos);
+    if (row == nullptr || !m_Patches->IsOnCheckBox(pos)) {
+        return;
+    }
+    m_Patches->setCurrentItem(row);
+    std::vector<PatchesRowCheck> rows;
+    rows.reserve(static_cast<std::size_t>(m_Patches->topLevelItemCount()));
+    for (int i = 0; i < m_Patches->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* r = m_Patches->topLevelItem(i);
+        rows.push_back({PatchBrowser::RowPatchIndex(r), r->checkState(0) == Qt::Checked});
+    }
+    m_Button2->setEnabled(MarkFromChecks(m_catalogue, rows));
+    m_Patches->viewport()->update();
+}
+
+void TForm1::label11Click() {
+    int32_t p = m_currentPatch;
+    if (m_currentPatch < 0) {
+        QTreeWidgetItem* row = m_Patches->topLevelItem(~m_currentPatch);
+        if (row == nullptr) {
+            return;
+        }
+        row->setCheckState(0, row->checkState(0) == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+        p = PatchBrowser::RowPatchIndex(row);
+    }
+    if (p < 0 || static_cast<std::size_t>(p) >= m_catalogue.PatchRecs.size()) {
+        return;
+    }
+    m_Button2->setEnabled(InvertPending(m_catalogue, p));
+    m_browser->ShowStateLabel(p);
+    m_Patches->viewport()->update();
+}
+
+bool TForm1::FieldNamesLoadedFirmware() {
+    if (m_Edit1->text() == m_firmwarePath) {
+        return true;
+    }
+    m_prompts.Warn(this, QStringLiteral("Путь в поле «Прошивка» изменён. Выберите файл кнопкой обзора, "
+                                        "чтобы загрузить его патчи."));
+    return false;
+}
+
+void TForm1::Button2Click() {
+    if (!FieldNamesLoadedFirmware()) {
+        return;
+    }
+    PromptQuestions questions(m_prompts, this);
+    {
+        // Disabled after every Apply, also when the refresh fails.
+        const Finally disable([this] { m_Button2->setEnabled(false); });
+        Apply(m_catalogue, ToPath(m_firmwarePath), questions);
+    }
+    if (QTreeWidgetItem* node = m_Tree->currentItem()) {
+        TreeChange(node);
+    }
+}
+
+// ---- The icon preview ----
+
+void TForm1::Button4Click() {
+    m_preview->DrawIcon();
+}
+
+void TForm1::Button5Click() {
+    m_preview->StepBack();
+}
+
+// ---- The options page ----
+
+void TForm1::ListOSelectItem(QTreeWidgetItem* item, bool selected) {
+    m_options->SelectItem(item, selected);
+}
+
+std::optional<QColor> TForm1::ListOCustomDrawItem(QTreeWidgetItem* item) {
+    if (item == nullptr) {
+        return std::nullopt;
+    }
+    try {
+        return m_options->RowColor(item);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+void TForm1::ComboBox1Change() {
+    m_options->ComboChange();
+    m_ListO->viewport()->update();
+}
+
+void TForm1::Button6Click() {
+    if (!FieldNamesLoadedFirmware()) {
+        return;
+    }
+    m_options->WriteOptions(ToPath(m_firmwarePath));
+}
+
+// ---- The window's own commands ----
+
+void TForm1::Button1Click() {
+    close();
+}
+
+void TForm1::Button3Click() {
+    TAboutForm about(this);
+    m_prompts.RunDialog(about);
+}
+
+}  // namespace tessolan

@@ -1,0 +1,174 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+#include <QWidget>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "catalogue/catalogue.h"
+#include "tree_mirror.h"
+
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QSplitter;
+class QTabWidget;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+class UserPrompts;
+
+namespace tessolan {
+
+class IconPreview;
+class IconSurface;
+class IniFile;
+class OptionsPage;
+class PatchBrowser;
+class ReportList;
+class TFilenameEdit;
+class TabcMouseLabel;
+
+// Indexes of the four pages of PageControl1.
+enum PageIndex : int { kGroupPage = 0, kPatchPage = 1, kIconPage = 2, kOptionsPage = 3 };
+
+// The main window. Handlers keep the names of the control events they serve; the pages' own logic
+// lives in PatchBrowser, OptionsPage and IconPreview, the patch logic in the core.
+class TForm1 : public QWidget {
+    Q_OBJECT
+public:
+    // appDir holds FW/, Patches/ and Tessolan.ini; prompts shows every message box and dialog.
+    TForm1(std::filesystem::path appDir, UserPrompts& prompts, QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // Handlers of the window's events.
+    void FormShow();
+    void FormActivate();
+    void FormClose();
+    void FormResize();
+    void abcBiSplit1SplitMoveH(int position);
+    void Edit1AfterDialog(const QString& name);
+    void TreeChange(QTreeWidgetItem* node);
+    void PatchesSelectItem(QTreeWidgetItem* item, bool selected);
+    QColor PatchesCustomDrawItem(QTreeWidgetItem* item);
+    void PatchesDblClick();
+    void ListMouseUp(const QPoint& pos);
+    void label11Click();
+    void Button2Click();
+    void Button4Click();
+    void Button5Click();
+    void ListOSelectItem(QTreeWidgetItem* item, bool selected);
+    std::optional<QColor> ListOCustomDrawItem(QTreeWidgetItem* item);
+    void ComboBox1Change();
+    void Button6Click();
+    void Button1Click();
+    void Button3Click();
+
+    // State the handlers share, readable by tests and the benchmark.
+    const Catalogue& PatchRecs() const { return m_catalogue; }
+    const QString& FirmwarePath() const { return m_firmwarePath; }
+    const std::string& FirmwareVersion() const { return m_firmwareVersion; }
+    int32_t CurrentPatch() const { return m_currentPatch; }
+    const IconPreview& Preview() const { return *m_preview; }
+    int SplitterPosition() const;
+    TFilenameEdit* FileNameEdit() const { return m_Edit1; }
+    const std::filesystem::path& AppDir() const { return m_appDir; }
+
+    // Shows a catalogue built elsewhere as if the selection sequence had built it from firmwarePath
+    // (tests and the benchmark drive the browser with hand-made catalogues this way).
+    void ShowCatalogue(Catalogue catalogue, const QString& firmwarePath, const std::string& version);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void BuildLayout();
+    QWidget* BuildLeftPane();
+    QWidget* BuildRightPane();
+    QWidget* BuildGroupPage();
+    QWidget* BuildPatchPage();
+    QWidget* BuildIconPage();
+    QWidget* BuildOptionsPage();
+    void WireEvents();
+
+    // Runs a handler's steps; a failure that leaves them is shown in an error box.
+    template <class Steps>
+    void Guard(Steps&& steps);
+
+    void BuildCatalogue();
+    void ShowTree();
+    void SetSplitterPosition(int position);
+    void ShowTab(int page, bool visible);
+    void ShowGroup(QTreeWidgetItem* node);
+    void ShowPatchNode(QTreeWidgetItem* node);
+    void ShowIconSet(QTreeWidgetItem* node);
+    // False (after a warning) when the field no longer names the loaded firmware.
+    bool FieldNamesLoadedFirmware();
+    bool PatchHasOptions(int32_t p) const;
+
+    std::filesystem::path m_appDir;
+    UserPrompts& m_prompts;
+
+    Catalogue m_catalogue;
+    TreeMirror m_mirror;
+    QString m_firmwarePath;
+    std::string m_firmwareVersion;
+    int32_t m_currentPatch = 0;
+    std::unique_ptr<IniFile> m_iniFile;
+    bool m_shown = false;
+    bool m_inActivate = false;
+    bool m_closed = false;
+    int m_splitPos = 224;
+
+    // Controls, by their names in the window.
+    QSplitter* m_abcBiSplit1 = nullptr;
+    QWidget* m_abcSplitPane1 = nullptr;
+    QWidget* m_abcSplitPane2 = nullptr;
+    QFrame* m_Panel1 = nullptr;
+    QFrame* m_Panel3 = nullptr;
+    QLabel* m_Label8 = nullptr;
+    QTreeWidget* m_Tree = nullptr;
+    TFilenameEdit* m_Edit1 = nullptr;
+    QTabWidget* m_PageControl1 = nullptr;
+    ReportList* m_Patches = nullptr;
+    QTreeWidget* m_List = nullptr;
+    QPlainTextEdit* m_Memo1 = nullptr;
+    QLabel* m_Label4 = nullptr;
+    QLabel* m_Label6 = nullptr;
+    TabcMouseLabel* m_label11 = nullptr;
+    QLabel* m_Label7 = nullptr;
+    QFrame* m_Panel8 = nullptr;
+    IconSurface* m_Image1 = nullptr;
+    QLabel* m_Label13 = nullptr;
+    QLabel* m_Label16 = nullptr;
+    QLabel* m_Label18 = nullptr;
+    QLabel* m_Label20 = nullptr;
+    QLabel* m_Label21 = nullptr;
+    QPushButton* m_Button1 = nullptr;
+    QPushButton* m_Button2 = nullptr;
+    QPushButton* m_Button3 = nullptr;
+    QPushButton* m_Button4 = nullptr;
+    QPushButton* m_Button5 = nullptr;
+    ReportList* m_ListO = nullptr;
+    QLabel* m_Label22 = nullptr;
+    QComboBox* m_ComboBox1 = nullptr;
+    QPushButton* m_Button6 = nullptr;
+
+    std::unique_ptr<PatchBrowser> m_browser;
+    std::unique_ptr<OptionsPage> m_options;
+    std::unique_ptr<IconPreview> m_preview;
+};
+
+}  // namespace tessolan

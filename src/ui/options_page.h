@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QColor>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QTreeWidgetItem;
+
+namespace tessolan {
+
+struct Catalogue;
+class ReportList;
+
+// The options page: the options of one patch with their shown values, the value chooser and the
+// options' own Apply button. The option logic itself is the core's.
+class OptionsPage {
+public:
+    struct Widgets {
+        ReportList* ListO;
+        QComboBox* ComboBox1;
+        QLabel* Label22;
+        QPushButton* Button6;
+    };
+
+    OptionsPage(const Widgets& widgets, Catalogue& catalogue);
+
+    // FillOptionsList: one row per option of patch p's first data block, with its shown value.
+    void FillOptionsList(int32_t p);
+    void Clear();
+
+    // ListOSelectItem: the chooser shows while a row is selected, offering the option's names.
+    void SelectItem(QTreeWidgetItem* row, bool selected);
+    // ComboBox1Change: the chosen name becomes the row's shown value; Button6 follows the difference.
+    void ComboChange();
+    // Button6Click: writes the shown values into the firmware and reads every option back.
+    void WriteOptions(const std::filesystem::path& firmwarePath);
+    // ListOCustomDrawItem: background by the row's shown value; nothing for the normal background.
+    std::optional<QColor> RowColor(const QTreeWidgetItem* row) const;
+
+    // The shown value of a row, Windows-1251.
+    static std::string ShownValue(const QTreeWidgetItem* row);
+
+private:
+    void SetShownValue(QTreeWidgetItem* row, const std::string& value);
+    std::vector<std::string> ShownValues() const;
+    int32_t ListedPatch() const;
+
+    Widgets m_w;
+    Catalogue& m_catalogue;
+};
+
+}  // namespace tessolan

@@ -1,0 +1,119 @@
+#include "report_list.h"
+
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace tessolan {
+
+ReportList::ReportList(QWidget* parent) : QTreeWidget(parent) {
+    setRootIsDecorated(false);
+    setItemsExpandable(false);
+    setUniformRowHeights(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setAllColumnsShowFocus(true);
+    header()->setStretchLastSection(false);
+    header()->setSectionsMovable(false);
+    setItemDelegate(new ReportRowDelegate(this));
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &ReportList::OnSelectionChanged);
+}
+
+std::optional<QColor> ReportList::RowBackground(QTreeWidgetItem* item) const {
+    if (!m_rowColor || item == nullptr) {
+        return std::nullopt;
+    }
+    return m_rowColor(item);
+}
+
+QRect ReportList::CheckRect(const QModelIndex& index) const {
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.rect = visualRect(index);
+    return static_cast<const ReportRowDelegate*>(itemDelegate())->CheckRect(option, index);
+}
+
+bool ReportList::IsOnCheckBox(const QPoint& pos) const {
+    const QModelIndex index = indexAt(pos);
+    if (!index.isValid() || index.column() != 0 || !(index.flags() & Qt::ItemIsUserCheckable)) {
+        return false;
+    }
+    return CheckRect(index).contains(pos);
+}
+
+QPoint ReportList::CheckBoxCentre(QTreeWidgetItem* item) const {
+    return CheckRect(indexFromItem(item, 0)).center();
+}
+
+QTreeWidgetItem* ReportList::SelectedRow() const {
+    const QList<QTreeWidgetItem*> rows = selectedItems();
+    return rows.isEmpty() ? nullptr : rows.front();
+}
+
+void ReportList::mousePressEvent(QMouseEvent* event) {
+    // A click below the last row takes the selection away, as in a Windows list view.
+    if (!indexAt(event->position().toPoint()).isValid()) {
+        clearSelection();
+    }
+    QTreeWidget::mousePressEvent(event);
+}
+
+void ReportList::mouseReleaseEvent(QMouseEvent* event) {
+    // The check box is toggled by the base class; the handler comes after it.
+    QTreeWidget::mouseReleaseEvent(event);
+    emit MouseReleased(event->position().toPoint());
+}
+
+void ReportList::mouseDoubleClickEvent(QMouseEvent* event) {
+    QTreeWidget::mouseDoubleClickEvent(event);
+    emit DoubleClicked();
+}
+
+void ReportList::OnSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected) {
+    // The old row's deselection is reported before the new row's selection.
+    for (const QModelIndex& index : deselected.indexes()) {
+        if (index.column() == 0) {
+            if (QTreeWidgetItem* item = itemFromIndex(index)) {
+                emit RowSelected(item, false);
+            }
+        }
+    }
+    for (const QModelIndex& index : selected.indexes()) {
+        if (index.column() == 0) {
+            if (QTreeWidgetItem* item = itemFromIndex(index)) {
+                emit RowSelected(item, true);
+            }
+        }
+    }
+}
+
+ReportRowDelegate::ReportRowDelegate(ReportList* list) : QStyledItemDelegate(list), m_list(list) {}
+
+QRect ReportRowDelegate::CheckRect(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    QStyleOptionViewItem opt(option);
+    initStyleOption(&opt, index);
+    if (!(opt.features & QStyleOptionViewItem::HasCheckIndicator)) {
+        return {};
+    }
+    QStyle* style = m_list->style();
+    return style->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, m_list);
+}
+
+void ReportRowDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
+    QStyledItemDelegate::initStyleOption(option, index);
+    if (const std::optional<QColor> color = m_list->RowBackground(m_list->ItemOf(index))) {
+        option->backgroundBrush = *color;
+    }
+}
+
+void ReportRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    QStyledItemDelegate::paint(painter, option, index);
+    painter->save();
+    painter->setPen(QColor(0xE0, 0xE0, 0xE0));
+    painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
+    painter->drawLine(option.rect.topRight(), option.rect.bottomRight());
+    painter->restore();
+}
+
+}  // namespace tessolan

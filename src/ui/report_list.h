@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QColor>
+#include <QStyledItemDelegate>
+#include <QTreeWidget>
+#include <functional>
+#include <optional>
+
+namespace tessolan {
+
+// A report-style list: columns with headers, grid lines, whole-row selection, a background chosen
+// for each row just before it is drawn, and the events the window needs (mouse release after the
+// list has toggled a check box, double click, selection and deselection of rows).
+class ReportList : public QTreeWidget {
+    Q_OBJECT
+public:
+    // Background of a row, asked each time the row is drawn; nothing keeps the list's own.
+    using RowColorFn = std::function<std::optional<QColor>(QTreeWidgetItem*)>;
+
+    explicit ReportList(QWidget* parent = nullptr);
+
+    void SetRowColor(RowColorFn fn) { m_rowColor = std::move(fn); }
+    std::optional<QColor> RowBackground(QTreeWidgetItem* item) const;
+
+    // Hit test: true when pos (viewport coordinates) lies on the check box of a row.
+    bool IsOnCheckBox(const QPoint& pos) const;
+    // Centre of a row's check box in viewport coordinates (for tests and the benchmark).
+    QPoint CheckBoxCentre(QTreeWidgetItem* item) const;
+
+    QTreeWidgetItem* SelectedRow() const;
+    QTreeWidgetItem* ItemOf(const QModelIndex& index) const { return itemFromIndex(index); }
+
+signals:
+    void MouseReleased(const QPoint& pos);
+    void DoubleClicked();
+    void RowSelected(QTreeWidgetItem* item, bool selected);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    QRect CheckRect(const QModelIndex& index) const;
+    void OnSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected);
+
+    RowColorFn m_rowColor;
+};
+
+// Draws a row's background and the grid lines of a ReportList.
+class ReportRowDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    explicit ReportRowDelegate(ReportList* list);
+
+    QRect CheckRect(const QStyleOptionViewItem& option, const QModelIndex& index) const;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
+
+private:
+    ReportList* m_list;
+};
+
+}  // namespace tessolan
