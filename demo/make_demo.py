@@ -36,6 +36,11 @@ DIGITS_OFFSET, DIGITS_W, DIGITS_H = 0x48000, 12, 16
 STATUS_OFFSET, STATUS_W, STATUS_H = 0x4A000, 16, 16
 STATUS_GLYPHS = ("signal", "battery", "message", "call", "alarm", "lock")
 
+# Kept free of demo patches for the example file of docs/patch-files.md, whose options start out at
+# their first value ("Нет" and "Первый").
+EXAMPLE_AREA = (0x38000, 0x38400)
+EXAMPLE_OPTION_BYTES = ((0x38200, "00"), (0x38204, "00000001"))
+
 
 # ---------------------------------------------------------------- pixels and glyphs
 
@@ -171,6 +176,8 @@ def make_firmware():
     data[DIGITS_OFFSET:DIGITS_OFFSET + len(digits)] = digits
     status = original_status_icons()
     data[STATUS_OFFSET:STATUS_OFFSET + len(status)] = status
+    for offset, hex_bytes in EXAMPLE_OPTION_BYTES:
+        data[offset:offset + len(hex_bytes) // 2] = bytes.fromhex(hex_bytes)
     return data
 
 
@@ -336,7 +343,7 @@ def byte_ranges(p):
 
 def check_layout():
     """Every byte range lies inside the firmware; patches overlap only their own other versions."""
-    spans = []
+    spans = [(EXAMPLE_AREA[0], EXAMPLE_AREA[1], "docs example", "docs/patch-files.md")]
     for p in PATCHES:
         for offset, size in byte_ranges(p):
             assert size > 0 and offset >= 0x1000 and offset + size <= FIRMWARE_SIZE, (p["path"], hex(offset))
