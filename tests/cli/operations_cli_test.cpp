@@ -129,6 +129,32 @@ TEST_F(OperationsCliTest, OptionsAreListedSetAndReadBack) {
     EXPECT_EQ(Bytes(), written);
 }
 
+// The demo collection beside the built program: every demo patch whose undo data are the shipped
+// firmware's bytes comes off again without a trace.
+TEST(DemoRoundTrip, InstallThenRemoveRestoresTheDemoFirmware) {
+    const std::filesystem::path bin = std::filesystem::path(TESSOLAN_CLI).parent_path();
+    if (!std::filesystem::exists(bin / "demo" / "demo.cla") || !std::filesystem::exists(bin / "Patches"))
+        GTEST_SKIP() << "demo data not generated";
+    test::TempDir dir;
+    const std::string firmware = (dir / "demo.cla").string();
+    std::filesystem::copy_file(bin / "demo" / "demo.cla", firmware);
+    const std::string shipped = test::ReadFile(firmware);
+    const std::vector<std::string> ids{"tsl.clockdigits", "tsl.darkmenu",   "tsl.fontsmooth", "tsl.battpct",
+                                       "tsl.menuspeed",   "tsl.noscreensaver", "tsl.opname",  "tsl.keybeep",
+                                       "tsl.loudspeaker", "tsl.ringfade",   "tsl.smsrepeat",  "tsl.engmenu",
+                                       "tsl.javaheap",    "tsl.sleeptimer", "tsl.usbcharge"};
+    for (const char* command : {"install", "remove"}) {
+        std::vector<std::string> args{command, firmware};
+        args.insert(args.end(), ids.begin(), ids.end());
+        auto result = RunCli(args);
+        EXPECT_EQ(result.ExitCode, 0) << command << ": " << result.Out << result.Err;
+        if (std::string(command) == "install") {
+            EXPECT_NE(Checksum(test::ReadFile(firmware)), Checksum(shipped));
+        }
+    }
+    EXPECT_EQ(Checksum(test::ReadFile(firmware)), Checksum(shipped));
+}
+
 // Another process holds the firmware the way this program does: exclusively.
 TEST_F(OperationsCliTest, FirmwareHeldByAnotherProcessFailsEveryCommand) {
     int ready[2];
