@@ -1,0 +1,192 @@
+// Apply on a large generated collection: 500 patches written and every patch re-read, against the
+// floor of reading the same bytes once.
+//
+// The collection comes from gen_collection.py (5,000 patch files, 32 MB firmware by default), looked
+// for in $TESSOLAN_BENCH_COLLECTION, else in <temp>/tessolan-bench-collection, and generated there on
+// first use. Apply writes into a copy of its firmware; successive runs install and remove the same
+// 500 patches in turn, so the copy never drifts far from the original.
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "catalogue/catalogue.h"
+#include "operations/apply.h"
+
+namespace fs = std::filesystem;
+using namespace tessolan;
+
+namespace {
+
+constexpr std::size_t kApplied = 500;
+
+struct Collection {
+    fs::path Dir;
+    std::string Version;
+    std::map<std::string, std::string> Summary;
+    fs::path Firmware() const { return Dir / "firmware.cla"; }
+    fs::path Patches() const { return Dir / "Patches"; }
+};
+
+const Collection& TheCollection() {
+    static const Collection collection = [] {
+        Collection c;
+        const char* env = std::getenv("TESSOLAN_BENCH_COLLECTION");
+        c.Dir = env && *env ? fs::path(env) : fs::temp_directory_path() / "tessolan-bench-collection";
+        if (!fs::exists(c.Dir / "collection.txt")) {
+            const std::string command = "python3 \"" + std::string(TESSOLAN_BENCH_DIR) + "/gen_collection.py\" \"" +
+                                        c.Dir.string() + "\" > /dev/null";
+            if (std::system(command.c_str()) != 0) {
+                std::cerr << "could not generate the collection: " << command << '\n';
+                std::exit(1);
+            }
+        }
+        std::ifstream in(c.Dir / "collection.txt");
+        for (std::string line; std::getline(in, line);)
+            if (const auto eq = line.find('='); eq != std::string::npos) c.Summary[line.substr(0, eq)] = line.substr(eq + 1);
+        c.Version = c.Summary["version"];
+        return c;
+    }();
+    return collection;
+}
+
+// The catalogue built once from a private copy of the firmware, which Apply then writes into.
+struct Workbench {
+    fs::path Firmware;
+    Catalogue Cat;
+    std::vector<std::size_t> Applied;  // every tenth patch
+    std::vector<std::pair<int32_t, int32_t>> RefreshRanges;
+    uint64_t RefreshBytes = 0;
+    uint64_t WrittenBytes = 0;
+};
+
+Workbench& TheWorkbench() {
+    static Workbench bench = [] {
+        const Collection& c = TheCollection();
+        Workbench w;
+        w.Firmware = fs::temp_directory_path() / "tessolan-bench-operations.cla";
+        fs::copy_file(c.Firmware(), w.Firmware, fs::copy_options::overwrite_existing);
+        VerBinChange(w.Cat, w.Firmware, c.Version, c.Patches());
+        const std::size_t step = std::max<std::size_t>(1, w.Cat.PatchRecs.size() / kApplied);
+        for (std::size_t i = 0; i < w.Cat.PatchRecs.size() && w.Applied.size() < kApplied; i += step) w.Applied.push_back(i);
+        for (const TPatchRec& p : w.Cat.PatchRecs)
+            for (const TDataRec& block : p.Data) {
+                auto add = [&w](const TChangeRec& ch) {
+                    w.RefreshRanges.emplace_back(ch.Offset, static_cast<int32_t>(ch.To.size() / 2));
+                    w.RefreshBytes += ch.To.size() / 2;
+                };
+                for (const TChangeRec& ch : block.Changes) add(ch);
+                for (const TRespackRec& pack : block.Respacks)
+                    for (const TChangeRec& ch : pack.Changes) add(ch);
+            }
+        for (std::size_t i : w.Applied) {
+            const TDataRec& block = w.Cat.PatchRecs[i].Data.front();
+            for (const TChangeRec& ch : block.Changes) w.WrittenBytes += ch.To.size() / 2;
+            for (const TRespackRec& pack : block.Respacks)
+                for (const TChangeRec& ch : pack.Changes) w.WrittenBytes += ch.To.size() / 2;
+        }
+        return w;
+    }();
+    return bench;
+}
+
+class AnswerYes : public ApplyQuestions {
+public:
+    bool AskContinueInstall(const std::string&) override { return true; }
+    void ReportFailure(const std::string&) override { ++Failures; }
+    int Failures = 0;
+};
+
+template <typename Fn>
+double Seconds(Fn&& fn) {
+    const auto start = std::chrono::steady_clock::now();
+    fn();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double g_applySeconds = 0;
+double g_refreshSeconds = 0;
+double g_floorSeconds = 0;
+
+void BM_ApplyAndRefresh(benchmark::State& state) {
+    Workbench& w = TheWorkbench();
+    AnswerYes questions;
+    double total = 0;
+    for (auto _ : state) {
+        for (std::size_t i : w.Applied) w.Cat.PatchRecs[i].Pending = true;
+        const double s = Seconds([&] { Apply(w.Cat, w.Firmware, questions); });
+        state.SetIterationTime(s);
+        total += s;
+    }
+    g_applySeconds = total / static_cast<double>(state.iterations());
+    state.counters["failures"] = questions.Failures;
+    state.counters["written_KB"] = static_cast<double>(w.WrittenBytes) / 1024.0;
+}
+
+void BM_RefreshOnly(benchmark::State& state) {
+    Workbench& w = TheWorkbench();
+    double total = 0;
+    for (auto _ : state) {
+        const double s = Seconds([&] { RefreshInstalled(w.Cat, w.Firmware); });
+        state.SetIterationTime(s);
+        total += s;
+    }
+    g_refreshSeconds = total / static_cast<double>(state.iterations());
+}
+
+// Every range the refresh reads, read once with stdio and nothing else done with the bytes.
+void BM_ReadFloor(benchmark::State& state) {
+    Workbench& w = TheWorkbench();
+    std::vector<char> bytes;
+    double total = 0;
+    for (auto _ : state) {
+        const double s = Seconds([&] {
+            uint64_t sum = 0;
+            std::FILE* fw = std::fopen(w.Firmware.c_str(), "rb");
+            for (const auto& [offset, count] : w.RefreshRanges) {
+                std::fseek(fw, offset, SEEK_SET);
+                bytes.resize(static_cast<std::size_t>(count));
+                sum += std::fread(bytes.data(), 1, bytes.size(), fw);
+            }
+            std::fclose(fw);
+            benchmark::DoNotOptimize(sum);
+        });
+        state.SetIterationTime(s);
+        total += s;
+    }
+    g_floorSeconds = total / static_cast<double>(state.iterations());
+    state.counters["MB"] = static_cast<double>(w.RefreshBytes) / (1024.0 * 1024.0);
+}
+
+}  // namespace
+
+BENCHMARK(BM_ApplyAndRefresh)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_RefreshOnly)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_ReadFloor)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    const Workbench& w = TheWorkbench();
+    if (g_applySeconds > 0 && g_floorSeconds > 0) {
+        std::printf("\n%zu patches in the catalogue, %zu applied (%.1f KB written), %zu ranges re-read (%.1f MB)\n",
+                    w.Cat.PatchRecs.size(), w.Applied.size(), static_cast<double>(w.WrittenBytes) / 1024.0,
+                    w.RefreshRanges.size(), static_cast<double>(w.RefreshBytes) / (1024.0 * 1024.0));
+        std::printf("apply+refresh %.1f ms, refresh alone %.1f ms, floor %.1f ms, apply/floor %.2f\n",
+                    g_applySeconds * 1e3, g_refreshSeconds * 1e3, g_floorSeconds * 1e3, g_applySeconds / g_floorSeconds);
+    }
+    std::error_code ec;
+    fs::remove(w.Firmware, ec);
+    return 0;
+}
