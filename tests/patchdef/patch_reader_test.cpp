@@ -1,0 +1,172 @@
+#include "patchdef/patch_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "bitmap_helpers.h"
+#include "support/test_support.h"
+#include "text/errors.h"
+
+namespace tessolan {
+namespace {
+
+using test::Cp;
+using test::TempDir;
+using test::WriteFile;
+
+const std::filesystem::path kIllustrative = std::filesystem::path(TESSOLAN_TEST_DATA) / "patchdef/illustrative/big_clock.smp";
+
+void ExpectIllustrativeRecord(const TPatchRec& r) {
+    EXPECT_EQ(r.Title, "Big clock");
+    EXPECT_EQ(r.Id, "clock");
+    EXPECT_EQ(r.Group, "Display");
+    EXPECT_EQ(r.Version, "1.2");
+    EXPECT_EQ(r.Description, "Clock in large digits");
+    EXPECT_FALSE(r.Installed);
+    EXPECT_FALSE(r.Pending);
+    ASSERT_EQ(r.Authors.size(), 1u);
+    EXPECT_EQ(r.Authors[0].Nickname, "nick1");
+    EXPECT_EQ(r.Authors[0].Status, "tester");
+    ASSERT_EQ(r.Data.size(), 1u);
+    const TDataRec& d = r.Data[0];
+    EXPECT_EQ(d.Firmware, "FW10");
+    ASSERT_EQ(d.Changes.size(), 1u);
+    EXPECT_EQ(d.Changes[0].Offset, 0x1A2B0);
+    EXPECT_EQ(d.Changes[0].From, "0000");
+    EXPECT_EQ(d.Changes[0].To, "FFFF");
+    ASSERT_GE(d.Respacks.size(), 1u);
+    EXPECT_EQ(d.Respacks[0].Title, "Digits");
+    ASSERT_EQ(d.Respacks[0].Changes.size(), 1u);
+    EXPECT_EQ(d.Respacks[0].Changes[0].Offset, 0x20000);
+    EXPECT_EQ(d.Respacks[0].Changes[0].From, "0011223344");
+    EXPECT_EQ(d.Respacks[0].Changes[0].To, "5566778899");
+    ASSERT_EQ(d.Resmaps.size(), 1u);
+    EXPECT_EQ(d.Resmaps[0].Offset, 0x30000);
+    EXPECT_EQ(d.Resmaps[0].Title, "Clock digits");
+    EXPECT_EQ(d.Resmaps[0].Width, 16);
+    EXPECT_EQ(d.Resmaps[0].Height, 24);
+    EXPECT_EQ(d.Resmaps[0].Count, 10);
+    EXPECT_EQ(d.Resmaps[0].Bpp, 16);
+    ASSERT_EQ(d.Options.size(), 2u);
+    EXPECT_EQ(d.Options[0].Title, "Seconds");
+    EXPECT_EQ(d.Options[0].Offset, 0x1A300);
+    EXPECT_EQ(d.Options[0].Names, (std::vector<std::string>{Cp("Да"), Cp("Нет")}));
+    EXPECT_EQ(d.Options[0].Values, (std::vector<std::string>{"01", "00"}));
+    EXPECT_EQ(d.Options[1].Title, "Size");
+    EXPECT_EQ(d.Options[1].Offset, 0x1A304);
+    EXPECT_EQ(d.Options[1].ValueType, "int32");
+    EXPECT_EQ(d.Options[1].Names, (std::vector<std::string>{"Small", "Large"}));
+    EXPECT_EQ(d.Options[1].Values, (std::vector<std::string>{"00000001", "00000002"}));
+}
+
+TEST(LoadPatchFile, IllustrativeFile) {
+    TPatchRec record;
+    LoadPatchFile(kIllustrative, record);
+    EXPECT_EQ(record.FileName, kIllustrative.string());
+    ExpectIllustrativeRecord(record);
+    // The folder holds no bitmaps: fewer than the set's 10, so nothing is generated.
+    EXPECT_EQ(record.Data.at(0).Respacks.size(), 1u);
+}
+
+TEST(LoadPatchFile, IllustrativeFileWithBitmapsGetsGeneratedPack) {
+    TempDir dir;
+    WriteFile(dir / "big_clock.smp", test::ReadFile(kIllustrative));
+    for (int i = 0; i < 10; ++i) WriteFile(dir / ("digit" + std::to_string(i) + ".bmp"), test::MakeBitmap(16, 24, test::Rgb{0, 0, 255}));
+    TPatchRec record;
+    LoadPatchFile(dir / "big_clock.smp", record);
+    ExpectIllustrativeRecord(record);
+    ASSERT_EQ(record.Data.at(0).Respacks.size(), 2u);
+    const TRespackRec& generated = record.Data[0].Respacks[1];
+    EXPECT_EQ(generated.Title, "");
+    ASSERT_EQ(generated.Changes.size(), 1u);
+    EXPECT_EQ(generated.Changes[0].Offset, 0x30000);
+    EXPECT_EQ(generated.Changes[0].To.size(), 23040u);
+    EXPECT_EQ(generated.Changes[0].To.substr(0, 12), "000FC0000FC0");
+}
+
+TEST(LoadPatchFile, MissingFileLeavesRecordAlone) {
+    TempDir dir;
+    TPatchRec record;
+    record.Title = "kept";
+    record.Installed = true;
+    LoadPatchFile(dir / "none.smp", record);
+    EXPECT_EQ(record.Title, "kept");
+    EXPECT_TRUE(record.Installed);
+    EXPECT_EQ(record.FileName, "");
+}
+
+TEST(LoadPatchFile, FolderNameFailsWithoutTouchingRecord) {
+    TempDir dir;
+    TPatchRec record;
+    record.Title = "kept";
+    EXPECT_THROW(LoadPatchFile(dir.Path(), record), InOutError);
+    EXPECT_EQ(record.Title, "kept");
+}
+
+TEST(LoadPatchFile, ResetsRecordAndSplitsEveryLineBreak) {
+    TempDir dir;
+    WriteFile(dir / "p.smp", "<info title=\"A\">\r\n<x y=\"\" id=\"B\">\r<x y=\"\" group=\"C\">\n\n<description short=\"D\"/>");
+    TPatchRec record;
+    record.Installed = record.Pending = true;
+    record.Authors.emplace_back();
+    LoadPatchFile(dir / "p.smp", record);
+    EXPECT_EQ(record.Title, "A");
+    EXPECT_EQ(record.Id, "B");
+    EXPECT_EQ(record.Group, "C");
+    EXPECT_EQ(record.Description, "D");
+    EXPECT_FALSE(record.Installed || record.Pending);
+    EXPECT_TRUE(record.Authors.empty());
+
+    // A line break inside an element ends it: the attributes on the next line are passed over.
+    WriteFile(dir / "q.smp", "<info title=\"A\"\r\n id=\"B\">\r\n<info title=\"C\" id=\"D\">");
+    LoadPatchFile(dir / "q.smp", record);
+    EXPECT_EQ(record.Title, "C");
+    EXPECT_EQ(record.Id, "D");
+}
+
+TEST(LoadPatchFile, ConversionErrorKeepsWhatWasRead) {
+    TempDir dir;
+    WriteFile(dir / "p.smp", "<info title=\"T\">\n<patchdata firmware=\"F\">\n<nord offset=\"12ab\" from=\"AA\"/>\n"
+                             "<description short=\"never\"/>\n");
+    TPatchRec record;
+    try {
+        LoadPatchFile(dir / "p.smp", record);
+        FAIL() << "no error";
+    } catch (const ConversionError& e) {
+        EXPECT_STREQ(e.what(), "'12ab' is not a valid integer value");
+    }
+    EXPECT_EQ(record.Title, "T");
+    ASSERT_EQ(record.Data.at(0).Changes.size(), 1u);
+    EXPECT_EQ(record.Data[0].Changes[0].Offset, 0);
+    EXPECT_EQ(record.Data[0].Changes[0].From, "");
+    EXPECT_EQ(record.Description, "");
+}
+
+TEST(LoadPatchFile, OnlyFirstBlockCompleted) {
+    TempDir dir;
+    WriteFile(dir / "a.bmp", test::MakeBitmap(1, 1, test::Rgb{255, 0, 0}));
+    WriteFile(dir / "p.smp", "<patchdata firmware=\"B\">\n<resmap>\n<img offset=\"1\" width=\"1\" height=\"1\"/>\n"
+                             "</resmap>\n</patchdata>\n<patchdata firmware=\"A\">\n<resmap>\n"
+                             "<img offset=\"2\" width=\"1\" height=\"1\"/>\n");
+    TPatchRec record;
+    LoadPatchFile(dir / "p.smp", record);
+    ASSERT_EQ(record.Data.size(), 2u);
+    EXPECT_EQ(record.Data[0].Resmaps.at(0).Count, 1);
+    EXPECT_EQ(record.Data[0].Respacks.at(0).Changes.at(0).To, "FC0000");
+    EXPECT_EQ(record.Data[1].Resmaps.at(0).Count, 0);
+    EXPECT_TRUE(record.Data[1].Respacks.empty());
+}
+
+TEST(LoadPatchFile, BitmapFailureEndsLoading) {
+    TempDir dir;
+    WriteFile(dir / "a.bmp", "short");
+    WriteFile(dir / "p.smp", "<info title=\"T\">\n<patchdata firmware=\"F\">\n<resmap>\n<img offset=\"1\" width=\"1\" height=\"1\"/>\n");
+    TPatchRec record;
+    EXPECT_THROW(LoadPatchFile(dir / "p.smp", record), InOutError);
+    EXPECT_EQ(record.Title, "T");
+    EXPECT_EQ(record.Data.at(0).Respacks.size(), 1u);
+}
+
+}  // namespace
+}  // namespace tessolan
