@@ -82,6 +82,8 @@ void TForm1::BuildLayout() {
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
+    // The window's minimum width follows the splitter alone, not the controls' own minimums.
+    outer->setSizeConstraint(QLayout::SetNoConstraint);
     m_abcBiSplit1 = Named(new QSplitter(Qt::Horizontal, this), "abcBiSplit1");
     m_abcBiSplit1->setChildrenCollapsible(false);
     outer->addWidget(m_abcBiSplit1);

@@ -1,0 +1,363 @@
+// The start-up shell: settings, the first-run About rule, the splitter, the selection sequence,
+// closing, the layout's fixed texts and states, drag and drop.
+#include <QComboBox>
+#include <QGroupBox>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QLabel>
+#include <QMimeData>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QUrl>
+
+#include "ui/about_form.h"
+#include "ui/filename_edit.h"
+#include "ui/main_window.h"
+#include "ui_test_support.h"
+
+using namespace tessolan;
+using namespace tessolan::uitest;
+
+namespace {
+
+const QString kUnsupported = QStringLiteral("Данная версия прошивки не поддерживается.");
+
+QString Setting(const AppFolder& app, const QString& key) {
+    for (const QString& line : app.ReadIni().split(QRegularExpression(QStringLiteral("\r?\n")))) {
+        if (line.startsWith(key + QLatin1Char('='))) {
+            return line.mid(key.size() + 1);
+        }
+    }
+    return QStringLiteral("<missing>");
+}
+
+}  // namespace
+
+class ShellTest : public QObject {
+    Q_OBJECT
+private slots:
+    void firstStartWithoutSettings();
+    void secondStartShowsNoAbout();
+    void designedSplitterPositionRaisesNoReaction();
+    void lastFirmwareIsLoadedAtStart();
+    void cancellingTheBrowseDialogRebuildsTheSameFile();
+    void choosingAnUnsupportedFileWarnsAndEmptiesTheTree();
+    void closingStoresTheField_data();
+    void closingStoresTheField();
+    void resizeKeepsTheFieldInItsStrip();
+    void leftPaneHasAMinimumWidth();
+    void layoutTextsAndStartStates();
+    void aboutDialog();
+    void aboutButtonShowsOneDialogPerPress();
+    void droppingOneFileRunsTheSelection();
+    void droppingTwoFilesIsRefused();
+};
+
+void ShellTest::firstStartWithoutSettings() {
+    AppFolder app;
+    RecordingPrompts prompts;
+    TForm1 form(app.Dir(), prompts);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QCOMPARE(form.FileNameEdit()->text(), QString());
+    QCOMPARE(form.SplitterPosition(), 225);
+    QCOMPARE(form.minimumWidth(), 545);
+    QCOMPARE(Setting(app, QStringLiteral("SplitHPos")), QStringLiteral("225"));
+    QCOMPARE(prompts.Warnings, QStringList{kUnsupported});
+    QCOMPARE(prompts.Dialogs, QStringList{QStringLiteral("Об авторе")});
+    QCOMPARE(prompts.Order, (QStringList{QStringLiteral("warn"), QStringLiteral("dialog")}));
+    QCOMPARE(Setting(app, QStringLiteral("Showed")), QStringLiteral("1"));
+    QCOMPARE(form.findChild<QTreeWidget*>(QStringLiteral("Tree"))->topLevelItemCount(), 0);
+    QVERIFY(!form.findChild<QTabWidget*>(QStringLiteral("PageControl1"))->isTabVisible(kIconPage));
+}
+
+void ShellTest::secondStartShowsNoAbout() {
+    AppFolder app;
+    app.WriteIni(QStringLiteral("[Settings]\r\nShowed=1\r\n"));
+    RecordingPrompts prompts;
+    TForm1 form(app.Dir(), prompts);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QVERIFY(prompts.Dialogs.isEmpty());
+}
+
+void ShellTest::designedSplitterPositionRaisesNoReaction() {
+    AppFolder app;
+    app.WriteIni(QStringLiteral("[Settings]\r\nSplitHPos=224\r\nShowed=1\r\n"));
+    RecordingPrompts prompts;
+    TForm1 form(app.Dir(), prompts);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QCOMPARE(form.SplitterPosition(), 224);
+    QCOMPARE(form.minimumWidth(), 0);
+    QCOMPARE(Setting(app, QStringLiteral("SplitHPos")), QStringLiteral("224"));
+    // Moving the bar by hand brings the reaction.
+    auto* splitter = form.findChild<QSplitter*>(QStringLiteral("abcBiSplit1"));
+    emit splitter->splitterMoved(300, 1);
+    QCOMPARE(form.minimumWidth(), 620);
+    QCOMPARE(Setting(app, QStringLiteral("SplitHPos")), QStringLiteral("300"));
+}
+
+void ShellTest::lastFirmwareIsLoadedAtStart() {
+    AppFolder app;
+    app.WriteStandardFirmware();
+    app.WriteIni(QStringLiteral("[Settings]\r\nLastBin=%1\r\nShowed=1\r\n").arg(app.Path(QStringLiteral("phone.cla"))));
+    RecordingPrompts prompts;
+    TForm1 form(app.Dir(), prompts);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QVERIFY(prompts.Warnings.isEmpty());
+    QVERIFY(prompts.Errors.isEmpty());
+    QCOMPARE(form.findChild<QLabel*>(QStringLiteral("Label8"))->text(), QStringLiteral("TEST-FW-1"));
+    QCOMPARE(form.FirmwarePath(), app.Path(QStringLiteral("phone.cla")));
+    auto* tree = form.findChild<QTreeWidget*>(QStringLiteral("Tree"));
+    QCOMPARE(tree->topLevelItemCount(), 1);
+    QCOMPARE(tree->currentItem(), tree->topLevelItem(0));
+    QVERIFY(tree->isVisible());
+    QVERIFY(form.findChild<QTabWidget*>(QStringLiteral("PageControl1"))->isVisible());
+}
+
+void ShellTest::cancellingTheBrowseDialogRebuildsTheSameFile() {
+    AppFolder app;
+    app.WriteStandardFirmware();
+    app.WriteIni(QStringLiteral("[Settings]\r\nLastBin=%1\r\nShowed=1\r\n").arg(app.Path(QStringLiteral("phone.cla"))));
+    RecordingPrompts prompts;
+    TForm1 form(app.Dir(), prompts);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    auto* tree = form.findChild<QTreeWidget*>(QStringLiteral("Tree"));
+    QTreeWidgetItem* before = tree->topLevelItem(0);
+    int dialogs = 0;
+    form.FileNameEdit()->SetDialogHook([&](const QString& current) -> std::optional<QString> {
+        ++dialogs;
+        [&] { QCOMPARE(current, app.Path(QStringLiteral("phone.cla"))); }();
+        return std::nullopt;
+    });
+    QTest::mouseClick(form.FileNameEdit()->Button(), Qt::LeftButton);
+    QCOMPARE(dialogs, 1);
+    QCOMPARE(tree->topLevelItemCount(), 1);
+    QVERIFY(tree->topLevelItem(0) != before);  // built again
+    QCOMPARE(tree->topLevelItem(0)->text(0), QStringLiteral("TEST-FW-1"));
+    QVERIFY(prompts.Warnings.isEmpty());
+}
+
+void ShellTest::choosingAnUnsupportedFileWarnsAndEmptiesTheTree() {
+    AppFolder app;
+    app.WriteStandardFirmware();
+    app.WriteBytes(QStringLiteral("other.cla"), QByteArray(64, 'x'));
+    app.WriteIni(QStringLiteral("[Settings]\r\nLastBin=%1\r\nShowed=1\r\n").arg(app.Path(QStringLiteral("phone.cla"))));
+    RecordingPrompts prompts;
+    TForm1 form(app.Dir(), prompts);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    form.FileNameEdit()->SetDialogHook([&](const QString&) { return std::optional<QString>(app.Path(QStringLiteral("other.cla"))); });
+    QTest::mouseClick(form.FileNameEdit()->Button(), Qt::LeftButton);
+    QCOMPARE(prompts.Warnings, QStringList{kUnsupported});
+    QCOMPARE(form.FileNameEdit()->text(), app.Path(QStringLiteral("other.cla")));
+    QCOMPARE(form.FirmwarePath(), app.Path(QStringLiteral("other.cla")));
+    QCOMPARE(form.findChild<QLabel*>(QStringLiteral("Label8"))->text(), QString());
+    QCOMPARE(form.findChild<QTreeWidget*>(QStringLiteral("Tree"))->topLevelItemCount(), 0);
+    QVERIFY(form.PatchRecs().PatchRecs.empty());
+    QVERIFY(form.findChild<QTreeWidget*>(QStringLiteral("Tree"))->isVisible());
+}
+
+void ShellTest::closingStoresTheField_data() {
+    QTest::addColumn<bool>("byButton");
+    QTest::addColumn<QString>("field");
+    QTest::newRow("close box, typed path") << false << QStringLiteral("/some/typed/path.cla");
+    QTest::newRow("button, empty field") << true << QString();
+}
+
+void ShellTest::closingStoresTheField() {
+    QFETCH(bool, byButton);
+    QFETCH(QString, field);
+    AppFolder app;
+    app.WriteIni(QStringLiteral("[Settings]\r\nLastBin=old\r\nShowed=1\r\n"));
+    RecordingPrompts prompts;
+    TForm1 form(app.Dir(), prompts);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.FileNameEdit()->setText(field);
+    if (byButton) {
+        QTest::mouseClick(form.findChild<QPushButton*>(QStringLiteral("Button1")), Qt::LeftButton);
+    } else {
+        form.close();
+    }
+    QVERIFY(!form.isVisible());
+    QCOMPARE(Setting(app, QStringLiteral("LastBin")), field);
+}
+
+void ShellTest::resizeKeepsTheFieldInItsStrip() {
+    AppFolder app;
+    app.WriteIni(QStringLiteral("[Settings]\r\nShowed=1\r\n"));
+    RecordingPrompts prompts;
+    TForm1 form(app.Dir(), prompts);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    auto* panel1 = form.findChild<QWidget*>(QStringLiteral("Panel1"));
+    for (int width : {800, 1000, 700}) {
+        form.resize(width, 500);
+        QCoreApplication::processEvents();
+        QCOMPARE(form.FileNameEdit()->width(), panel1->width() - 16);
+        QCOMPARE(form.FileNameEdit()->geometry().topLeft(), QPoint(8, 21));
+    }
+}
+
+void ShellTest::leftPaneHasAMinimumWidth() {
+    AppFolder app;
+    app.WriteIni(QStringLiteral("[Settings]\r\nShowed=1\r\n"));
+    RecordingPrompts prompts;
+    TForm1 form(app.Dir(), prompts);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    auto* splitter = form.findChild<QSplitter*>(QStringLiteral("abcBiSplit1"));
+    splitter->setSizes({20, 700});
+    QCOMPARE(splitter->sizes().front(), 110);
+}
+
+void ShellTest::layoutTextsAndStartStates() {
+    AppFolder app;
+    RecordingPrompts prompts;
+    TForm1 form(app.Dir(), prompts);
+    QCOMPARE(form.windowTitle(), QStringLiteral("Tessolan v2.8"));
+    QCOMPARE(form.minimumHeight(), 460);
+    const struct {
+        const char* name;
+        const char* text;
+    } captions[] = {
+        {"Label15", "Версия прошивки:"}, {"Label1", "Прошивка:"},        {"Label3", "Название патча:"},
+        {"Label5", "Версия патча:"},     {"Label10", "Состояние:"},      {"Label2", "Автор:"},
+        {"Label12", "Изменения:"},       {"Label9", "Название:"},        {"Label14", "Ширина:"},
+        {"Label17", "Высота:"},          {"Label19", "Глубина цвета:"},  {"Label21", "0 / 0"},
+        {"Label22", "Значение"},         {"Label8", ""},                 {"Label4", ""},
+        {"Label13", ""},
+    };
+    for (const auto& c : captions) {
+        auto* label = form.findChild<QLabel*>(QString::fromLatin1(c.name));
+        QVERIFY2(label != nullptr, c.name);
+        QCOMPARE(label->text(), QString::fromUtf8(c.text));
+    }
+    const struct {
+        const char* name;
+        const char* text;
+        bool enabled;
+    } buttons[] = {
+        {"Button2", "Применить", false}, {"Button3", "Об авторе", true}, {"Button1", "Закрыть", true},
+        {"Button6", "Применить", false}, {"Button5", "<", true},          {"Button4", ">", true},
+    };
+    for (const auto& b : buttons) {
+        auto* button = form.findChild<QPushButton*>(QString::fromLatin1(b.name));
+        QVERIFY2(button != nullptr, b.name);
+        QCOMPARE(button->text(), QString::fromUtf8(b.text));
+        QCOMPARE(button->isEnabled(), b.enabled);
+    }
+    auto* pages = form.findChild<QTabWidget*>(QStringLiteral("PageControl1"));
+    QCOMPARE(pages->count(), 4);
+    const QStringList tabs{QStringLiteral("Патчи группы"), QStringLiteral("Патч"), QStringLiteral("Иконки патча"),
+                           QStringLiteral("Опции патча")};
+    for (int i = 0; i < 4; ++i) {
+        QCOMPARE(pages->tabText(i), tabs[i]);
+        QCOMPARE(pages->widget(i)->objectName(), QStringLiteral("TabSheet%1").arg(i + 1));
+    }
+    QCOMPARE(pages->currentIndex(), 0);
+    const QStringList names{QStringLiteral("Tree"),    QStringLiteral("Patches"), QStringLiteral("List"),
+                            QStringLiteral("ListO"),   QStringLiteral("Memo1"),   QStringLiteral("label11"),
+                            QStringLiteral("Edit1"),   QStringLiteral("Image1"),  QStringLiteral("Panel1"),
+                            QStringLiteral("Panel8"),  QStringLiteral("Panel4"),  QStringLiteral("GroupBox1"),
+                            QStringLiteral("ComboBox1")};
+    for (const QString& name : names) {
+        QVERIFY2(form.findChild<QWidget*>(name) != nullptr, qPrintable(name));
+    }
+    QCOMPARE(form.findChild<QGroupBox*>(QStringLiteral("GroupBox1"))->title(), QStringLiteral(" Описание "));
+    QVERIFY(form.findChild<QPlainTextEdit*>(QStringLiteral("Memo1"))->isReadOnly());
+    QCOMPARE(form.findChild<QLabel*>(QStringLiteral("label11"))->toolTip(), QStringLiteral("Изменить состояние"));
+    QVERIFY(form.findChild<QComboBox*>(QStringLiteral("ComboBox1"))->isHidden());
+    QVERIFY(form.findChild<QLabel*>(QStringLiteral("Label22"))->isHidden());
+    QVERIFY(!form.findChild<QComboBox*>(QStringLiteral("ComboBox1"))->isEditable());
+    auto* patches = form.findChild<QTreeWidget*>(QStringLiteral("Patches"));
+    QCOMPARE(patches->headerItem()->text(0), QStringLiteral("Название"));
+    QCOMPARE(patches->headerItem()->text(1), QStringLiteral("Версия"));
+    QCOMPARE(patches->headerItem()->text(2), QStringLiteral("Уст."));
+    QCOMPARE(patches->columnWidth(1), 60);
+    QCOMPARE(patches->columnWidth(2), 50);
+    auto* list = form.findChild<QTreeWidget*>(QStringLiteral("List"));
+    QCOMPARE(list->headerItem()->text(0), QStringLiteral("Адрес"));
+    QCOMPARE(list->headerItem()->text(1), QStringLiteral("Отмена"));
+    QCOMPARE(list->headerItem()->text(2), QStringLiteral("Установка"));
+    QCOMPARE(list->columnWidth(0), 90);
+    QCOMPARE(list->columnWidth(1), 135);
+    auto* listO = form.findChild<QTreeWidget*>(QStringLiteral("ListO"));
+    QCOMPARE(listO->headerItem()->text(0), QStringLiteral("Название"));
+    QCOMPARE(listO->headerItem()->text(1), QStringLiteral("Знач."));
+    QCOMPARE(form.findChild<QTreeWidget*>(QStringLiteral("Tree"))->indentation(), 19);
+}
+
+void ShellTest::aboutDialog() {
+    TAboutForm about(nullptr);
+    QCOMPARE(about.windowTitle(), QStringLiteral("Об авторе"));
+    QCOMPARE(about.size(), QSize(310, 143));
+    QCOMPARE(about.minimumSize(), about.maximumSize());
+    QVERIFY(!(about.windowFlags() & Qt::WindowMinimizeButtonHint));
+    QVERIFY(!(about.windowFlags() & Qt::WindowMaximizeButtonHint));
+    QStringList texts;
+    for (QLabel* label : about.findChildren<QLabel*>()) {
+        texts << label->text();
+    }
+    for (const char* caption : {"Автор программы:", "сайт автора:", "E-Mail:", "ICQ:"}) {
+        QVERIFY2(texts.contains(QString::fromUtf8(caption)), caption);
+    }
+    QVERIFY(about.findChildren<QPushButton*>().isEmpty());
+}
+
+void ShellTest::aboutButtonShowsOneDialogPerPress() {
+    AppFolder app;
+    app.WriteIni(QStringLiteral("[Settings]\r\nShowed=1\r\n"));
+    RecordingPrompts prompts;
+    TForm1 form(app.Dir(), prompts);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    auto* button = form.findChild<QPushButton*>(QStringLiteral("Button3"));
+    QTest::mouseClick(button, Qt::LeftButton);
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(prompts.Dialogs, (QStringList{QStringLiteral("Об авторе"), QStringLiteral("Об авторе")}));
+}
+
+void ShellTest::droppingOneFileRunsTheSelection() {
+    AppFolder app;
+    app.WriteStandardFirmware();
+    app.WriteIni(QStringLiteral("[Settings]\r\nShowed=1\r\n"));
+    RecordingPrompts prompts;
+    TForm1 form(app.Dir(), prompts);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    prompts.Warnings.clear();
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(app.Path(QStringLiteral("phone.cla")))});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&form, &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&form, &drop);
+    QCOMPARE(form.FileNameEdit()->text(), app.Path(QStringLiteral("phone.cla")));
+    QCOMPARE(form.findChild<QLabel*>(QStringLiteral("Label8"))->text(), QStringLiteral("TEST-FW-1"));
+    QVERIFY(prompts.Warnings.isEmpty());
+}
+
+void ShellTest::droppingTwoFilesIsRefused() {
+    AppFolder app;
+    RecordingPrompts prompts;
+    TForm1 form(app.Dir(), prompts);
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(app.Path(QStringLiteral("a.cla"))), QUrl::fromLocalFile(app.Path(QStringLiteral("b.cla")))});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    enter.setAccepted(false);
+    QCoreApplication::sendEvent(&form, &enter);
+    QVERIFY(!enter.isAccepted());
+}
+
+QTEST_MAIN(ShellTest)
+#include "shell_test.moc"
