@@ -1,6 +1,7 @@
 #include "operations/apply.h"
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 #include <utility>
 
@@ -48,7 +49,8 @@ std::vector<std::pair<int32_t, std::string>> DecodeWrites(const TPatchRec& patch
 void ReadChanges(FirmwareFile& firmware, TPatchRec& patch) {
     for (TDataRec& block : patch.Data)
         ForEachChange(block, [&](TChangeRec& change) {
-            change.Current = ReadHexBytes(firmware, change.Offset, static_cast<int32_t>(change.To.size() / 2));
+            const auto count = std::min<std::size_t>(change.To.size() / 2, std::numeric_limits<int32_t>::max());
+            change.Current = ReadHexBytes(firmware, change.Offset, static_cast<int32_t>(count));
         });
 }
 

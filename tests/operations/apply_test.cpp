@@ -182,33 +182,39 @@ TEST_F(ApplyTest, InputOutputFailureInTheMiddleKeepsEarlierBytesAndReports) {
     EXPECT_EQ(Bytes(), OriginalWith(4, "\xAA\xBB"));
 }
 
-TEST_F(ApplyTest, RefreshEqualsAFreshBuildOfEveryBlock) {
-    // Not marked, so the refresh alone decides their states; each starts with the wrong one.
-    TPatchRec lower = PatchWith("lower-case To already present", {Change(10, "0000", "0a0b")});
-    TPatchRec secondBlock = PatchWith("second block absent", {Change(2, "0203", "0203")});
-    secondBlock.Data.emplace_back().Changes.push_back(Change(6, "0607", "FFFF"));
-    secondBlock.Installed = true;
-    TPatchRec packAbsent = PatchWith("pack absent", {});
-    packAbsent.Data[0].Respacks.emplace_back().Changes.push_back(Change(6, "0607", "FFFF"));
-    packAbsent.Installed = true;
-    for (TPatchRec* patch : {&lower, &secondBlock, &packAbsent}) {
-        test::ReadCurrents(Firmware(), *patch);
-        m_catalogue.PatchRecs.push_back(*patch);
-    }
-    AddMarked(PatchWith("written", {Change(40, "2829", "AAAA")}));
+// The same flags as a build of the same patch files from the firmware as Apply left it.
+TEST_F(ApplyTest, RefreshEqualsVerBinChangeOfTheSameFiles) {
+    test::WriteFile(Firmware(), OriginalWith(0, "FW1"));
+    const auto patches = m_dir / "Patches";
+    auto patchFile = [&](const std::string& name, const std::string& blocks) {
+        test::WriteFile(patches / name, "<info title=\"" + name + "\" id=\"" + name + "\" version=\"1\">\r\n" + blocks);
+    };
+    auto block = [](const std::string& body) {
+        return "<patchdata firmware=\"FW1\">\r\n<changes>\r\n" + body + "</changes>\r\n</patchdata>\r\n";
+    };
+    auto nord = [](const std::string& offset, const std::string& from, const std::string& to) {
+        return "<nord offset=\"" + offset + "\" from=\"" + from + "\" to=\"" + to + "\"/>\r\n";
+    };
+    patchFile("a.smp", block(nord("0x10", "1011", "aabb")));                             // the one applied
+    patchFile("b.smp", block(nord("0x10", "1011", "AABB")) + block(nord("0x20", "20", "EE")));  // 2nd block absent
+    patchFile("c.smp", block(nord("0x30", "3031", "3031")));                             // present already
+    patchFile("d.smp", block(nord("0x10", "1011", "aabb")) + block(nord("0x30", "30", "30")));  // both after Apply
+    patchFile("e.smp", "<patchdata firmware=\"FW1\">\r\n<respack title=\"R\">\r\n" + nord("0x38", "38", "EE") +
+                           "</respack>\r\n</patchdata>\r\n");  // resource pack absent
 
+    VerBinChange(m_catalogue, Firmware(), "FW1", patches);
+    ASSERT_EQ(m_catalogue.PatchRecs.size(), 5u);
+    m_catalogue.PatchRecs[4].Installed = true;  // wrong on purpose: the refresh must correct it
+    m_catalogue.PatchRecs[0].Pending = true;
     RecordingQuestions questions;
     Apply(m_catalogue, Firmware(), questions);
 
-    std::vector<TPatchRec> fresh = m_catalogue.PatchRecs;
-    for (TPatchRec& patch : fresh) {
-        test::ReadCurrents(Firmware(), patch);
-        CheckSetted(patch);
-    }
-    const bool expected[] = {true, false, false, true};
-    for (std::size_t i = 0; i < fresh.size(); ++i) {
-        SCOPED_TRACE(fresh[i].Title);
-        EXPECT_EQ(m_catalogue.PatchRecs[i].Installed, fresh[i].Installed);
+    Catalogue fresh;
+    VerBinChange(fresh, Firmware(), "FW1", patches);
+    const bool expected[] = {true, false, true, true, false};
+    for (std::size_t i = 0; i < fresh.PatchRecs.size(); ++i) {
+        SCOPED_TRACE(fresh.PatchRecs[i].Title);
+        EXPECT_EQ(m_catalogue.PatchRecs[i].Installed, fresh.PatchRecs[i].Installed);
         EXPECT_EQ(m_catalogue.PatchRecs[i].Installed, expected[i]);
     }
 }
