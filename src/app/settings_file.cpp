@@ -5,7 +5,15 @@
 #include <optional>
 #include <vector>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <unistd.h>
 #endif
@@ -147,19 +155,32 @@ void IniFile::WriteString(std::string_view section, std::string_view key, std::s
             throw TessolanError(refused);
         }
     }
-#ifndef _WIN32
+#ifdef _WIN32
+    // What was written must survive an abnormal end; the move itself is written through too.
+    if (const HANDLE h = ::CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                                       nullptr);
+        h != INVALID_HANDLE_VALUE) {
+        ::FlushFileBuffers(h);
+        ::CloseHandle(h);
+    }
+    std::error_code ec;
+    if (!::MoveFileExW(temp.c_str(), m_path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        std::filesystem::remove(temp, ec);
+        throw TessolanError(refused);
+    }
+#else
     // What was written must survive an abnormal end.
     if (const int fd = ::open(temp.c_str(), O_RDONLY | O_CLOEXEC); fd >= 0) {
         ::fsync(fd);
         ::close(fd);
     }
-#endif
     std::error_code ec;
     std::filesystem::rename(temp, m_path, ec);
     if (ec) {
         std::filesystem::remove(temp, ec);
         throw TessolanError(refused);
     }
+#endif
 }
 
 void IniFile::WriteInteger(std::string_view section, std::string_view key, int value) {

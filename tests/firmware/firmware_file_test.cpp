@@ -99,10 +99,16 @@ TEST_F(FirmwareFileTest, OpenFailures) {
     WriteFile(m_dir / "sub" / "x", "");
     const Case cases[] = {
         {"missing file", m_dir / "missing.cla", "File not found"},
+#ifdef _WIN32
+        {"missing folder", m_dir / "nowhere" / "fw.cla", "Invalid filename"},  // the path is not found: code 3
+#else
         {"missing folder", m_dir / "nowhere" / "fw.cla", "File not found"},
+#endif
         {"empty name", "", "File not found"},
         {"a folder", m_dir / "sub", "File access denied"},
+#ifndef _WIN32  // Windows' own code for it: firmware_file_platform_test.cpp
         {"name too long", m_dir / std::string(300, 'a'), "Invalid filename"},
+#endif
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

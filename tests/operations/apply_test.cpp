@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include "firmware/firmware_file.h"
 #include "operations/apply.h"
@@ -158,6 +160,7 @@ TEST_F(ApplyTest, MalformedTextFailsThePatchWithTheFileUntouched) {
     EXPECT_TRUE(m_catalogue.PatchRecs[1].Installed);
 }
 
+#ifndef _WIN32  // needs fork and a file-size limit
 // A write refused by the file-size limit in a child process: the bytes before it stay written,
 // the failure is reported and the patch stays marked.
 TEST_F(ApplyTest, InputOutputFailureInTheMiddleKeepsEarlierBytesAndReports) {
@@ -181,6 +184,7 @@ TEST_F(ApplyTest, InputOutputFailureInTheMiddleKeepsEarlierBytesAndReports) {
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(Bytes(), OriginalWith(4, "\xAA\xBB"));
 }
+#endif
 
 // The same flags as a build of the same patch files from the firmware as Apply left it.
 TEST_F(ApplyTest, RefreshEqualsVerBinChangeOfTheSameFiles) {

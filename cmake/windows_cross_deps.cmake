@@ -1,0 +1,35 @@
+# Dependencies of the Windows cross build, taken from the Debian host without its system headers:
+# GoogleTest is built from its source package for the target, and the header-only nlohmann-json
+# and CLI11 are found through a build-local prefix that holds just their headers and package files.
+
+set(_stage ${CMAKE_BINARY_DIR}/cross-headers)
+foreach(_dir nlohmann CLI)
+  if(NOT EXISTS /usr/include/${_dir})
+    message(FATAL_ERROR "/usr/include/${_dir} is missing: install nlohmann-json3-dev and libcli11-dev")
+  endif()
+  file(MAKE_DIRECTORY ${_stage}/usr/include)
+  if(NOT EXISTS ${_stage}/usr/include/${_dir})
+    file(CREATE_LINK /usr/include/${_dir} ${_stage}/usr/include/${_dir} SYMBOLIC)
+  endif()
+endforeach()
+# The package files compute the include folder from their own location, so copies point at the stage.
+foreach(_pkg nlohmann_json CLI11)
+  file(GLOB _files /usr/share/cmake/${_pkg}/*.cmake)
+  file(COPY ${_files} DESTINATION ${_stage}/usr/share/cmake/${_pkg})
+endforeach()
+list(APPEND CMAKE_FIND_ROOT_PATH ${_stage})
+
+set(TESSOLAN_GOOGLETEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest sources built for the target")
+if(TESSOLAN_TESTS)
+  if(NOT EXISTS ${TESSOLAN_GOOGLETEST_SOURCE}/CMakeLists.txt)
+    message(FATAL_ERROR "No GoogleTest sources in ${TESSOLAN_GOOGLETEST_SOURCE}: install googletest")
+  endif()
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
+  add_subdirectory(${TESSOLAN_GOOGLETEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
+  foreach(_lib gtest gtest_main gmock gmock_main)
+    if(NOT TARGET GTest::${_lib})
+      add_library(GTest::${_lib} ALIAS ${_lib})
+    endif()
+  endforeach()
+endif()
