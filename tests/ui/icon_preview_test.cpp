@@ -1,0 +1,208 @@
+// The icon preview on hand-made sets: where the pixels come from, the wrap-around, the pixel form,
+// and the sets it must refuse safely (bad sizes, pixel text too short, no covering change).
+#include <QLabel>
+#include <QTest>
+
+#include "catalogue/catalogue.h"
+#include "text/errors.h"
+#include "ui/icon_preview.h"
+
+using namespace tessolan;
+
+namespace {
+
+struct Preview {
+    IconSurface surface;
+    QLabel title, width, height, bpp, position;
+    IconPreview preview{{&surface, &title, &width, &height, &bpp, &position}};
+};
+
+TChangeRec Change(int32_t offset, std::string to) {
+    TChangeRec c;
+    c.Offset = offset;
+    c.To = std::move(to);
+    return c;
+}
+
+// One patch whose first data block has one set and the given pack changes.
+Catalogue OneSet(TResmapRec set, std::vector<std::vector<TChangeRec>> packs) {
+    Catalogue catalogue;
+    TPatchRec patch;
+    TDataRec data;
+    data.Resmaps.push_back(std::move(set));
+    for (auto& changes : packs) {
+        TRespackRec pack;
+        pack.Changes = std::move(changes);
+        data.Respacks.push_back(std::move(pack));
+    }
+    patch.Data.push_back(std::move(data));
+    catalogue.PatchRecs.push_back(std::move(patch));
+    return catalogue;
+}
+
+TResmapRec Set(int32_t offset, int32_t width, int32_t height, int32_t count, const char* title = "set") {
+    TResmapRec r;
+    r.Offset = offset;
+    r.Width = width;
+    r.Height = height;
+    r.Count = count;
+    r.Title = title;
+    r.Bpp = 24;
+    return r;
+}
+
+QString ErrorOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const TessolanError& e) {
+        return QString::fromStdString(e.what());
+    }
+    return {};
+}
+
+}  // namespace
+
+class IconPreviewTest : public QObject {
+    Q_OBJECT
+private slots:
+    void pixelForm_data();
+    void pixelForm();
+    void oneIconSetWrapsToItself();
+    void countZeroBecomesOne();
+    void changeStartingBeforeTheSetIsCut();
+    void changeEndingAtTheSetDoesNotCover();
+    void laterPackSuppliesThePixels();
+    void uncoveredSetShowsNothingOfThePreviousSet();
+    void badPixelDigitStopsWithTheConversionError();
+    void lastGroupCutToOneDigitIsRead();
+    void refusedSets_data();
+    void refusedSets();
+};
+
+void IconPreviewTest::pixelForm_data() {
+    QTest::addColumn<QString>("digits");
+    QTest::addColumn<QColor>("color");
+    QTest::newRow("red") << "FC0000" << QColor(252, 0, 0);
+    QTest::newRow("green") << "03F000" << QColor(0, 252, 0);
+    QTest::newRow("blue") << "000FC0" << QColor(0, 0, 252);
+    QTest::newRow("low bits ignored") << "00003F" << QColor(0, 0, 0);
+    QTest::newRow("lower case") << "ffffff" << QColor(252, 252, 252);
+}
+
+void IconPreviewTest::pixelForm() {
+    QFETCH(QString, digits);
+    QFETCH(QColor, color);
+    Preview p;
+    Catalogue c = OneSet(Set(0x10, 1, 1, 1), {{Change(0x10, digits.toStdString())}});
+    p.preview.LoadSet(c, 0, 0);
+    QCOMPARE(p.surface.Image().size(), QSize(1, 1));
+    QCOMPARE(QColor(p.surface.Image().pixel(0, 0)), color);
+    QCOMPARE(p.position.text(), QStringLiteral("1 / 1"));
+    QCOMPARE(p.bpp.text(), QStringLiteral("24"));
+}
+
+void IconPreviewTest::oneIconSetWrapsToItself() {
+    Preview p;
+    Catalogue c = OneSet(Set(0, 1, 1, 1), {{Change(0, "FC0000")}});
+    p.preview.LoadSet(c, 0, 0);
+    p.preview.DrawIcon();
+    QCOMPARE(p.position.text(), QStringLiteral("1 / 1"));
+    p.preview.StepBack();
+    QCOMPARE(p.position.text(), QStringLiteral("1 / 1"));
+}
+
+void IconPreviewTest::countZeroBecomesOne() {
+    Preview p;
+    Catalogue c = OneSet(Set(0, 1, 1, 0), {{Change(0, "FC0000")}});
+    p.preview.LoadSet(c, 0, 0);
+    QCOMPARE(p.position.text(), QStringLiteral("1 / 1"));
+    QCOMPARE(c.PatchRecs[0].Data[0].Resmaps[0].Count, 1);
+}
+
+void IconPreviewTest::changeStartingBeforeTheSetIsCut() {
+    Preview p;
+    Catalogue c = OneSet(Set(0x104, 1, 1, 1), {{Change(0x100, "11223344FC0000")}});
+    p.preview.LoadSet(c, 0, 0);
+    QCOMPARE(p.preview.IconPixels, std::string("FC0000"));
+    QCOMPARE(QColor(p.surface.Image().pixel(0, 0)), QColor(252, 0, 0));
+}
+
+void IconPreviewTest::changeEndingAtTheSetDoesNotCover() {
+    Preview p;
+    Catalogue c = OneSet(Set(0x103, 1, 1, 1), {{Change(0x100, "FC0000"), Change(0x103, "03F000")}});
+    p.preview.LoadSet(c, 0, 0);
+    QCOMPARE(p.preview.IconPixels, std::string("03F000"));
+}
+
+void IconPreviewTest::laterPackSuppliesThePixels() {
+    Preview p;
+    Catalogue c = OneSet(Set(0, 1, 1, 1), {{Change(0, "FC0000")}, {Change(0, "000FC0")}});
+    p.preview.LoadSet(c, 0, 0);
+    QCOMPARE(QColor(p.surface.Image().pixel(0, 0)), QColor(0, 0, 252));
+}
+
+void IconPreviewTest::uncoveredSetShowsNothingOfThePreviousSet() {
+    Preview p;
+    Catalogue covered = OneSet(Set(0, 1, 1, 1), {{Change(0, "FC0000")}});
+    p.preview.LoadSet(covered, 0, 0);
+    Catalogue uncovered = OneSet(Set(0x500, 1, 1, 4, "lonely"), {{Change(0, "FC0000")}});
+    p.preview.LoadSet(uncovered, 0, 0);
+    QCOMPARE(p.position.text(), QStringLiteral("0 / 0"));
+    QCOMPARE(p.title.text(), QStringLiteral("lonely"));
+    QVERIFY(p.surface.Image().isNull() || p.surface.Image().size().isEmpty());
+    p.preview.DrawIcon();  // the buttons keep it empty
+    QCOMPARE(p.position.text(), QStringLiteral("0 / 0"));
+    Catalogue noPack = OneSet(Set(0x500, 1, 1, 0), {});
+    p.preview.LoadSet(noPack, 0, 0);
+    QCOMPARE(p.position.text(), QStringLiteral("0 / 0"));
+}
+
+void IconPreviewTest::badPixelDigitStopsWithTheConversionError() {
+    Preview p;
+    Catalogue good = OneSet(Set(0, 1, 1, 1), {{Change(0, "FC0000")}});
+    p.preview.LoadSet(good, 0, 0);
+    Catalogue bad = OneSet(Set(0, 2, 1, 1, "bad"), {{Change(0, "FC0000G10000")}});
+    QCOMPARE(ErrorOf([&] { p.preview.LoadSet(bad, 0, 0); }), QStringLiteral("'$G1' is not a valid integer value"));
+    // The pixel before the failure stays, the surface has the new size, the labels their old texts.
+    QCOMPARE(p.surface.Image().size(), QSize(2, 1));
+    QCOMPARE(QColor(p.surface.Image().pixel(0, 0)), QColor(252, 0, 0));
+    QCOMPARE(p.title.text(), QStringLiteral("set"));
+    QCOMPARE(p.preview.IconIndex, 1);
+}
+
+void IconPreviewTest::lastGroupCutToOneDigitIsRead() {
+    Preview p;
+    Catalogue c = OneSet(Set(0, 1, 1, 1), {{Change(0, "FC00000")}});  // 7 digits: the pixel is complete
+    p.preview.LoadSet(c, 0, 0);
+    QCOMPARE(p.preview.IconPixels, std::string("FC00000"));  // the whole text, odd digit included
+    Catalogue cut;
+    cut = OneSet(Set(0, 1, 1, 1), {{Change(0, "FC000")}});  // 2 bytes cover the set; last group "0"
+    QCOMPARE(ErrorOf([&] { p.preview.LoadSet(cut, 0, 0); }), QString());
+    QCOMPARE(QColor(p.surface.Image().pixel(0, 0)), QColor(252, 0, 0));
+}
+
+void IconPreviewTest::refusedSets_data() {
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<QString>("pixels");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("zero width") << 0 << 4 << "FC0000" << "Invalid icon size: 0 x 4";
+    QTest::newRow("negative height") << 2 << -1 << "FC0000" << "Invalid icon size: 2 x -1";
+    QTest::newRow("text shorter than one icon") << 4 << 4 << "FC0000FC0000" << "'$' is not a valid integer value";
+    QTest::newRow("huge size, short text") << 100000 << 100000 << "FC0000" << "'$' is not a valid integer value";
+    QTest::newRow("short text with a bad digit") << 4 << 4 << "FC00ZZ" << "'$ZZ' is not a valid integer value";
+}
+
+void IconPreviewTest::refusedSets() {
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(QString, pixels);
+    QFETCH(QString, error);
+    Preview p;
+    Catalogue c = OneSet(Set(0, width, height, 1), {{Change(0, pixels.toStdString())}});
+    QCOMPARE(ErrorOf([&] { p.preview.LoadSet(c, 0, 0); }), error);
+    QVERIFY(p.surface.Image().width() * p.surface.Image().height() <= 640 * 480);
+}
+
+QTEST_MAIN(IconPreviewTest)
+#include "icon_preview_test.moc"
