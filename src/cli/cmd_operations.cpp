@@ -58,7 +58,11 @@ int32_t FindPatch(const Catalogue& catalogue, const std::string& name) {
         std::cerr << "No patch is named \"" << name << "\" (give an index, an id or a title)\n";
     } else {
         std::cerr << "Several patches are named \"" << name << "\":\n";
-        for (std::size_t i : matches) std::cerr << "  " << Describe(catalogue, i) << '\n';
+        for (std::size_t i : matches) {
+            const TPatchRec& patch = catalogue.PatchRecs[i];
+            std::cerr << "  " << Describe(catalogue, i) << " (id " << Out(patch.Id) << ", version " << Out(patch.Version)
+                      << ")\n";
+        }
     }
     return -1;
 }

@@ -59,8 +59,8 @@ bool OptionsDiffer(const Catalogue& catalogue, int32_t patchIndex, const std::ve
 void WriteOptions(Catalogue& catalogue, const std::filesystem::path& firmwarePath, int32_t patchIndex,
                   const std::vector<std::string>& shown) {
     TPatchRec& patch = catalogue.PatchRecs.at(static_cast<std::size_t>(patchIndex));
-    if (patch.Data.empty()) return;
-    std::vector<TOptionsType>& options = patch.Data.front().Options;
+    std::vector<TOptionsType> none;
+    std::vector<TOptionsType>& options = patch.Data.empty() ? none : patch.Data.front().Options;
 
     // Every value is decoded before the first write, so a malformed one leaves the file untouched.
     struct RowWrite {

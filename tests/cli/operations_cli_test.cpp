@@ -101,7 +101,8 @@ TEST_F(OperationsCliTest, UnknownOrAmbiguousPatchNamesWriteNothing) {
     const std::string original = Bytes();
     auto ambiguous = Run({"install", "alpha", "Beta"});
     EXPECT_EQ(ambiguous.ExitCode, 2);
-    EXPECT_EQ(ambiguous.Err, "Several patches are named \"Beta\":\n  [1] Beta\n  [4] Beta\n");
+    EXPECT_EQ(ambiguous.Err, "Several patches are named \"Beta\":\n  [1] Beta (id beta, version 1)\n"
+                              "  [4] Beta (id other, version 1)\n");
     auto unknown = Run({"remove", "nothing"});
     EXPECT_EQ(unknown.ExitCode, 2);
     EXPECT_EQ(Bytes(), original);
