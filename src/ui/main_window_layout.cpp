@@ -11,6 +11,7 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "filename_edit.h"
 #include "icon_preview.h"
@@ -103,8 +104,9 @@ QWidget* TForm1::BuildLeftPane() {
 
     m_Panel3 = Panel(m_abcSplitPane1, "Panel3");
     m_Panel3->setFixedHeight(25);
-    Label(m_Panel3, "Label15", QStringLiteral("Версия прошивки:"), 8, 6, true);
-    m_Label8 = ValueLabel(m_Panel3, "Label8", 120, 6, 400, true);
+    QLabel* caption = Label(m_Panel3, "Label15", QStringLiteral("Версия прошивки:"), 8, 6, true);
+    // At x 120, unless the system font makes the caption wider than the designed one.
+    m_Label8 = ValueLabel(m_Panel3, "Label8", std::max(120, caption->geometry().right() + 5), 6, 400, true);
     layout->addWidget(m_Panel3);
 
     m_Tree = Named(new QTreeWidget(m_abcSplitPane1), "Tree");

@@ -23,10 +23,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the window was not shown\n");
         return 1;
     }
-    // Open every group so the picture shows the whole catalogue.
+    // Open the groups so the picture shows the catalogue's patches in the tree too.
     if (auto* tree = form.findChild<QTreeWidget*>(QStringLiteral("Tree"))) {
-        if (tree->topLevelItemCount() > 0) {
-            tree->topLevelItem(0)->setExpanded(true);
+        if (QTreeWidgetItem* root = tree->topLevelItemCount() > 0 ? tree->topLevelItem(0) : nullptr) {
+            for (int i = 0; i < root->childCount(); ++i) {
+                root->child(i)->setExpanded(true);
+            }
         }
     }
     QTest::qWait(100);
