@@ -1,9 +1,105 @@
 #include <CLI/CLI.hpp>
 
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <ostream>
+
 #include "cli_commands.h"
+#include "patch_json.h"
+#include "patchdef/patch_reader.h"
+#include "text/errors.h"
 
 namespace tessolan::cli {
 
-void RegisterParse(CLI::App& /*app*/, Context& /*ctx*/) {}
+namespace {
+
+std::string Hex(int32_t value) {
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "0x%X", static_cast<uint32_t>(value));
+    return buffer;
+}
+
+void PrintChanges(std::ostream& out, const std::vector<TChangeRec>& changes, const char* indent) {
+    for (const TChangeRec& c : changes) {
+        out << indent << "Offset " << Hex(c.Offset) << "  From " << Out(c.From) << "  To " << Out(c.To);
+        if (!c.Current.empty()) out << "  Current " << Out(c.Current);
+        out << '\n';
+    }
+}
+
+// A readable listing of every field; empty lists are left out.
+void PrintRecord(std::ostream& out, const TPatchRec& r) {
+    out << "FileName: " << Out(r.FileName) << '\n'
+        << "Title: " << Out(r.Title) << '\n'
+        << "Id: " << Out(r.Id) << '\n'
+        << "Group: " << Out(r.Group) << '\n'
+        << "Version: " << Out(r.Version) << '\n'
+        << "Description: " << Out(r.Description) << '\n'
+        << "Installed: " << (r.Installed ? "true" : "false") << '\n'
+        << "Pending: " << (r.Pending ? "true" : "false") << '\n';
+    for (const TAuthorRec& a : r.Authors) {
+        out << "Author: " << Out(a.Nickname) << "  FullName " << Out(a.FullName) << "  Status " << Out(a.Status)
+            << "  Email " << Out(a.Email) << "  Www " << Out(a.Www) << "  Icq " << Out(a.Icq) << '\n';
+    }
+    for (const TDataRec& d : r.Data) {
+        out << "Data: Firmware " << Out(d.Firmware) << '\n';
+        if (!d.Changes.empty()) out << "  Changes:\n";
+        PrintChanges(out, d.Changes, "    ");
+        for (const TRespackRec& pack : d.Respacks) {
+            out << "  Respack: " << Out(pack.Title) << '\n';
+            PrintChanges(out, pack.Changes, "    ");
+        }
+        for (const TResmapRec& set : d.Resmaps) {
+            out << "  Resmap: Offset " << Hex(set.Offset) << "  Title " << Out(set.Title) << "  Width " << set.Width
+                << "  Height " << set.Height << "  Count " << set.Count << "  Bpp " << int{set.Bpp} << '\n';
+        }
+        for (const TOptionsType& option : d.Options) {
+            out << "  Option: " << Out(option.Title) << "  Offset " << Hex(option.Offset) << "  ValueType "
+                << Out(option.ValueType);
+            if (!option.Current.empty()) out << "  Current " << Out(option.Current);
+            out << '\n';
+            for (std::size_t i = 0; i < option.Names.size(); ++i) {
+                out << "    " << Out(option.Names[i]) << " = " << Out(option.Values[i]) << '\n';
+            }
+        }
+    }
+}
+
+}  // namespace
+
+void RegisterParse(CLI::App& app, Context& ctx) {
+    auto* sub = app.add_subcommand("parse", "Read one patch definition file and print its record");
+    static std::string file;
+    static bool json = false;
+    sub->add_option("FILE", file, "Patch definition file (*.smp)")->required();
+    sub->add_flag("--json", json, "Print the record as one JSON object");
+    sub->callback([&ctx] {
+        std::error_code ec;
+        if (!std::filesystem::exists(file, ec)) {
+            std::cerr << InOutError::TextFor(kErrFileNotFound) << '\n';
+            ctx.ExitCode = kExitFailure;
+            return;
+        }
+        TPatchRec record;
+        std::string error;
+        try {
+            LoadPatchFile(file, record);
+        } catch (const TessolanError& e) {
+            error = e.what();
+        }
+        if (json) {
+            nlohmann::json out = PatchToJson(record);
+            if (!error.empty()) out["error"] = Out(error);
+            std::cout << out.dump(2) << '\n';
+        } else {
+            PrintRecord(std::cout, record);
+        }
+        if (!error.empty()) {
+            if (!json) std::cerr << Out(error) << '\n';
+            ctx.ExitCode = kExitParseFailed;
+        }
+    });
+}
 
 }  // namespace tessolan::cli

@@ -1,0 +1,74 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <string>
+
+#include "support/test_support.h"
+
+#ifndef _WIN32
+#include <sys/wait.h>
+#endif
+
+namespace tessolan {
+namespace {
+
+struct CliResult {
+    int ExitCode = -1;
+    std::string Out;
+};
+
+// Runs tessolan-cli with the arguments (already quoted for the shell); stdout only.
+CliResult RunCli(const std::string& arguments) {
+    CliResult result;
+    const std::string command = std::string("\"") + TESSOLAN_CLI + "\" " + arguments + " 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return result;
+    char buffer[4096];
+    std::size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.Out.append(buffer, n);
+    const int status = pclose(pipe);
+#ifdef _WIN32
+    result.ExitCode = status;
+#else
+    result.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#endif
+    return result;
+}
+
+std::string Quote(const std::filesystem::path& path) { return "'" + path.string() + "'"; }
+
+const std::filesystem::path kData = std::filesystem::path(TESSOLAN_TEST_DATA) / "patchdef";
+
+TEST(ParseCommand, IllustrativeFileAsJson) {
+    const std::filesystem::path file = kData / "illustrative/big_clock.smp";
+    const CliResult result = RunCli("parse --json " + Quote(file));
+    ASSERT_EQ(result.ExitCode, 0);
+    nlohmann::json expected = nlohmann::json::parse(test::ReadFile(kData / "big_clock.expected.json"));
+    expected["FileName"] = file.string();
+    EXPECT_EQ(nlohmann::json::parse(result.Out), expected);
+}
+
+TEST(ParseCommand, FailureShowsRecordSoFarAndExits4) {
+    test::TempDir dir;
+    test::WriteFile(dir / "p.smp", test::Cp("<info title=\"Часы\">\n<patchdata firmware=\"F\">\n<nord offset=\"12ab\"/>\n"));
+    const CliResult json = RunCli("parse --json " + Quote(dir / "p.smp"));
+    EXPECT_EQ(json.ExitCode, 4);
+    const nlohmann::json out = nlohmann::json::parse(json.Out);
+    EXPECT_EQ(out["error"], "'12ab' is not a valid integer value");
+    EXPECT_EQ(out["Title"], "Часы");
+    EXPECT_EQ(out["Data"][0]["Changes"].size(), 1u);
+
+    const CliResult text = RunCli("parse " + Quote(dir / "p.smp"));
+    EXPECT_EQ(text.ExitCode, 4);
+    EXPECT_NE(text.Out.find("Title: Часы\n"), std::string::npos);
+}
+
+TEST(ParseCommand, MissingFile) {
+    test::TempDir dir;
+    EXPECT_EQ(RunCli("parse " + Quote(dir / "none.smp")).ExitCode, 1);
+}
+
+}  // namespace
+}  // namespace tessolan
