@@ -15,7 +15,7 @@ endforeach()
 install(FILES ${TESSOLAN_PACKAGING_DIR}/tessolan.svg DESTINATION share/icons/hicolor/scalable/apps)
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/../README.md DESTINATION share/doc/tessolan)
 install(DIRECTORY ${CMAKE_CURRENT_LIST_DIR}/../docs/ DESTINATION share/doc/tessolan
-        FILES_MATCHING PATTERN "*.md" PATTERN "*.png")
+        FILES_MATCHING PATTERN "*.md" PATTERN "*.png" PATTERN "*.smp")
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tessolan)
