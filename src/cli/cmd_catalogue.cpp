@@ -1,9 +1,101 @@
 #include <CLI/CLI.hpp>
+#include <nlohmann/json.hpp>
 
+#include <iostream>
+#include <memory>
+
+#include "catalogue/catalogue.h"
 #include "cli_commands.h"
+#include "patch_json.h"
 
 namespace tessolan::cli {
 
-void RegisterCatalogueCommands(CLI::App& /*app*/, Context& /*ctx*/) {}
+namespace {
+
+struct CatalogueArgs {
+    std::string Firmware;
+    bool Json = false;
+};
+
+// Recognises the firmware and builds the catalogue; false (exit code set, message printed) when
+// either fails.
+bool BuildFor(const CatalogueArgs& args, Context& ctx, Catalogue& catalogue, std::string& version) {
+    version = RecogniseOrReport(args.Firmware, ctx);
+    if (version.empty()) return false;
+    try {
+        VerBinChange(catalogue, args.Firmware, version, ctx.AppDir() / "Patches");
+        return true;
+    } catch (const std::exception& e) {
+        std::cerr << Out(e.what()) << '\n';
+        ctx.ExitCode = kExitFailure;
+        return false;
+    }
+}
+
+void PrintList(const CatalogueArgs& args, const std::string& version, const Catalogue& catalogue) {
+    const std::vector<bool> obsolete = FindObsoletePatches(catalogue.PatchRecs);
+    if (args.Json) {
+        nlohmann::json patches = nlohmann::json::array();
+        for (std::size_t i = 0; i < catalogue.PatchRecs.size(); ++i) {
+            nlohmann::json record = PatchToJson(catalogue.PatchRecs[i]);
+            record["index"] = i;
+            record["obsolete"] = static_cast<bool>(obsolete[i]);
+            patches.push_back(std::move(record));
+        }
+        const nlohmann::json out{{"firmware", args.Firmware}, {"version", Out(version)}, {"patches", patches}};
+        std::cout << out.dump(2) << '\n';
+        return;
+    }
+    for (std::size_t i = 0; i < catalogue.PatchRecs.size(); ++i) {
+        const TPatchRec& p = catalogue.PatchRecs[i];
+        std::cout << i << '\t' << (p.Installed ? "yes" : "no") << '\t' << (obsolete[i] ? "yes" : "no") << '\t'
+                  << Out(p.Group) << '\t' << Out(p.Title) << '\t' << Out(p.Version) << '\n';
+    }
+}
+
+nlohmann::json NodeToJson(const TreeNode& node) {
+    nlohmann::json children = nlohmann::json::array();
+    for (const auto& child : node.Children) children.push_back(NodeToJson(*child));
+    return {{"text", Out(node.Text)},       {"PatchIndex", node.PatchIndex}, {"OwnerPatch", node.OwnerPatch},
+            {"IconNo", node.IconNo},        {"HasOptions", node.HasOptions}, {"children", std::move(children)}};
+}
+
+void PrintIndented(const TreeNode& node, int depth) {
+    std::cout << std::string(static_cast<std::size_t>(2 * depth), ' ') << Out(node.Text) << '\n';
+    for (const auto& child : node.Children) PrintIndented(*child, depth + 1);
+}
+
+CLI::App* AddCommand(CLI::App& app, const char* name, const char* help, CatalogueArgs& args, Context& ctx) {
+    auto* sub = app.add_subcommand(name, help);
+    sub->add_option("FIRMWARE", args.Firmware, "Firmware file")->required();
+    sub->add_flag("--json", args.Json, "Print JSON");
+    AddAppDirOption(*sub, ctx);
+    return sub;
+}
+
+}  // namespace
+
+void RegisterCatalogueCommands(CLI::App& app, Context& ctx) {
+    static CatalogueArgs listArgs, treeArgs;
+
+    AddCommand(app, "list", "Build the catalogue for the firmware and print every patch: index, installed, obsolete, "
+                            "group, title, version", listArgs, ctx)
+        ->callback([&ctx] {
+            Catalogue catalogue;
+            std::string version;
+            if (BuildFor(listArgs, ctx, catalogue, version)) PrintList(listArgs, version, catalogue);
+        });
+
+    AddCommand(app, "tree", "Build the catalogue for the firmware and print the patch tree", treeArgs, ctx)
+        ->callback([&ctx] {
+            Catalogue catalogue;
+            std::string version;
+            if (!BuildFor(treeArgs, ctx, catalogue, version)) return;
+            if (treeArgs.Json)
+                std::cout << NodeToJson(*catalogue.RootNode).dump(2) << '\n';
+            else
+                PrintIndented(*catalogue.RootNode, 0);
+        });
+}
 
 }  // namespace tessolan::cli
