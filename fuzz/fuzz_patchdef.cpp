@@ -37,27 +37,39 @@ std::string FixedBitmap() {
     return bmp;
 }
 
-const std::filesystem::path& FuzzFolder() {
-    static const std::filesystem::path folder = [] {
+// The folder of the patch file and its bitmaps, removed when the process ends.
+class FuzzFolder {
+public:
+    FuzzFolder() {
         // Memory-backed when available: rewriting the same small files on a disk file system can
         // force a flush per input.
         std::error_code ec;
-        const std::filesystem::path base =
-            std::filesystem::is_directory("/dev/shm", ec) ? std::filesystem::path("/dev/shm") : std::filesystem::temp_directory_path();
+        const std::filesystem::path base = std::filesystem::is_directory("/dev/shm", ec)
+                                               ? std::filesystem::path("/dev/shm")
+                                               : std::filesystem::temp_directory_path();
         std::random_device random;
-        auto path = base / ("tessolan_fuzz_" + std::to_string(random()));
-        std::filesystem::create_directories(path);
-        WriteBytes(path / "fixed.bmp", FixedBitmap());
-        return path;
-    }();
-    return folder;
-}
+        m_path = base / ("tessolan_fuzz_" + std::to_string(random()));
+        std::filesystem::create_directories(m_path);
+        WriteBytes(m_path / "fixed.bmp", FixedBitmap());
+    }
+    ~FuzzFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(m_path, ec);
+    }
+    FuzzFolder(const FuzzFolder&) = delete;
+    FuzzFolder& operator=(const FuzzFolder&) = delete;
+    const std::filesystem::path& Path() const { return m_path; }
+
+private:
+    std::filesystem::path m_path;
+};
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const std::string_view input(reinterpret_cast<const char*>(data), size);
-    const std::filesystem::path& folder = FuzzFolder();
+    static const FuzzFolder fuzzFolder;
+    const std::filesystem::path& folder = fuzzFolder.Path();
     const std::size_t separator = input.find(kBitmapSeparator);
     std::error_code ec;
     if (separator == std::string_view::npos) {
