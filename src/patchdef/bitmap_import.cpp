@@ -8,6 +8,7 @@
 #include "patchdef/icon_pixel_text.h"
 #include "text/directory_listing.h"
 #include "text/errors.h"
+#include "text/path_text.h"
 #include "text/text_utils.h"
 
 namespace tessolan {
@@ -29,7 +30,7 @@ bool HasBmpExtension(const std::string& name) {
 }
 
 std::ifstream OpenBitmap(const std::string& path, uint64_t& size) {
-    const std::filesystem::path file(path);
+    const std::filesystem::path file = PathFromText(path);
     std::error_code ec;
     const auto status = std::filesystem::status(file, ec);
     if (!std::filesystem::exists(status)) throw InOutError(kErrFileNotFound);
@@ -95,7 +96,7 @@ std::vector<std::string> ListBitmapFiles(const std::string& folder) {
     std::string prefix = folder;
     if (!prefix.empty() && !IsSeparator(prefix.back())) prefix += kSeparator;
     std::vector<std::string> files;
-    for (const DirEntry& entry : ListDirectory(std::filesystem::path(prefix.empty() ? std::string(".") : prefix))) {
+    for (const DirEntry& entry : ListDirectory(PathFromText(prefix.empty() ? std::string(".") : prefix))) {
         if (entry.IsDirectory || !HasBmpExtension(entry.Name)) continue;
         std::error_code ec;
         if (entry.IsSymlink && std::filesystem::is_directory(entry.Path, ec)) continue;

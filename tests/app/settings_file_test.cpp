@@ -86,6 +86,17 @@ TEST(IniFile, RefusedWrites) {
     }
     EXPECT_FALSE(std::filesystem::exists(ini.Path()));
 
+#ifdef _WIN32
+    // A read-only folder still takes new files on Windows; a folder in the file's place refuses the write.
+    std::filesystem::create_directory(ini.Path());
+    try {
+        ini.WriteInteger("Settings", "SplitHPos", 1);
+        ADD_FAILURE() << "written";
+    } catch (const TessolanError& e) {
+        EXPECT_EQ(e.what(), refused);
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(ini.Path()));
+#else
     std::filesystem::permissions(dir.Path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec |
                                                  std::filesystem::perms::others_read |
                                                  std::filesystem::perms::others_exec);
@@ -98,6 +109,7 @@ TEST(IniFile, RefusedWrites) {
             return e.what() == refused;
         }
     }));
+#endif
 }
 
 }  // namespace

@@ -143,6 +143,7 @@ TEST_F(CatalogueBuildTest, NoPatchesLeavesTheRootAlone) {
     ExpectRootAlone();
 }
 
+#ifndef _WIN32  // symbolic links: mingw's library cannot make them, and Windows needs extra rights for them
 TEST_F(CatalogueBuildTest, AFileGoneBeforeItIsReadIsLeftOutQuietly) {
     Patch("a.smp", Info("A") + Block("FW1"));
     fs::create_directories(m_patches);
@@ -151,6 +152,7 @@ TEST_F(CatalogueBuildTest, AFileGoneBeforeItIsReadIsLeftOutQuietly) {
     ASSERT_EQ(m_cat.PatchRecs.size(), 1u);
     EXPECT_EQ(m_cat.PatchRecs[0].Title, "A");
 }
+#endif
 
 TEST_F(CatalogueBuildTest, ObsoleteVersionsAndGroupsInTheBuiltTree) {
     Patch("1.smp", Info("Clock", "clock", "1.9", "Display") + Block("FW1"));

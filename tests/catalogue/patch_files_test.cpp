@@ -59,6 +59,7 @@ TEST(FindPatchFilesTest, AppendsToTheGivenList) {
     EXPECT_EQ(list[1].filename(), "b.smp");
 }
 
+#ifndef _WIN32  // symbolic links: mingw's library cannot make them, and Windows needs extra rights for them
 TEST(FindPatchFilesTest, LinksToFilesAreReadLinksToFoldersNotFollowed) {
     TempDir dir;
     fs::create_directories(dir / "sub");
@@ -71,6 +72,7 @@ TEST(FindPatchFilesTest, LinksToFilesAreReadLinksToFoldersNotFollowed) {
     const auto list = ListPatchFiles(dir.Path());
     EXPECT_EQ(Relative(list, dir.Path()), (std::vector<std::string>{"file_link.smp", "sub/real.smp"}));
 }
+#endif
 
 TEST(FindPatchFilesTest, MissingFolderGivesNothing) {
     TempDir dir;

@@ -73,10 +73,15 @@ TEST(ListBitmapFiles, FilesEndingInBmpOnly) {
     for (const char* name : {"b.bmp", "A.BMP", ".hidden.bmp", "c.bmpx", "d.txt", "bmp", ".bmp"}) WriteFile(dir / name, "x");
     std::filesystem::create_directory(dir / "folder.bmp");
     const std::string folder = dir.Path().string();
-    const std::vector<std::string> expected = {folder + "/.bmp", folder + "/.hidden.bmp", folder + "/A.BMP",
-                                               folder + "/b.bmp"};
-    EXPECT_EQ(ListBitmapFiles(folder), expected);
-    EXPECT_EQ(ListBitmapFiles(folder + "/"), expected);
+    const auto listed = [](const std::string& prefix) {
+        return std::vector<std::string>{prefix + ".bmp", prefix + ".hidden.bmp", prefix + "A.BMP", prefix + "b.bmp"};
+    };
+#ifdef _WIN32
+    EXPECT_EQ(ListBitmapFiles(folder), listed(folder + "\\"));
+#else
+    EXPECT_EQ(ListBitmapFiles(folder), listed(folder + "/"));
+#endif
+    EXPECT_EQ(ListBitmapFiles(folder + "/"), listed(folder + "/"));
     EXPECT_TRUE(ListBitmapFiles((dir / "missing").string()).empty());
 }
 
