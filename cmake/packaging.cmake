@@ -3,6 +3,9 @@
 # share/tessolan (see demo/CMakeLists.txt). bin/tessolan and bin/tessolan-cli are one launcher
 # script that runs the program from a per-user copy of that folder, since the program writes its
 # settings file beside its executable.
+if(WIN32)
+  return()  # the launcher, desktop entry and Debian package are for Debian-like systems
+endif()
 set(TESSOLAN_PACKAGING_DIR ${CMAKE_CURRENT_LIST_DIR}/../packaging)
 
 install(PROGRAMS ${TESSOLAN_PACKAGING_DIR}/tessolan-launcher.sh DESTINATION bin RENAME tessolan)
