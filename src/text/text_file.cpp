@@ -1,7 +1,6 @@
 #include "text/text_file.h"
 
 #include <fstream>
-#include <iterator>
 
 #include "text/errors.h"
 
@@ -14,8 +13,14 @@ std::string ReadWholeFile(const std::filesystem::path& path) {
     if (std::filesystem::is_directory(status)) throw InOutError(kErrAccessDenied);
     std::ifstream in(path, std::ios::binary);
     if (!in) throw InOutError(kErrAccessDenied);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) throw InOutError(kErrReadBeyondEnd);
+    // One read of the whole file: patch files with embedded data run to megabytes.
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    if (size < 0) throw InOutError(kErrAccessDenied);
+    in.seekg(0);
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    in.read(bytes.data(), size);
+    if (in.gcount() != size) throw InOutError(kErrReadBeyondEnd);
     return bytes;
 }
 
