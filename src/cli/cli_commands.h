@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <string>
 
+#include "text/path_text.h"
+
 namespace CLI {
 class App;
 }
@@ -23,7 +25,7 @@ struct Context {
     std::string AppDirOption;  // --app-dir, empty for the executable's folder
     int ExitCode = kExitOk;
 
-    std::filesystem::path AppDir() const { return AppDirOption.empty() ? ExeDir : std::filesystem::path(AppDirOption); }
+    std::filesystem::path AppDir() const { return AppDirOption.empty() ? ExeDir : PathFromText(AppDirOption); }
 };
 
 // Each registers its subcommands on app; the callbacks set ctx.ExitCode.

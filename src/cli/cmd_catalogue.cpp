@@ -20,10 +20,10 @@ struct CatalogueArgs {
 // Recognises the firmware and builds the catalogue; false (exit code set, message printed) when
 // either fails.
 bool BuildFor(const CatalogueArgs& args, Context& ctx, Catalogue& catalogue, std::string& version) {
-    version = RecogniseOrReport(args.Firmware, ctx);
+    version = RecogniseOrReport(PathFromText(args.Firmware), ctx);
     if (version.empty()) return false;
     try {
-        VerBinChange(catalogue, args.Firmware, version, ctx.AppDir() / "Patches");
+        VerBinChange(catalogue, PathFromText(args.Firmware), version, ctx.AppDir() / "Patches");
         return true;
     } catch (const std::exception& e) {
         std::cerr << Out(e.what()) << '\n';

@@ -38,7 +38,7 @@ void RegisterIdentify(CLI::App& app, Context& ctx) {
     sub->add_option("FIRMWARE", firmware, "Firmware file")->required();
     AddAppDirOption(*sub, ctx);
     sub->callback([&ctx] {
-        const std::string version = RecogniseOrReport(firmware, ctx);
+        const std::string version = RecogniseOrReport(PathFromText(firmware), ctx);
         if (!version.empty()) std::cout << Out(version) << '\n';
     });
 }

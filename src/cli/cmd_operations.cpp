@@ -93,7 +93,7 @@ struct ApplyArgs {
 
 void RunApply(const ApplyArgs& args, bool install, Context& ctx) {
     Catalogue catalogue;
-    if (!LoadCatalogue(args.Firmware, ctx, catalogue)) return;
+    if (!LoadCatalogue(PathFromText(args.Firmware), ctx, catalogue)) return;
 
     std::vector<int32_t> named;
     for (const std::string& name : args.Patches) {
@@ -121,7 +121,7 @@ void RunApply(const ApplyArgs& args, bool install, Context& ctx) {
     CliQuestions questions(args.Force);
     if (!toApply.empty()) {
         try {
-            results = Apply(catalogue, args.Firmware, questions);
+            results = Apply(catalogue, PathFromText(args.Firmware), questions);
         } catch (const std::exception& e) {
             std::cerr << Out(e.what()) << '\n';
             ctx.ExitCode = kExitFailure;
@@ -219,7 +219,7 @@ bool ApplySet(const std::vector<TOptionsType>& options, const std::string& set, 
 
 void RunOptions(const OptionsArgs& args, Context& ctx) {
     Catalogue catalogue;
-    if (!LoadCatalogue(args.Firmware, ctx, catalogue)) return;
+    if (!LoadCatalogue(PathFromText(args.Firmware), ctx, catalogue)) return;
     const int32_t index = FindPatch(catalogue, args.Patch);
     if (index < 0) {
         ctx.ExitCode = kExitUsage;
@@ -236,7 +236,7 @@ void RunOptions(const OptionsArgs& args, Context& ctx) {
             }
         }
         try {
-            WriteOptions(catalogue, args.Firmware, index, shown);
+            WriteOptions(catalogue, PathFromText(args.Firmware), index, shown);
         } catch (const std::exception& e) {
             std::cerr << Out(e.what()) << '\n';
             ctx.ExitCode = kExitFailure;

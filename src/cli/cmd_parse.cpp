@@ -76,7 +76,7 @@ void RegisterParse(CLI::App& app, Context& ctx) {
     sub->add_flag("--json", json, "Print the record as one JSON object");
     sub->callback([&ctx] {
         std::error_code ec;
-        if (!std::filesystem::exists(file, ec)) {
+        if (!std::filesystem::exists(PathFromText(file), ec)) {
             std::cerr << InOutError::TextFor(kErrFileNotFound) << '\n';
             ctx.ExitCode = kExitFailure;
             return;
@@ -84,7 +84,7 @@ void RegisterParse(CLI::App& app, Context& ctx) {
         TPatchRec record;
         std::string error;
         try {
-            LoadPatchFile(file, record);
+            LoadPatchFile(PathFromText(file), record);
         } catch (const TessolanError& e) {
             error = e.what();
         }

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #ifdef _WIN32
 #ifndef WIN32_LEAN_AND_MEAN
@@ -12,6 +13,7 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
+#include <shellapi.h>
 #endif
 
 #include "cli_commands.h"
@@ -43,6 +45,26 @@ std::filesystem::path ExecutableDir(const char* argv0) {
     return self.parent_path();
 }
 
+#ifdef _WIN32
+// The arguments as UTF-8, like on Linux: argv holds them in the ANSI code page, which loses every
+// character outside it, so they are taken from the wide command line instead.
+std::vector<std::string> Utf8Arguments() {
+    std::vector<std::string> args;
+    int count = 0;
+    LPWSTR* wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+    if (!wide) return args;
+    for (int i = 0; i < count; ++i) {
+        const int size = ::WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, nullptr, 0, nullptr, nullptr);
+        std::string arg(size > 0 ? static_cast<std::size_t>(size) : 1u, '\0');
+        if (size > 0) ::WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, arg.data(), size, nullptr, nullptr);
+        arg.resize(arg.size() - 1);  // the terminating zero
+        args.push_back(std::move(arg));
+    }
+    ::LocalFree(wide);
+    return args;
+}
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -57,6 +79,16 @@ int main(int argc, char** argv) {
     RegisterCatalogueCommands(app, ctx);
     RegisterOperationCommands(app, ctx);
 
+#ifdef _WIN32
+    ::SetConsoleOutputCP(CP_UTF8);  // the commands print UTF-8
+    std::vector<std::string> utf8 = Utf8Arguments();
+    std::vector<char*> utf8Argv;
+    for (std::string& arg : utf8) utf8Argv.push_back(arg.data());
+    if (!utf8Argv.empty()) {
+        argc = static_cast<int>(utf8Argv.size());
+        argv = utf8Argv.data();
+    }
+#endif
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
