@@ -26,6 +26,15 @@ void FoldBlanks(std::string_view key, std::string& out) {
     }
 }
 
+// The first of two characters from pos on, or npos. A plain loop: find_first_of looks every
+// character of the text up in the set, which costs a call per character.
+std::size_t FindEither(std::string_view text, std::size_t pos, char a, char b) {
+    for (std::size_t i = pos; i < text.size(); ++i) {
+        if (text[i] == a || text[i] == b) return i;
+    }
+    return kNone;
+}
+
 bool IsSlashGreater(std::string_view line, std::size_t pos) {
     return pos + 1 < line.size() && line[pos] == '/' && line[pos + 1] == '>';
 }
@@ -42,7 +51,7 @@ void ScanElement(std::string_view line, std::size_t pos, PatchTagHandler& handle
             return;
         }
 
-        const std::size_t keyEnd = std::min(line.find_first_of("=>", pos), n);
+        const std::size_t keyEnd = std::min(FindEither(line, pos, '=', '>'), n);
         FoldBlanks(line.substr(pos, keyEnd - pos), key);
         handler.OnKey(key);
         if (keyEnd < n && line[keyEnd] == '>') return;
@@ -55,7 +64,7 @@ void ScanElement(std::string_view line, std::size_t pos, PatchTagHandler& handle
         const std::size_t start = quote + 1;
         std::size_t end;
         if (handler.InResmap() && key != "title") {
-            end = line.find_first_of("\" ", start);
+            end = FindEither(line, start, '"', ' ');
         } else {
             end = line.find('"', start);
         }

@@ -1,5 +1,8 @@
 #include "patchdef/patch_reader.h"
 
+#include <algorithm>
+#include <fstream>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -7,25 +10,48 @@
 #include "patchdef/bitmap_import.h"
 #include "patchdef/patch_line_scanner.h"
 #include "patchdef/patch_semantics.h"
-#include "text/text_file.h"
+#include "text/errors.h"
 
 namespace tessolan {
 
 namespace {
 
 // Lines at CR LF, lone LF and lone CR, as SplitLines cuts them, but as views so that a large file
-// is not copied line by line.
+// is not copied line by line. The next CR and the next LF are each found with one fast search and
+// searched again only once passed.
 template <typename Fn>
 void ForEachLine(std::string_view text, Fn&& fn) {
+    constexpr std::size_t kNone = std::string_view::npos;
     std::size_t start = 0;
-    for (;;) {
-        const std::size_t brk = text.find_first_of("\r\n", start);
-        if (brk == std::string_view::npos) break;
+    std::size_t nextCr = text.find('\r');
+    std::size_t nextLf = text.find('\n');
+    while (nextCr != kNone || nextLf != kNone) {
+        const std::size_t brk = std::min(nextCr, nextLf);
         fn(text.substr(start, brk - start));
         start = brk + 1;
-        if (text[brk] == '\r' && start < text.size() && text[start] == '\n') ++start;
+        if (text[brk] == '\r' && nextLf == start) ++start;
+        if (nextCr != kNone && nextCr < start) nextCr = text.find('\r', start);
+        if (nextLf != kNone && nextLf < start) nextLf = text.find('\n', start);
     }
     if (start < text.size()) fn(text.substr(start));
+}
+
+// The whole file, in a buffer that is not cleared first (patch files with embedded data run to
+// megabytes). Failures as ReadWholeFile reports them.
+std::unique_ptr<char[]> ReadPatchBytes(const std::filesystem::path& fileName, const std::filesystem::file_status& status,
+                                       std::size_t& size) {
+    if (std::filesystem::is_directory(status)) throw InOutError(kErrAccessDenied);
+    std::ifstream in(fileName, std::ios::binary);
+    if (!in) throw InOutError(kErrAccessDenied);
+    in.seekg(0, std::ios::end);
+    const std::streamoff end = in.tellg();
+    if (end < 0) throw InOutError(kErrAccessDenied);
+    in.seekg(0);
+    size = static_cast<std::size_t>(end);
+    auto bytes = std::make_unique_for_overwrite<char[]>(size);
+    in.read(bytes.get(), end);
+    if (in.gcount() != end) throw InOutError(kErrReadBeyondEnd);
+    return bytes;
 }
 
 }  // namespace
@@ -41,9 +67,11 @@ void LoadPatchText(std::string_view text, const std::string& fileName, TPatchRec
 
 void LoadPatchFile(const std::filesystem::path& fileName, TPatchRec& record) {
     std::error_code ec;
-    if (!std::filesystem::exists(fileName, ec)) return;
-    const std::string text = ReadWholeFile(fileName);
-    LoadPatchText(text, fileName.string(), record);
+    const auto status = std::filesystem::status(fileName, ec);
+    if (!std::filesystem::exists(status)) return;
+    std::size_t size = 0;
+    const auto bytes = ReadPatchBytes(fileName, status, size);
+    LoadPatchText(std::string_view(bytes.get(), size), fileName.string(), record);
 }
 
 }  // namespace tessolan
