@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 
+#include "text/path_text.h"
 #include "text/text_utils.h"
 
 namespace tessolan {
@@ -55,7 +56,7 @@ QColor ToQColor(RgbColor color) {
 }
 
 std::filesystem::path ToPath(const QString& text) {
-    return std::filesystem::path(text.toStdString());
+    return PathFromText(text.toStdString());  // UTF-8, so Windows keeps every character
 }
 
 }  // namespace tessolan
