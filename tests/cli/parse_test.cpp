@@ -22,22 +22,32 @@ struct CliResult {
 // Runs tessolan-cli with the arguments (already quoted for the shell); stdout only.
 CliResult RunCli(const std::string& arguments) {
     CliResult result;
+#ifdef _WIN32
+    // cmd.exe strips the outer quotes of the whole line.
+    const std::string command = std::string("\"\"") + TESSOLAN_CLI + "\" " + arguments + " 2>NUL\"";
+    FILE* pipe = _popen(command.c_str(), "rb");
+#else
     const std::string command = std::string("\"") + TESSOLAN_CLI + "\" " + arguments + " 2>/dev/null";
     FILE* pipe = popen(command.c_str(), "r");
+#endif
     if (pipe == nullptr) return result;
     char buffer[4096];
     std::size_t n;
     while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.Out.append(buffer, n);
-    const int status = pclose(pipe);
 #ifdef _WIN32
-    result.ExitCode = status;
+    result.ExitCode = _pclose(pipe);
 #else
+    const int status = pclose(pipe);
     result.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 #endif
     return result;
 }
 
+#ifdef _WIN32
+std::string Quote(const std::filesystem::path& path) { return "\"" + path.string() + "\""; }
+#else
 std::string Quote(const std::filesystem::path& path) { return "'" + path.string() + "'"; }
+#endif
 
 const std::filesystem::path kData = std::filesystem::path(TESSOLAN_TEST_DATA) / "patchdef";
 
@@ -62,7 +72,7 @@ TEST(ParseCommand, FailureShowsRecordSoFarAndExits4) {
 
     const CliResult text = RunCli("parse " + Quote(dir / "p.smp"));
     EXPECT_EQ(text.ExitCode, 4);
-    EXPECT_NE(text.Out.find("Title: Часы\n"), std::string::npos);
+    EXPECT_NE(text.Out.find("Title: Часы"), std::string::npos);
 }
 
 TEST(ParseCommand, MissingFile) {
