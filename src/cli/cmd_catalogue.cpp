@@ -6,6 +6,7 @@
 
 #include "catalogue/catalogue.h"
 #include "cli_commands.h"
+#include "text/text_utils.h"
 #include "patch_json.h"
 
 namespace tessolan::cli {
@@ -26,7 +27,7 @@ bool BuildFor(const CatalogueArgs& args, Context& ctx, Catalogue& catalogue, std
         VerBinChange(catalogue, PathFromText(args.Firmware), version, ctx.AppDir() / "Patches");
         return true;
     } catch (const std::exception& e) {
-        std::cerr << Out(e.what()) << '\n';
+        std::cerr << FailureTextToUtf8(e.what()) << '\n';
         ctx.ExitCode = kExitFailure;
         return false;
     }

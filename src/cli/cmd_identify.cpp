@@ -26,7 +26,7 @@ std::string RecogniseOrReport(const std::filesystem::path& firmware, Context& ct
         }
         return version;
     } catch (const std::exception& e) {
-        std::cerr << Out(e.what()) << '\n';
+        std::cerr << FailureTextToUtf8(e.what()) << '\n';
         ctx.ExitCode = kExitFailure;
         return {};
     }

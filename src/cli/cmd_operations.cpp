@@ -23,7 +23,7 @@ bool LoadCatalogue(const std::filesystem::path& firmware, Context& ctx, Catalogu
         // A firmware held by another program would otherwise read as unrecognised.
         FirmwareFile::Open(firmware).Close();
     } catch (const std::exception& e) {
-        std::cerr << Out(e.what()) << '\n';
+        std::cerr << FailureTextToUtf8(e.what()) << '\n';
         ctx.ExitCode = kExitFailure;
         return false;
     }
@@ -33,7 +33,7 @@ bool LoadCatalogue(const std::filesystem::path& firmware, Context& ctx, Catalogu
         VerBinChange(catalogue, firmware, version, ctx.AppDir() / "Patches");
         return true;
     } catch (const std::exception& e) {
-        std::cerr << Out(e.what()) << '\n';
+        std::cerr << FailureTextToUtf8(e.what()) << '\n';
         ctx.ExitCode = kExitFailure;
         return false;
     }
@@ -123,7 +123,7 @@ void RunApply(const ApplyArgs& args, bool install, Context& ctx) {
         try {
             results = Apply(catalogue, PathFromText(args.Firmware), questions);
         } catch (const std::exception& e) {
-            std::cerr << Out(e.what()) << '\n';
+            std::cerr << FailureTextToUtf8(e.what()) << '\n';
             ctx.ExitCode = kExitFailure;
             return;
         }
@@ -238,7 +238,7 @@ void RunOptions(const OptionsArgs& args, Context& ctx) {
         try {
             WriteOptions(catalogue, PathFromText(args.Firmware), index, shown);
         } catch (const std::exception& e) {
-            std::cerr << Out(e.what()) << '\n';
+            std::cerr << FailureTextToUtf8(e.what()) << '\n';
             ctx.ExitCode = kExitFailure;
             return;
         }

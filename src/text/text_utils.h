@@ -30,4 +30,9 @@ std::string Cp1251ToUtf8(std::string_view text);
 // Characters with no Windows-1251 form become '?'.
 std::string Utf8ToCp1251(std::string_view text);
 
+// A failure's text for display as UTF-8. Such texts mix patch-file values (Windows-1251) with file
+// paths (UTF-8 on disk), and the paths stand on lines of their own: a line that is valid UTF-8 is
+// kept, any other line is converted from Windows-1251.
+std::string FailureTextToUtf8(std::string_view text);
+
 }  // namespace tessolan

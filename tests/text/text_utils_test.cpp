@@ -76,6 +76,14 @@ TEST(Cp1251, RoundTripsEveryByte) {
     EXPECT_EQ(Utf8ToCp1251("日"), "?");
 }
 
+TEST(FailureTextToUtf8, ConvertsOnlyTheLinesThatAreNotUtf8) {
+    // A conversion error naming a patch-file value, then the patch file's path on its own line.
+    EXPECT_EQ(FailureTextToUtf8("'\xC4\xE0' is not a valid integer value\n/home/u/Патчи/a.smp"),
+              "'Да' is not a valid integer value\n/home/u/Патчи/a.smp");
+    EXPECT_EQ(FailureTextToUtf8("Read beyond end of file"), "Read beyond end of file");
+    EXPECT_EQ(FailureTextToUtf8("a\n"), "a\n");
+}
+
 TEST(SplitLines, AllLineEnds) {
     EXPECT_EQ(SplitLines("a\r\nb\nc\rd"), (std::vector<std::string>{"a", "b", "c", "d"}));
     EXPECT_EQ(SplitLines("a\n"), (std::vector<std::string>{"a"}));
