@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_collection.h"
 #include "catalogue/catalogue.h"
 
 namespace fs = std::filesystem;
@@ -26,35 +27,8 @@ using namespace tessolan;
 
 namespace {
 
-struct Collection {
-    fs::path Dir;
-    std::string Version;
-    std::map<std::string, std::string> Summary;
-    fs::path Firmware() const { return Dir / "firmware.cla"; }
-    fs::path Patches() const { return Dir / "Patches"; }
-};
-
-const Collection& TheCollection() {
-    static const Collection collection = [] {
-        Collection c;
-        const char* env = std::getenv("TESSOLAN_BENCH_COLLECTION");
-        c.Dir = env && *env ? fs::path(env) : fs::temp_directory_path() / "tessolan-bench-collection";
-        if (!fs::exists(c.Dir / "collection.txt")) {
-            const std::string command = "python3 \"" + std::string(TESSOLAN_BENCH_DIR) + "/gen_collection.py\" \"" +
-                                        c.Dir.string() + "\" > /dev/null";
-            if (std::system(command.c_str()) != 0) {
-                std::cerr << "could not generate the collection: " << command << '\n';
-                std::exit(1);
-            }
-        }
-        std::ifstream in(c.Dir / "collection.txt");
-        for (std::string line; std::getline(in, line);)
-            if (const auto eq = line.find('='); eq != std::string::npos) c.Summary[line.substr(0, eq)] = line.substr(eq + 1);
-        c.Version = c.Summary["version"];
-        return c;
-    }();
-    return collection;
-}
+using bench::Collection;
+using bench::TheCollection;
 
 // What the floor reads: every file of the collection's Patches folder (patch files and the bitmaps
 // beside them) and every range of the firmware that the build reads.

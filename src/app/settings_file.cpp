@@ -112,7 +112,10 @@ void IniFile::WriteString(std::string_view section, std::string_view key, std::s
 
     bool crlf = true;
     std::vector<std::string> lines = LoadLines(m_path, crlf);
-    const std::string entry = std::string(key) + "=" + std::string(value);
+    // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on the chained operator+.
+    std::string entry(key);
+    entry += '=';
+    entry += value;
 
     bool inSection = false;
     std::optional<std::size_t> sectionEnd;  // where a missing key goes: after the section's last non-blank line
@@ -135,7 +138,10 @@ void IniFile::WriteString(std::string_view section, std::string_view key, std::s
             lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(*sectionEnd), entry);
         } else {
             if (!lines.empty() && !TrimBlanks(lines.back()).empty()) lines.emplace_back();
-            lines.push_back("[" + std::string(section) + "]");
+            std::string header = "[";
+            header += section;
+            header += ']';
+            lines.push_back(std::move(header));
             lines.push_back(entry);
         }
     }
