@@ -51,6 +51,8 @@ void OptionsPage::Clear() {
     const QSignalBlocker blocker(m_w.ListO);
     const QSignalBlocker selection(m_w.ListO->selectionModel());
     m_w.ListO->clear();
+    // No row is selected any more, so the chooser goes as on a deselection.
+    SelectItem(nullptr, false);
 }
 
 void OptionsPage::FillOptionsList(int32_t p) {
@@ -126,7 +128,11 @@ void OptionsPage::ComboChange() {
 }
 
 void OptionsPage::WriteOptions(const std::filesystem::path& firmwarePath) {
-    tessolan::WriteOptions(m_catalogue, firmwarePath, ListedPatch(), ShownValues());
+    // An empty list writes nothing, but every option is still read back (through any patch).
+    const int32_t listed = ListedPatch();
+    if (listed >= 0 || !m_catalogue.PatchRecs.empty()) {
+        tessolan::WriteOptions(m_catalogue, firmwarePath, listed >= 0 ? listed : 0, ShownValues());
+    }
     m_w.Button6->setEnabled(false);
     m_w.ListO->viewport()->update();
 }

@@ -135,6 +135,8 @@ private slots:
     void doubleClickOnAnObsoleteRowSelectsItsNode();
     void deselectingARowHidesThePatchTab();
     void iconSetAfterItsPatchKeepsTheOptionsTab();
+    void emptiedOptionsListHidesTheChooser();
+    void optionsApplyWithAnEmptyListWritesNothing();
 
 private:
     template <class T>
@@ -471,6 +473,43 @@ void CollectionTest::iconSetAfterItsPatchKeepsTheOptionsTab() {
     Select(QStringLiteral("Три значка"));
     QCOMPARE(TabsShown(), (QList<bool>{false, false, true, true}));
     QCOMPARE(Child<ReportList>("ListO")->topLevelItemCount(), 1);
+}
+
+void CollectionTest::emptiedOptionsListHidesTheChooser() {
+    QTreeWidgetItem* patchNode = Node(QStringLiteral("Часы 1.1"));
+    Child<QTreeWidget>("Tree")->setCurrentItem(FindNode(patchNode, QStringLiteral("Опции патча")));
+    auto* listO = Child<ReportList>("ListO");
+    listO->setCurrentItem(listO->topLevelItem(0));
+    QVERIFY(!Child<QComboBox>("ComboBox1")->isHidden());
+    // Showing the patch again empties and refills the list; no row is selected then.
+    Select(QStringLiteral("Часы 1.1"));
+    QCOMPARE(listO->topLevelItemCount(), 1);
+    QVERIFY(listO->selectedItems().isEmpty());
+    QVERIFY(Child<QComboBox>("ComboBox1")->isHidden());
+    QVERIFY(Child<QLabel>("Label22")->isHidden());
+    QCOMPARE(Child<QComboBox>("ComboBox1")->count(), 0);
+}
+
+void CollectionTest::optionsApplyWithAnEmptyListWritesNothing() {
+    auto* patches = Child<ReportList>("Patches");
+    patches->setCurrentItem(FindRow(patches, QStringLiteral("Часы 1.1")));
+    auto* listO = Child<ReportList>("ListO");
+    auto* combo = Child<QComboBox>("ComboBox1");
+    auto* write = Child<QPushButton>("Button6");
+    listO->setCurrentItem(listO->topLevelItem(0));
+    combo->setCurrentIndex(0);
+    emit combo->activated(0);
+    QVERIFY(write->isEnabled());
+    // Deselecting the row empties the options list; the button keeps its state.
+    patches->clearSelection();
+    QCOMPARE(listO->topLevelItemCount(), 0);
+    QVERIFY(Pages()->isTabVisible(kOptionsPage));
+    QVERIFY(write->isEnabled());
+    const QByteArray before = m_app->ReadBytes(kFirmware);
+    QTest::mouseClick(write, Qt::LeftButton);
+    QVERIFY2(m_prompts->Errors.isEmpty(), qPrintable(m_prompts->Errors.join(QLatin1Char('\n'))));
+    QVERIFY(!write->isEnabled());
+    QCOMPARE(m_app->ReadBytes(kFirmware), before);
 }
 
 QTEST_MAIN(CollectionTest)
