@@ -6,6 +6,7 @@
 #include <QDropEvent>
 #include <QFrame>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -154,6 +155,20 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     // The field follows its strip's width whenever the strip changes, whatever moved it.
     if (watched == m_Panel1 && event->type() == QEvent::Resize) {
         m_Edit1->resize(m_Panel1->width() - 16, m_Edit1->height());
+    }
+    // The field's edit takes drops itself; a dropped file is chosen, not typed in as its address.
+    if (watched == m_Edit1->LineEdit() && (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove ||
+                                           event->type() == QEvent::Drop)) {
+        auto* drop = static_cast<QDropEvent*>(event);
+        const QList<QUrl> urls = drop->mimeData()->urls();
+        if (urls.size() == 1 && urls.front().isLocalFile()) {
+            if (event->type() == QEvent::Drop) {
+                dropEvent(drop);
+            } else {
+                drop->acceptProposedAction();
+            }
+            return true;
+        }
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSplitter>
@@ -135,6 +136,7 @@ QWidget* TForm1::BuildRightPane() {
     m_Edit1->SetFilter(QStringLiteral("Файл прошивки (*.cla)"));
     m_Edit1->SetDefaultExt(QStringLiteral("cla"));
     m_Panel1->installEventFilter(this);
+    m_Edit1->LineEdit()->installEventFilter(this);
     layout->addWidget(m_Panel1);
 
     m_PageControl1 = Named(new QTabWidget(m_abcSplitPane2), "PageControl1");

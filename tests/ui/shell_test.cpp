@@ -5,6 +5,7 @@
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
 #include <QSplitter>
@@ -55,6 +56,7 @@ private slots:
     void aboutButtonShowsOneDialogPerPress();
     void droppingOneFileRunsTheSelection();
     void droppingTwoFilesIsRefused();
+    void droppingAFileOnTheFieldRunsTheSelection();
 };
 
 void ShellTest::firstStartWithoutSettings() {
@@ -357,6 +359,31 @@ void ShellTest::droppingTwoFilesIsRefused() {
     enter.setAccepted(false);
     QCoreApplication::sendEvent(&form, &enter);
     QVERIFY(!enter.isAccepted());
+}
+
+void ShellTest::droppingAFileOnTheFieldRunsTheSelection() {
+    AppFolder app;
+    app.WriteStandardFirmware();
+    app.WriteIni(QStringLiteral("[Settings]\r\nShowed=1\r\n"));
+    RecordingPrompts prompts;
+    TForm1 form(app.Dir(), prompts);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    prompts.Warnings.clear();
+    // The field's own edit takes drops, so a file dropped there must not end up as typed text.
+    QLineEdit* field = form.FileNameEdit()->LineEdit();
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(app.Path(QStringLiteral("phone.cla")))});
+    mime.setText(QUrl::fromLocalFile(app.Path(QStringLiteral("phone.cla"))).toString());  // as file managers add
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(field, &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(field, &drop);
+    QCOMPARE(form.FileNameEdit()->text(), app.Path(QStringLiteral("phone.cla")));
+    QCOMPARE(form.FirmwarePath(), app.Path(QStringLiteral("phone.cla")));
+    QCOMPARE(form.findChild<QLabel*>(QStringLiteral("Label8"))->text(), QStringLiteral("TEST-FW-1"));
+    QVERIFY(prompts.Warnings.isEmpty());
 }
 
 QTEST_MAIN(ShellTest)
