@@ -265,6 +265,13 @@ void TForm1::Edit1AfterDialog(const QString& name) {
     m_Label8->clear();
     m_firmwareVersion.clear();
     m_catalogue.Clear();
+    // The state label and the options page address patches by index; they must not stay on offer
+    // for the emptied catalogue when no tree selection follows (unsupported file, failed build).
+    ShowTab(kGroupPage, true);
+    ShowTab(kPatchPage, false);
+    ShowTab(kIconPage, false);
+    ShowTab(kOptionsPage, false);
+    m_PageControl1->setCurrentIndex(kGroupPage);
 
     const std::string version =
         m_firmwarePath.isEmpty() ? std::string() : IdentifyFirmware(ToPath(m_firmwarePath), m_appDir / "FW");

@@ -137,6 +137,7 @@ private slots:
     void iconSetAfterItsPatchKeepsTheOptionsTab();
     void emptiedOptionsListHidesTheChooser();
     void optionsApplyWithAnEmptyListWritesNothing();
+    void unsupportedFileLeavesNoPageOfTheOldCatalogue();
 
 private:
     template <class T>
@@ -510,6 +511,19 @@ void CollectionTest::optionsApplyWithAnEmptyListWritesNothing() {
     QVERIFY2(m_prompts->Errors.isEmpty(), qPrintable(m_prompts->Errors.join(QLatin1Char('\n'))));
     QVERIFY(!write->isEnabled());
     QCOMPARE(m_app->ReadBytes(kFirmware), before);
+}
+
+void CollectionTest::unsupportedFileLeavesNoPageOfTheOldCatalogue() {
+    QTreeWidgetItem* patchNode = Node(QStringLiteral("Часы 1.1"));
+    Child<QTreeWidget>("Tree")->setCurrentItem(FindNode(patchNode, QStringLiteral("Опции патча")));
+    QCOMPARE(TabsShown(), (QList<bool>{false, true, false, true}));
+    m_app->WriteBytes(QStringLiteral("other.cla"), QByteArray(0x100, '\0'));
+    m_form->Edit1AfterDialog(m_app->Path(QStringLiteral("other.cla")));
+    QCOMPARE(m_prompts->Warnings.size(), 1);
+    QCOMPARE(Child<QTreeWidget>("Tree")->topLevelItemCount(), 0);
+    // The state label and the options would act on patches of the emptied catalogue by index.
+    QCOMPARE(TabsShown(), (QList<bool>{true, false, false, false}));
+    QCOMPARE(Pages()->currentIndex(), int(kGroupPage));
 }
 
 QTEST_MAIN(CollectionTest)
