@@ -1,6 +1,7 @@
 // The start-up shell: settings, the first-run About rule, the splitter, the selection sequence,
 // closing, the layout's fixed texts and states, drag and drop.
 #include <QComboBox>
+#include <QDir>
 #include <QGroupBox>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
@@ -57,6 +58,7 @@ private slots:
     void droppingOneFileRunsTheSelection();
     void droppingTwoFilesIsRefused();
     void droppingAFileOnTheFieldRunsTheSelection();
+    void failingDefinitionShowsTheErrorAndThePagesAgain();
 };
 
 void ShellTest::firstStartWithoutSettings() {
@@ -384,6 +386,24 @@ void ShellTest::droppingAFileOnTheFieldRunsTheSelection() {
     QCOMPARE(form.FirmwarePath(), app.Path(QStringLiteral("phone.cla")));
     QCOMPARE(form.findChild<QLabel*>(QStringLiteral("Label8"))->text(), QStringLiteral("TEST-FW-1"));
     QVERIFY(prompts.Warnings.isEmpty());
+}
+
+void ShellTest::failingDefinitionShowsTheErrorAndThePagesAgain() {
+    AppFolder app;
+    app.WriteStandardFirmware();
+    app.WriteIni(QStringLiteral("[Settings]\r\nLastBin=%1\r\nShowed=1\r\n").arg(app.Path(QStringLiteral("phone.cla"))));
+    RecordingPrompts prompts;
+    TForm1 form(app.Dir(), prompts);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QVERIFY(QDir(app.Path(QStringLiteral("FW"))).mkdir(QStringLiteral("broken.rxt")));  // cannot be loaded
+    form.FileNameEdit()->SetDialogHook([](const QString&) { return std::optional<QString>(); });
+    QTest::mouseClick(form.FileNameEdit()->Button(), Qt::LeftButton);
+    QCOMPARE(prompts.Errors.size(), 1);
+    QVERIFY(prompts.Warnings.isEmpty());
+    QCOMPARE(form.findChild<QTreeWidget*>(QStringLiteral("Tree"))->topLevelItemCount(), 0);
+    QVERIFY(form.findChild<QTreeWidget*>(QStringLiteral("Tree"))->isVisible());
+    QVERIFY(form.findChild<QTabWidget*>(QStringLiteral("PageControl1"))->isVisible());
 }
 
 QTEST_MAIN(ShellTest)
