@@ -9,6 +9,7 @@
 #include "patch_json.h"
 #include "patchdef/patch_reader.h"
 #include "text/errors.h"
+#include "text/text_utils.h"
 
 namespace tessolan::cli {
 
@@ -30,7 +31,7 @@ void PrintChanges(std::ostream& out, const std::vector<TChangeRec>& changes, con
 
 // A readable listing of every field; empty lists are left out.
 void PrintRecord(std::ostream& out, const TPatchRec& r) {
-    out << "FileName: " << Out(r.FileName) << '\n'
+    out << "FileName: " << FailureTextToUtf8(r.FileName) << '\n'
         << "Title: " << Out(r.Title) << '\n'
         << "Id: " << Out(r.Id) << '\n'
         << "Group: " << Out(r.Group) << '\n'

@@ -10,6 +10,10 @@ using nlohmann::json;
 
 json Text(const std::string& cp1251) { return Cp1251ToUtf8(cp1251); }
 
+// FileName is a path in the file system's own naming (UTF-8), not a Windows-1251 text; only a name
+// that is no valid UTF-8 is taken as Windows-1251.
+json PathName(const std::string& path) { return FailureTextToUtf8(path); }
+
 json Texts(const std::vector<std::string>& list) {
     json out = json::array();
     for (const std::string& text : list) out.push_back(Text(text));
@@ -55,7 +59,7 @@ json PatchToJson(const TPatchRec& record) {
     }
     json data = json::array();
     for (const TDataRec& block : record.Data) data.push_back(DataToJson(block));
-    return {{"FileName", Text(record.FileName)},
+    return {{"FileName", PathName(record.FileName)},
             {"Title", Text(record.Title)},
             {"Id", Text(record.Id)},
             {"Group", Text(record.Group)},

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "support/test_support.h"
+#include "text/path_text.h"
 
 #ifndef _WIN32
 #include <sys/wait.h>
@@ -73,6 +74,21 @@ TEST(ParseCommand, FailureShowsRecordSoFarAndExits4) {
     const CliResult text = RunCli("parse " + Quote(dir / "p.smp"));
     EXPECT_EQ(text.ExitCode, 4);
     EXPECT_NE(text.Out.find("Title: Часы"), std::string::npos);
+}
+
+// FileName is a path as the file system names it, not a Windows-1251 text: it is printed as it is.
+TEST(ParseCommand, FileNameOutsideAsciiIsPrintedUnchanged) {
+    test::TempDir dir;
+    const std::filesystem::path file = dir.Path() / std::filesystem::path(u8"\u0427\u0430\u0441\u044B") / "p.smp";  // "Часы"
+    test::WriteFile(file, "<info title=\"T\">\n");
+    const std::string name = PathText(file);
+
+    const CliResult json = RunCli("parse --json " + Quote(file));
+    ASSERT_EQ(json.ExitCode, 0);
+    EXPECT_EQ(nlohmann::json::parse(json.Out)["FileName"], name);
+
+    const CliResult text = RunCli("parse " + Quote(file));
+    EXPECT_NE(text.Out.find("FileName: " + name + "\n"), std::string::npos);
 }
 
 TEST(ParseCommand, MissingFile) {
