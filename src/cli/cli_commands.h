@@ -9,6 +9,10 @@ namespace CLI {
 class App;
 }
 
+namespace tessolan {
+struct Catalogue;
+}
+
 namespace tessolan::cli {
 
 // Exit codes shared by the commands.
@@ -40,6 +44,11 @@ void AddAppDirOption(CLI::App& sub, Context& ctx);
 // Recognises the firmware or prints the warning (exit 3); returns the version or "" on failure,
 // with ctx.ExitCode set. Failures print their text on stderr and set exit 1.
 std::string RecogniseOrReport(const std::filesystem::path& firmware, Context& ctx);
+
+// Opens the firmware once (so a file held by another program fails with its sharing-violation text
+// instead of reading as unrecognised), recognises it and builds the catalogue. False, with the
+// message printed and ctx.ExitCode set, when any step fails.
+bool LoadCatalogue(const std::filesystem::path& firmware, Context& ctx, Catalogue& catalogue, std::string& version);
 
 // Windows-1251 text as UTF-8 for output.
 std::string Out(const std::string& cp1251);

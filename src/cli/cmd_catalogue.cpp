@@ -18,21 +18,6 @@ struct CatalogueArgs {
     bool Json = false;
 };
 
-// Recognises the firmware and builds the catalogue; false (exit code set, message printed) when
-// either fails.
-bool BuildFor(const CatalogueArgs& args, Context& ctx, Catalogue& catalogue, std::string& version) {
-    version = RecogniseOrReport(PathFromText(args.Firmware), ctx);
-    if (version.empty()) return false;
-    try {
-        VerBinChange(catalogue, PathFromText(args.Firmware), version, ctx.AppDir() / "Patches");
-        return true;
-    } catch (const std::exception& e) {
-        std::cerr << FailureTextToUtf8(e.what()) << '\n';
-        ctx.ExitCode = kExitFailure;
-        return false;
-    }
-}
-
 void PrintList(const CatalogueArgs& args, const std::string& version, const Catalogue& catalogue) {
     const std::vector<bool> obsolete = FindObsoletePatches(catalogue.PatchRecs);
     if (args.Json) {
@@ -84,14 +69,14 @@ void RegisterCatalogueCommands(CLI::App& app, Context& ctx) {
         ->callback([&ctx] {
             Catalogue catalogue;
             std::string version;
-            if (BuildFor(listArgs, ctx, catalogue, version)) PrintList(listArgs, version, catalogue);
+            if (LoadCatalogue(PathFromText(listArgs.Firmware), ctx, catalogue, version)) PrintList(listArgs, version, catalogue);
         });
 
     AddCommand(app, "tree", "Build the catalogue for the firmware and print the patch tree", treeArgs, ctx)
         ->callback([&ctx] {
             Catalogue catalogue;
             std::string version;
-            if (!BuildFor(treeArgs, ctx, catalogue, version)) return;
+            if (!LoadCatalogue(PathFromText(treeArgs.Firmware), ctx, catalogue, version)) return;
             if (treeArgs.Json)
                 std::cout << NodeToJson(*catalogue.RootNode).dump(2) << '\n';
             else

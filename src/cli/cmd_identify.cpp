@@ -2,7 +2,9 @@
 
 #include <iostream>
 
+#include "catalogue/catalogue.h"
 #include "cli_commands.h"
+#include "firmware/firmware_file.h"
 #include "firmware/firmware_id.h"
 #include "text/errors.h"
 #include "text/text_utils.h"
@@ -29,6 +31,26 @@ std::string RecogniseOrReport(const std::filesystem::path& firmware, Context& ct
         std::cerr << FailureTextToUtf8(e.what()) << '\n';
         ctx.ExitCode = kExitFailure;
         return {};
+    }
+}
+
+bool LoadCatalogue(const std::filesystem::path& firmware, Context& ctx, Catalogue& catalogue, std::string& version) {
+    try {
+        FirmwareFile::Open(firmware).Close();
+    } catch (const std::exception& e) {
+        std::cerr << FailureTextToUtf8(e.what()) << '\n';
+        ctx.ExitCode = kExitFailure;
+        return false;
+    }
+    version = RecogniseOrReport(firmware, ctx);
+    if (version.empty()) return false;
+    try {
+        VerBinChange(catalogue, firmware, version, ctx.AppDir() / "Patches");
+        return true;
+    } catch (const std::exception& e) {
+        std::cerr << FailureTextToUtf8(e.what()) << '\n';
+        ctx.ExitCode = kExitFailure;
+        return false;
     }
 }
 

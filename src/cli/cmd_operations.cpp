@@ -17,28 +17,6 @@ namespace tessolan::cli {
 
 namespace {
 
-// Recognises the firmware and builds the catalogue, or prints why not and sets the exit code.
-bool LoadCatalogue(const std::filesystem::path& firmware, Context& ctx, Catalogue& catalogue) {
-    try {
-        // A firmware held by another program would otherwise read as unrecognised.
-        FirmwareFile::Open(firmware).Close();
-    } catch (const std::exception& e) {
-        std::cerr << FailureTextToUtf8(e.what()) << '\n';
-        ctx.ExitCode = kExitFailure;
-        return false;
-    }
-    const std::string version = RecogniseOrReport(firmware, ctx);
-    if (version.empty()) return false;
-    try {
-        VerBinChange(catalogue, firmware, version, ctx.AppDir() / "Patches");
-        return true;
-    } catch (const std::exception& e) {
-        std::cerr << FailureTextToUtf8(e.what()) << '\n';
-        ctx.ExitCode = kExitFailure;
-        return false;
-    }
-}
-
 std::string Describe(const Catalogue& catalogue, std::size_t index) {
     return "[" + std::to_string(index) + "] " + Out(catalogue.PatchRecs[index].Title);
 }
@@ -93,7 +71,8 @@ struct ApplyArgs {
 
 void RunApply(const ApplyArgs& args, bool install, Context& ctx) {
     Catalogue catalogue;
-    if (!LoadCatalogue(PathFromText(args.Firmware), ctx, catalogue)) return;
+    std::string version;
+    if (!LoadCatalogue(PathFromText(args.Firmware), ctx, catalogue, version)) return;
 
     std::vector<int32_t> named;
     for (const std::string& name : args.Patches) {
@@ -219,7 +198,8 @@ bool ApplySet(const std::vector<TOptionsType>& options, const std::string& set, 
 
 void RunOptions(const OptionsArgs& args, Context& ctx) {
     Catalogue catalogue;
-    if (!LoadCatalogue(PathFromText(args.Firmware), ctx, catalogue)) return;
+    std::string version;
+    if (!LoadCatalogue(PathFromText(args.Firmware), ctx, catalogue, version)) return;
     const int32_t index = FindPatch(catalogue, args.Patch);
     if (index < 0) {
         ctx.ExitCode = kExitUsage;

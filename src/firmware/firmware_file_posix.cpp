@@ -32,7 +32,6 @@ int CodeForErrno(int err) noexcept {
 
 [[noreturn]] void ThrowErrno(int err) { throw InOutError(CodeForErrno(err)); }
 
-constexpr int kErrNegativeSeek = 131;
 
 // Every byte position touched must be a valid signed 32-bit offset.
 void CheckRange(int32_t offset, int64_t count) {

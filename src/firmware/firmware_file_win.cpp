@@ -27,7 +27,6 @@ int CodeForError(DWORD err) noexcept {
 
 [[noreturn]] void ThrowLastError() { throw InOutError(CodeForError(::GetLastError())); }
 
-constexpr int kErrNegativeSeek = 131;
 constexpr int kErrFileNotOpen = 103;
 
 // Every byte position touched must be a valid signed 32-bit offset.

@@ -183,7 +183,8 @@ TEST_F(OperationsCliTest, FirmwareHeldByAnotherProcessFailsEveryCommand) {
 
     const std::string original = Bytes();
     const std::vector<std::vector<std::string>> commands{
-        {"install", "alpha"}, {"remove", "alpha"}, {"options", "opts"}, {"options", "opts", "--set", "Switch=Да"}};
+        {"install", "alpha"}, {"remove", "alpha"}, {"options", "opts"}, {"options", "opts", "--set", "Switch=Да"},
+        {"list"}, {"tree", "--json"}};
     for (const auto& command : commands) {
         SCOPED_TRACE(command.front() + " " + command.back());
         auto result = Run(command);
