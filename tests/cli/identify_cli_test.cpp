@@ -35,3 +35,27 @@ TEST(IdentifyCommand, RecognisedUnrecognisedAndFailed) {
 
 }  // namespace
 }  // namespace tessolan
+
+namespace tessolan {
+namespace {
+
+// The demo data the build puts beside the program: its firmware is recognised, a copy without the
+// identification text is not.
+TEST(IdentifyCommand, DemoFirmware) {
+    const std::filesystem::path bin = std::filesystem::path(TESSOLAN_CLI).parent_path();
+    ASSERT_TRUE(std::filesystem::exists(bin / "demo" / "demo.cla"));
+    auto demo = test::RunCli({"identify", (bin / "demo" / "demo.cla").string()});
+    EXPECT_EQ(demo.ExitCode, 0);
+    EXPECT_EQ(demo.Out, "TSL-DEMO-01\n");
+
+    test::TempDir dir;
+    std::string bytes = test::ReadFile(bin / "demo" / "demo.cla");
+    bytes.replace(bytes.find("TSL-DEMO-01"), 3, "XXX");
+    test::WriteFile(dir / "other.cla", bytes);
+    auto other = test::RunCli({"identify", (dir / "other.cla").string()});
+    EXPECT_EQ(other.ExitCode, 3);
+    EXPECT_EQ(other.Out, "");
+}
+
+}  // namespace
+}  // namespace tessolan
