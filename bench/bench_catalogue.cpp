@@ -155,13 +155,7 @@ void BM_ReadFloor(benchmark::State& state) {
                 for (std::size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), f)) > 0;) sum += n;
                 std::fclose(f);
             }
-            std::FILE* fw = std::fopen(c.Firmware().c_str(), "rb");
-            for (const auto& [offset, count] : input.FirmwareRanges) {
-                std::fseek(fw, offset, SEEK_SET);
-                bytes.resize(static_cast<std::size_t>(count));
-                sum += std::fread(bytes.data(), 1, bytes.size(), fw);
-            }
-            std::fclose(fw);
+            sum += bench::ReadFirmwareRanges(c.Firmware(), input.FirmwareRanges, bytes);
             benchmark::DoNotOptimize(sum);
         });
         state.SetIterationTime(s);

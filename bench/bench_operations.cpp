@@ -123,15 +123,7 @@ void BM_ReadFloor(benchmark::State& state) {
     double total = 0;
     for (auto _ : state) {
         const double s = Seconds([&] {
-            uint64_t sum = 0;
-            std::FILE* fw = std::fopen(w.Firmware.c_str(), "rb");
-            for (const auto& [offset, count] : w.RefreshRanges) {
-                std::fseek(fw, offset, SEEK_SET);
-                bytes.resize(static_cast<std::size_t>(count));
-                sum += std::fread(bytes.data(), 1, bytes.size(), fw);
-            }
-            std::fclose(fw);
-            benchmark::DoNotOptimize(sum);
+            benchmark::DoNotOptimize(bench::ReadFirmwareRanges(w.Firmware, w.RefreshRanges, bytes));
         });
         state.SetIterationTime(s);
         total += s;

@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "firmware/firmware_file.h"
+#include "firmware/offset_range.h"
 #include "text/errors.h"
 
 namespace tessolan {
@@ -31,12 +32,6 @@ int CodeForErrno(int err) noexcept {
 }
 
 [[noreturn]] void ThrowErrno(int err) { throw InOutError(CodeForErrno(err)); }
-
-
-// Every byte position touched must be a valid signed 32-bit offset.
-void CheckRange(int32_t offset, int64_t count) {
-    if (offset < 0 || int64_t{offset} + (count > 0 ? count - 1 : 0) > INT32_MAX) throw InOutError(kErrNegativeSeek);
-}
 
 }  // namespace
 
@@ -80,7 +75,7 @@ void FirmwareFile::Close() {
 
 std::string FirmwareFile::ReadRaw(int32_t offset, int32_t count) {
     if (!IsOpen()) throw InOutError(103);  // "File not open" in the original numbering
-    CheckRange(offset, count);
+    CheckOffsetRange(offset, count);
     if (count <= 0) return {};
     std::string bytes(static_cast<std::size_t>(count), '\0');
     std::size_t done = 0;
@@ -99,7 +94,7 @@ std::string FirmwareFile::ReadRaw(int32_t offset, int32_t count) {
 
 void FirmwareFile::WriteRaw(int32_t offset, std::string_view bytes) {
     if (!IsOpen()) throw InOutError(103);
-    CheckRange(offset, static_cast<int64_t>(bytes.size()));
+    CheckOffsetRange(offset, static_cast<int64_t>(bytes.size()));
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::pwrite(m_impl->m_fd, bytes.data() + done, bytes.size() - done,

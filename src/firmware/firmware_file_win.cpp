@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "firmware/firmware_file.h"
+#include "firmware/offset_range.h"
 #include "text/errors.h"
 
 namespace tessolan {
@@ -28,11 +29,6 @@ int CodeForError(DWORD err) noexcept {
 [[noreturn]] void ThrowLastError() { throw InOutError(CodeForError(::GetLastError())); }
 
 constexpr int kErrFileNotOpen = 103;
-
-// Every byte position touched must be a valid signed 32-bit offset.
-void CheckRange(int32_t offset, int64_t count) {
-    if (offset < 0 || int64_t{offset} + (count > 0 ? count - 1 : 0) > INT32_MAX) throw InOutError(kErrNegativeSeek);
-}
 
 OVERLAPPED At(uint64_t position) {
     OVERLAPPED at{};
@@ -81,7 +77,7 @@ void FirmwareFile::Close() {
 
 std::string FirmwareFile::ReadRaw(int32_t offset, int32_t count) {
     if (!IsOpen()) throw InOutError(kErrFileNotOpen);
-    CheckRange(offset, count);
+    CheckOffsetRange(offset, count);
     if (count <= 0) return {};
     std::string bytes(static_cast<std::size_t>(count), '\0');
     std::size_t done = 0;
@@ -100,7 +96,7 @@ std::string FirmwareFile::ReadRaw(int32_t offset, int32_t count) {
 
 void FirmwareFile::WriteRaw(int32_t offset, std::string_view bytes) {
     if (!IsOpen()) throw InOutError(kErrFileNotOpen);
-    CheckRange(offset, static_cast<int64_t>(bytes.size()));
+    CheckOffsetRange(offset, static_cast<int64_t>(bytes.size()));
     std::size_t done = 0;
     while (done < bytes.size()) {
         OVERLAPPED at = At(static_cast<uint64_t>(offset) + done);
