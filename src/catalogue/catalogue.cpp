@@ -1,45 +1,25 @@
 #include "catalogue/catalogue.h"
 
-#include <algorithm>
-#include <limits>
-
 #include "firmware/firmware_file.h"
-#include "patchdef/patch_reader.h"
 #include "text/errors.h"
 
 namespace tessolan {
 
 namespace {
 
-// The number of bytes a hex byte text stands for.
-int32_t ByteCount(const std::string& hexText) {
-    return static_cast<int32_t>(std::min<std::size_t>(hexText.size() / 2, std::numeric_limits<int32_t>::max()));
-}
-
-void ReadChange(FirmwareFile& firmware, TChangeRec& change) {
-    change.Current = ReadHexBytes(firmware, change.Offset, ByteCount(change.To));
-}
-
-// Keeps only the data blocks written for firmwareVersion (byte for byte), in file order.
-void DropOtherVersions(TPatchRec& patch, const std::string& firmwareVersion) {
-    std::erase_if(patch.Data, [&](const TDataRec& block) { return block.Firmware != firmwareVersion; });
+// Among thousands of files the bare failure text would not tell which one is at fault.
+[[noreturn]] void ThrowForFile(std::exception_ptr failure, const std::string& fileName) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& e) {
+        throw TessolanError(std::string(e.what()) + "\n" + fileName);
+    }
 }
 
 }  // namespace
 
-void ReadPresentBytes(FirmwareFile& firmware, TPatchRec& patch) {
-    for (TDataRec& block : patch.Data) {
-        for (TChangeRec& change : block.Changes) ReadChange(firmware, change);
-        for (TRespackRec& pack : block.Respacks)
-            for (TChangeRec& change : pack.Changes) ReadChange(firmware, change);
-        for (TOptionsType& option : block.Options)
-            option.Current = option.Values.empty() ? std::string()
-                                                   : ReadHexBytes(firmware, option.Offset, ByteCount(option.Values.front()));
-    }
-}
-
 void VerBinChange(Catalogue& catalogue, const std::filesystem::path& firmwarePath,
-                  const std::string& firmwareVersion, const std::filesystem::path& patchesDir) {
+                  const std::string& firmwareVersion, const std::filesystem::path& patchesDir, unsigned threads) {
     // The records of an earlier build go together with its tree, so the two never disagree.
     catalogue.Clear();
     catalogue.Root = std::make_unique<TreeNode>();
@@ -51,22 +31,17 @@ void VerBinChange(Catalogue& catalogue, const std::filesystem::path& firmwarePat
     // Closed by its destructor on every failure below.
     FirmwareFile firmware = FirmwareFile::Open(firmwarePath);
 
-    catalogue.PatchRecs.reserve(files.size());
-    for (const std::filesystem::path& file : files) {
-        try {
-            TPatchRec& patch = catalogue.PatchRecs.emplace_back();
-            LoadPatchFile(file, patch);
-            patch.FileName = file.string();
-            DropOtherVersions(patch, firmwareVersion);
-            if (patch.Data.empty()) {
-                catalogue.PatchRecs.pop_back();
-                continue;
-            }
-            ReadPresentBytes(firmware, patch);
-        } catch (const std::exception& e) {
-            // Among thousands of files the bare failure text would not tell which one is at fault.
-            throw TessolanError(std::string(e.what()) + "\n" + file.string());
-        }
+    LoadedPatches loaded = LoadPatchFiles(files, firmwareVersion, threads);
+    catalogue.PatchRecs = std::move(loaded.Records);
+    // Every kept record lies before a failed file, so a failing read comes first in listing order.
+    if (const auto unread = ReadPresentBytes(firmware, catalogue.PatchRecs, true)) {
+        catalogue.PatchRecs.erase(catalogue.PatchRecs.begin() + static_cast<std::ptrdiff_t>(unread->Index) + 1,
+                                  catalogue.PatchRecs.end());
+        throw TessolanError(InOutError::TextFor(unread->Code) + "\n" + catalogue.PatchRecs.back().FileName);
+    }
+    if (loaded.Failure) {
+        catalogue.PatchRecs.push_back(std::move(loaded.FailedRecord));
+        ThrowForFile(loaded.Failure, files[loaded.FailedFile].string());
     }
 
     try {

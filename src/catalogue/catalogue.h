@@ -1,7 +1,11 @@
 #pragma once
 
+#include <cstddef>
+#include <exception>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -35,6 +39,34 @@ void CheckSetted(TPatchRec& patch);
 // end of the firmware throws InOutError; the Currents read before it keep their new texts.
 void ReadPresentBytes(FirmwareFile& firmware, TPatchRec& patch);
 
+// Where a pass over the present bytes stopped: the patch whose read failed and the failure's code.
+struct UnreadPatch {
+    std::size_t Index = 0;
+    int Code = 0;
+};
+
+// The same for many patches (options only withOptions) with one pass over the firmware, setting
+// every Current as reading them one by one in patch order would: up to the first read that fails,
+// whose patch keeps the Currents read before it and whose later ones, like every later patch's,
+// are left as they were. Returns that failure, or nullopt when every read succeeded.
+std::optional<UnreadPatch> ReadPresentBytes(FirmwareFile& firmware, std::span<TPatchRec> patches, bool withOptions);
+
+// The patch files read for one firmware version, in listing order: files without a data block for
+// the version are left out (records keep only those blocks). Reading stops at the first file, in
+// listing order, that fails: Failure holds its exception, FailedFile its index in the list and
+// FailedRecord what it had read then.
+struct LoadedPatches {
+    std::vector<TPatchRec> Records;
+    std::exception_ptr Failure;
+    std::size_t FailedFile = 0;
+    TPatchRec FailedRecord;
+};
+
+// Reads the files with LoadPatchFile on threads threads (0: one per processor core), each reusing
+// one read buffer; the result is the same whatever the number of threads.
+LoadedPatches LoadPatchFiles(const std::vector<std::filesystem::path>& files, const std::string& firmwareVersion,
+                             unsigned threads = 0);
+
 // One flag per patch: true when another patch with the same id or the same title (both compared
 // upper-cased) has a greater upper-cased version (ordinal order). Linear in the number of patches.
 std::vector<bool> FindObsoletePatches(const std::vector<TPatchRec>& patches);
@@ -48,8 +80,10 @@ void BuildPatchTree(Catalogue& catalogue);
 // A failure (a patch file that cannot be read, a read past the end of the firmware) closes the
 // firmware, leaves the records loaded so far and a tree of the root alone, and throws a
 // TessolanError whose text is the failure's text and, on a second line, the patch file's path.
-// A firmware that cannot be opened throws its own failure unchanged.
+// A firmware that cannot be opened throws its own failure unchanged. The patch files are read on
+// threads threads (0: one per processor core) and the firmware in one pass; records, texts and the
+// failure reported are those of reading every file, and then every present byte, one by one.
 void VerBinChange(Catalogue& catalogue, const std::filesystem::path& firmwarePath,
-                  const std::string& firmwareVersion, const std::filesystem::path& patchesDir);
+                  const std::string& firmwareVersion, const std::filesystem::path& patchesDir, unsigned threads = 0);
 
 }  // namespace tessolan

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -29,6 +31,12 @@ public:
     // Writes the bytes at offset, extending the file when needed.
     void WriteRaw(int32_t offset, std::string_view bytes);
 
+    // The file's size when it is a regular file, whose reads can therefore be planned; nullopt for
+    // a device or anything else whose size says nothing about where reads end.
+    std::optional<int64_t> RegularFileSize();
+    // Up to count bytes at offset into out; fewer only where the file ends. Throws InOutError.
+    std::size_t ReadAt(int64_t offset, char* out, std::size_t count);
+
     class Impl;
 
 private:
@@ -42,6 +50,29 @@ std::string ReadHexBytes(FirmwareFile& file, int32_t offset, int32_t count);
 // Writes the text's length div 2 bytes at offset. A pair that is not two hex digits throws
 // ConversionError("'$<pair>' ...") after the bytes of the pairs before it were written.
 void WriteHexBytes(FirmwareFile& file, int32_t offset, std::string_view text);
+
+// One range of a batch read: Count bytes at Offset.
+struct FirmwareRange {
+    int32_t Offset = 0;
+    int32_t Count = 0;
+};
+
+// Receives what ReadRanges finds for each range, by the range's index in the list.
+class FirmwareRangeSink {
+public:
+    virtual ~FirmwareRangeSink() = default;
+    // The range's bytes; the view is valid only during the call.
+    virtual void OnBytes(std::size_t index, std::string_view bytes) = 0;
+    // The code of the InOutError that ReadRaw would throw for the range.
+    virtual void OnFailure(std::size_t index, int code) = 0;
+};
+
+// Gives every range exactly the bytes or the failure that ReadRaw(offset, count) would give, each
+// range once, in the order of the file rather than of the list. A regular file is read front to
+// back in large pieces that skip what no range touches, instead of one read per range; a piece that
+// cannot be read is read again range by range so each range gets its own outcome. A file of any
+// other kind, whose end is unknown beforehand, is read range by range.
+void ReadRanges(FirmwareFile& file, std::span<const FirmwareRange> ranges, FirmwareRangeSink& sink);
 
 // count raw bytes at offset of the file at path, opened and closed by the call; "" on any failure.
 std::string ReadFileChars(const std::filesystem::path& path, int32_t offset, int32_t count) noexcept;

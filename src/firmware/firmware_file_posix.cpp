@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -106,6 +107,29 @@ void FirmwareFile::WriteRaw(int32_t offset, std::string_view bytes) {
         m_impl->m_dirty = true;
         done += static_cast<std::size_t>(n);
     }
+}
+
+std::optional<int64_t> FirmwareFile::RegularFileSize() {
+    if (!IsOpen()) throw InOutError(103);
+    struct stat st {};
+    if (::fstat(m_impl->m_fd, &st) != 0) ThrowErrno(errno);
+    if (!S_ISREG(st.st_mode)) return std::nullopt;
+    return static_cast<int64_t>(st.st_size);
+}
+
+std::size_t FirmwareFile::ReadAt(int64_t offset, char* out, std::size_t count) {
+    if (!IsOpen()) throw InOutError(103);
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t n = ::pread(m_impl->m_fd, out + done, count - done, static_cast<off_t>(offset) + static_cast<off_t>(done));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            ThrowErrno(errno);
+        }
+        if (n == 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    return done;
 }
 
 }  // namespace tessolan

@@ -6,6 +6,7 @@
 #endif
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
 
 #include "firmware/firmware_file.h"
@@ -107,6 +108,31 @@ void FirmwareFile::WriteRaw(int32_t offset, std::string_view bytes) {
         if (put == 0) throw InOutError(kErrDiskFull);
         done += put;
     }
+}
+
+std::optional<int64_t> FirmwareFile::RegularFileSize() {
+    if (!IsOpen()) throw InOutError(kErrFileNotOpen);
+    if (::GetFileType(m_impl->m_handle) != FILE_TYPE_DISK) return std::nullopt;
+    LARGE_INTEGER size{};
+    if (!::GetFileSizeEx(m_impl->m_handle, &size)) ThrowLastError();
+    return static_cast<int64_t>(size.QuadPart);
+}
+
+std::size_t FirmwareFile::ReadAt(int64_t offset, char* out, std::size_t count) {
+    if (!IsOpen()) throw InOutError(kErrFileNotOpen);
+    std::size_t done = 0;
+    while (done < count) {
+        OVERLAPPED at = At(static_cast<uint64_t>(offset) + done);
+        DWORD got = 0;
+        const auto want = static_cast<DWORD>(std::min<std::size_t>(count - done, 1u << 30));
+        if (!::ReadFile(m_impl->m_handle, out + done, want, &got, &at)) {
+            if (::GetLastError() == ERROR_HANDLE_EOF) break;
+            ThrowLastError();
+        }
+        if (got == 0) break;
+        done += got;
+    }
+    return done;
 }
 
 }  // namespace tessolan

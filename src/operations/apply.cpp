@@ -5,6 +5,7 @@
 #include <optional>
 #include <utility>
 
+#include "text/errors.h"
 #include "text/text_utils.h"
 #include "text/texts.h"
 
@@ -18,11 +19,6 @@ void ForEachChange(Block& block, Fn&& fn) {
     for (auto& change : block.Changes) fn(change);
     for (auto& pack : block.Respacks)
         for (auto& change : pack.Changes) fn(change);
-}
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                      [](char x, char y) { return UpCaseChar(x) == UpCaseChar(y); });
 }
 
 // Before an installation: the bytes last read must be the patch's undo data. Only the first data
@@ -44,14 +40,6 @@ std::vector<std::pair<int32_t, std::string>> DecodeWrites(const TPatchRec& patch
         if (!bytes.empty()) writes.emplace_back(change.Offset, std::move(bytes));
     });
     return writes;
-}
-
-void ReadChanges(FirmwareFile& firmware, TPatchRec& patch) {
-    for (TDataRec& block : patch.Data)
-        ForEachChange(block, [&](TChangeRec& change) {
-            const auto count = std::min<std::size_t>(change.To.size() / 2, std::numeric_limits<int32_t>::max());
-            change.Current = ReadHexBytes(firmware, change.Offset, static_cast<int32_t>(count));
-        });
 }
 
 }  // namespace
@@ -88,11 +76,12 @@ bool WritePatch(const std::filesystem::path& firmwarePath, const TPatchRec& patc
 }
 
 void RefreshInstalled(Catalogue& catalogue, FirmwareFile& firmware) {
-    for (TPatchRec& patch : catalogue.PatchRecs) {
-        // A patch whose reading fails keeps its Installed: half-read bytes prove nothing.
-        ReadChanges(firmware, patch);
-        CheckSetted(patch);
-    }
+    // One pass over the firmware. A patch whose reading fails keeps its Installed (half-read bytes
+    // prove nothing), and so do the patches after it, which are not read.
+    const auto unread = ReadPresentBytes(firmware, catalogue.PatchRecs, false);
+    const std::size_t read = unread ? unread->Index : catalogue.PatchRecs.size();
+    for (std::size_t i = 0; i < read; ++i) CheckSetted(catalogue.PatchRecs[i]);
+    if (unread) throw InOutError(unread->Code);
 }
 
 void RefreshInstalled(Catalogue& catalogue, const std::filesystem::path& firmwarePath) {

@@ -1,16 +1,13 @@
 #include "patchdef/patch_reader.h"
 
 #include <algorithm>
-#include <fstream>
-#include <memory>
 #include <string>
 #include <string_view>
-#include <system_error>
 
 #include "patchdef/bitmap_import.h"
 #include "patchdef/patch_line_scanner.h"
 #include "patchdef/patch_semantics.h"
-#include "text/errors.h"
+#include "text/file_buffer.h"
 
 namespace tessolan {
 
@@ -36,24 +33,6 @@ void ForEachLine(std::string_view text, Fn&& fn) {
     if (start < text.size()) fn(text.substr(start));
 }
 
-// The whole file, in a buffer that is not cleared first (patch files with embedded data run to
-// megabytes). Failures as ReadWholeFile reports them.
-std::unique_ptr<char[]> ReadPatchBytes(const std::filesystem::path& fileName, const std::filesystem::file_status& status,
-                                       std::size_t& size) {
-    if (std::filesystem::is_directory(status)) throw InOutError(kErrAccessDenied);
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in) throw InOutError(kErrAccessDenied);
-    in.seekg(0, std::ios::end);
-    const std::streamoff end = in.tellg();
-    if (end < 0) throw InOutError(kErrAccessDenied);
-    in.seekg(0);
-    size = static_cast<std::size_t>(end);
-    auto bytes = std::make_unique_for_overwrite<char[]>(size);
-    in.read(bytes.get(), end);
-    if (in.gcount() != end) throw InOutError(kErrReadBeyondEnd);
-    return bytes;
-}
-
 }  // namespace
 
 void LoadPatchText(std::string_view text, const std::string& fileName, TPatchRec& record) {
@@ -65,13 +44,14 @@ void LoadPatchText(std::string_view text, const std::string& fileName, TPatchRec
     semantics.FinishFile(cache);
 }
 
+void LoadPatchFile(const std::filesystem::path& fileName, TPatchRec& record, FileBuffer& buffer) {
+    if (!ReadRegularFile(fileName, buffer)) return;
+    LoadPatchText(buffer.View(), fileName.string(), record);
+}
+
 void LoadPatchFile(const std::filesystem::path& fileName, TPatchRec& record) {
-    std::error_code ec;
-    const auto status = std::filesystem::status(fileName, ec);
-    if (!std::filesystem::exists(status)) return;
-    std::size_t size = 0;
-    const auto bytes = ReadPatchBytes(fileName, status, size);
-    LoadPatchText(std::string_view(bytes.get(), size), fileName.string(), record);
+    FileBuffer buffer;
+    LoadPatchFile(fileName, record, buffer);
 }
 
 }  // namespace tessolan

@@ -5,14 +5,18 @@
 #include <string_view>
 
 #include "patchdef/patch_rec.h"
+#include "text/file_buffer.h"
 
 namespace tessolan {
 
 // Reads a patch definition file into record (which is cleared first) and imports bitmap icons
-// from the file's folder. FileName is set to fileName.string(). A missing or unreadable file throws
-// InOutError; a number that does not convert throws ConversionError; a bad bitmap throws InOutError.
-// On failure record keeps everything filled before the failing point.
+// from the file's folder. FileName is set to fileName.string(). A missing file returns at once and
+// leaves record untouched; a name that is no readable regular file throws InOutError (as
+// ReadRegularFile); a number that does not convert throws ConversionError; a bad bitmap throws
+// InOutError. On failure record keeps everything filled before the failing point.
 void LoadPatchFile(const std::filesystem::path& fileName, TPatchRec& record);
+// The same, reading the file through buffer, which a caller reading many files reuses.
+void LoadPatchFile(const std::filesystem::path& fileName, TPatchRec& record, FileBuffer& buffer);
 
 // The same reading for a file's text already in memory; fileName becomes FileName and locates the
 // bitmaps. Failures as for LoadPatchFile.

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "patchdef/hex_text.h"
+
 // In-memory form of one patch definition file. Texts are Windows-1251 as written in the file;
 // hex byte texts are two digits per byte (file texts keep their case, firmware texts are upper-case).
 namespace tessolan {
@@ -15,18 +17,24 @@ struct TAuthorRec {
     std::string Email;
     std::string Www;
     std::string Icq;
+
+    bool operator==(const TAuthorRec&) const = default;
 };
 
 struct TChangeRec {
     int32_t Offset = 0;
-    std::string From;     // unpatched bytes, written back on removal
-    std::string To;       // patched bytes; their count is the size of the change
-    std::string Current;  // bytes now in the firmware, as many as To describes
+    HexText From;     // unpatched bytes, written back on removal
+    HexText To;       // patched bytes; their count is the size of the change
+    HexText Current;  // bytes now in the firmware, as many as To describes
+
+    bool operator==(const TChangeRec&) const = default;
 };
 
 struct TRespackRec {
     std::string Title;
     std::vector<TChangeRec> Changes;
+
+    bool operator==(const TRespackRec&) const = default;
 };
 
 struct TResmapRec {
@@ -36,6 +44,8 @@ struct TResmapRec {
     int32_t Height = 0;
     int32_t Count = 0;
     uint8_t Bpp = 0;
+
+    bool operator==(const TResmapRec&) const = default;
 };
 
 struct TOptionsType {
@@ -45,6 +55,8 @@ struct TOptionsType {
     std::vector<std::string> Names;
     std::vector<std::string> Values;  // Values[i] is written for Names[i]
     std::string Current;              // as many bytes as Values[0] describes
+
+    bool operator==(const TOptionsType&) const = default;
 };
 
 struct TDataRec {
@@ -53,6 +65,8 @@ struct TDataRec {
     std::vector<TRespackRec> Respacks;
     std::vector<TResmapRec> Resmaps;
     std::vector<TOptionsType> Options;
+
+    bool operator==(const TDataRec&) const = default;
 };
 
 struct TPatchRec {
@@ -66,6 +80,8 @@ struct TPatchRec {
     bool Pending = false;
     std::vector<TAuthorRec> Authors;
     std::vector<TDataRec> Data;
+
+    bool operator==(const TPatchRec&) const = default;
 };
 
 }  // namespace tessolan

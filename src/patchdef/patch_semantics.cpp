@@ -201,8 +201,12 @@ void PatchSemantics::AppendListValues(TOptionsType& option, std::string_view val
 }
 
 void PatchSemantics::SetChangeText(const ChangeRef& ref, std::string_view value) {
+    SetChangeText(ref, HexText(value), value);
+}
+
+void PatchSemantics::SetChangeText(const ChangeRef& ref, const HexText& text, std::string_view value) {
     TChangeRec& change = ChangeAt(ref);
-    (ref.IsTo ? change.To : change.From) = value;
+    (ref.IsTo ? change.To : change.From) = text;
     if (value.starts_with(kEmbeddedPrefix)) {
         auto id = value.substr(kEmbeddedPrefix.size());
         auto it = m_references.find(id);
@@ -217,12 +221,14 @@ void PatchSemantics::ResolveEmbedded(std::string_view data) {
     std::vector<ChangeRef> pending = std::move(it->second);
     m_references.erase(it);
 
+    // Read once; every change that refers to the block shares it.
+    const HexText text(data);
     const std::string reference = std::string(kEmbeddedPrefix) + m_blockId;
     for (const ChangeRef& ref : pending) {
         TChangeRec& change = ChangeAt(ref);
         // The text may have been replaced after it was remembered, or resolved already through a
         // duplicate entry; only a text that still is the reference is replaced.
-        if ((ref.IsTo ? change.To : change.From) == reference) SetChangeText(ref, data);
+        if ((ref.IsTo ? change.To : change.From) == reference) SetChangeText(ref, text, data);
     }
 }
 

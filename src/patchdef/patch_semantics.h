@@ -70,6 +70,7 @@ private:
     void AppendChoice(TOptionsType& option, std::string_view name, std::string_view value);
     // Sets From or To of a change, remembering it when it is an embedded reference.
     void SetChangeText(const ChangeRef& ref, std::string_view value);
+    void SetChangeText(const ChangeRef& ref, const HexText& text, std::string_view value);
     void ResolveEmbedded(std::string_view data);
 
     TPatchRec& m_record;

@@ -142,7 +142,7 @@ void PatchBrowser::FillChangesList(int32_t p) {
     const TDataRec& data = patch.Data.front();
     QList<QTreeWidgetItem*> rows;
     auto add = [&rows](const TChangeRec& change, const QIcon* icon) {
-        auto* row = new QTreeWidgetItem(QStringList{OffsetText(change.Offset), Ui(change.From), Ui(change.To)});
+        auto* row = new QTreeWidgetItem(QStringList{OffsetText(change.Offset), Ui(change.From.Text()), Ui(change.To.Text())});
         if (icon != nullptr) {
             row->setIcon(0, *icon);
         }

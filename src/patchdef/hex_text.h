@@ -1,0 +1,97 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+#include <string_view>
+
+namespace tessolan {
+
+// A hex byte text of a change (From, To, Current), read like a std::string but kept compact: a text
+// of upper-case hex digits with two digits per byte, the form every firmware read gives and most
+// patch files use, is stored as the bytes it stands for, in half the memory; any other text (lower
+// case, an odd digit, an "embedded:" reference) is stored as written. Short values live inside the
+// object; longer ones in a block that copies share, so an embedded block referenced by several
+// changes, or a Current equal to its From, is held once. Copies are cheap and independent: a change
+// to one copy never shows in another.
+class HexText {
+public:
+    HexText() noexcept : m_small{} {}
+    HexText(std::string_view text) : m_small{} { Assign(text); }  // NOLINT: reads like the std::string it replaces
+    HexText(const std::string& text) : HexText(std::string_view(text)) {}
+    HexText(const char* text) : HexText(std::string_view(text)) {}
+    HexText(const HexText& other) noexcept;
+    HexText(HexText&& other) noexcept;
+    HexText& operator=(const HexText& other) noexcept;
+    HexText& operator=(HexText&& other) noexcept;
+    HexText& operator=(std::string_view text);
+    HexText& operator=(const std::string& text) { return *this = std::string_view(text); }
+    HexText& operator=(const char* text) { return *this = std::string_view(text); }
+    ~HexText() { Release(); }
+
+    // The text of bytes as two upper-case digits each, without building that text first.
+    static HexText FromBytes(std::string_view bytes);
+
+    // Length of the text in characters, as std::string::size() gave it.
+    std::size_t size() const noexcept { return m_packed ? 2 * std::size_t{m_length} : m_length; }
+    bool empty() const noexcept { return m_length == 0; }
+    std::string Text() const;
+    operator std::string() const { return Text(); }  // NOLINT: callers that print or copy the text
+    std::string substr(std::size_t pos, std::size_t count = std::string::npos) const;
+    HexText& operator+=(std::string_view text);
+
+    // Stored as the bytes an upper-case text stands for; then Bytes() gives them.
+    bool IsPacked() const noexcept { return m_packed; }
+    std::string_view Bytes() const noexcept { return m_packed ? Stored() : std::string_view{}; }
+
+    // The text compared ordinally, as std::string's == did.
+    friend bool operator==(const HexText& a, const HexText& b) noexcept {
+        return a.m_packed == b.m_packed && a.Stored() == b.Stored();
+    }
+    friend bool operator==(const HexText& a, std::string_view b) noexcept { return a.EqualsText(b); }
+    friend bool operator==(const HexText& a, const std::string& b) noexcept { return a.EqualsText(b); }
+    friend bool operator==(const HexText& a, const char* b) noexcept { return a.EqualsText(b); }
+
+    // UpperText(a) == UpperText(b): hex digit texts compared without regard to letter case.
+    friend bool EqualNoCase(const HexText& a, const HexText& b) noexcept { return EqualIgnoringCase(a, b); }
+    // The bytes the text stands for, as DecodeHexBytes gives them for its text (ConversionError for
+    // the first pair that is not two hex digits).
+    friend std::string DecodeHexBytes(const HexText& text) { return text.DecodedBytes(); }
+    friend std::ostream& operator<<(std::ostream& out, const HexText& text) { return text.Print(out); }
+
+private:
+    struct Block {
+        std::atomic<uint32_t> Refs;
+        uint32_t Capacity;
+        char* Data() noexcept { return reinterpret_cast<char*>(this + 1); }
+    };
+    static constexpr uint32_t kSmall = 16;
+
+    std::string_view Stored() const noexcept {
+        return {m_heap ? m_block->Data() : m_small, m_length};
+    }
+    void Assign(std::string_view text);
+    // Room for length characters of the given form, not shared with any copy; keeps nothing.
+    char* Prepare(uint32_t length, bool packed);
+    // Makes the stored characters writable by this copy alone and room for capacity of them.
+    char* Reserve(uint32_t capacity);
+    void Release() noexcept;
+    // Points at other's storage (the caller counts a shared block); our own must be released.
+    void TakeStorage(const HexText& other) noexcept;
+    bool EqualsText(std::string_view text) const noexcept;
+    bool Overlaps(std::string_view text) const noexcept;
+    static bool EqualIgnoringCase(const HexText& a, const HexText& b) noexcept;
+    std::string DecodedBytes() const;
+    std::ostream& Print(std::ostream& out) const;
+
+    union {
+        char m_small[kSmall];
+        Block* m_block;
+    };
+    uint32_t m_length = 0;  // stored characters: bytes when packed, else text
+    bool m_packed = false;
+    bool m_heap = false;
+};
+
+}  // namespace tessolan

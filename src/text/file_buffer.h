@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <memory>
+#include <string_view>
+
+namespace tessolan {
+
+// Holds the bytes of the last file read into it. It only grows, so reading many files through one
+// buffer allocates nothing per file.
+class FileBuffer {
+public:
+    std::string_view View() const noexcept { return {m_data.get(), m_size}; }
+    // Room for size bytes, which become the buffer's contents; earlier contents are not kept.
+    char* Resize(std::size_t size);
+
+private:
+    std::unique_ptr<char[]> m_data;
+    std::size_t m_capacity = 0;
+    std::size_t m_size = 0;
+};
+
+// Reads the whole file at path into buffer and returns true. Returns false, the buffer untouched,
+// when there is no file of that name. A name that exists but cannot be opened, or is not a regular
+// file (a folder, a device, a pipe: opened without waiting for a writer), throws InOutError(5) ("File
+// access denied"); a read that fails or ends before the file's size throws InOutError(100).
+bool ReadRegularFile(const std::filesystem::path& path, FileBuffer& buffer);
+
+}  // namespace tessolan

@@ -1,0 +1,55 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "text/errors.h"
+#include "text/file_buffer.h"
+
+namespace tessolan {
+
+namespace {
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : m_fd(fd) {}
+    ~Descriptor() {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int Get() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+}  // namespace
+
+bool ReadRegularFile(const std::filesystem::path& path, FileBuffer& buffer) {
+    // Without O_NONBLOCK a pipe's open would wait for a writer that never comes.
+    const Descriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (fd.Get() < 0) {
+        // What cannot even be looked at counts as missing; what exists but will not open is denied.
+        struct stat st {};
+        if (::stat(path.c_str(), &st) != 0) return false;
+        throw InOutError(kErrAccessDenied);
+    }
+    struct stat st {};
+    if (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) throw InOutError(kErrAccessDenied);
+
+    const auto size = static_cast<std::size_t>(st.st_size);
+    char* data = buffer.Resize(size);
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::read(fd.Get(), data + done, size - done);
+        if (n < 0 && errno == EINTR) continue;
+        // Cut short or failing: fewer bytes than the file's size could be read.
+        if (n <= 0) throw InOutError(kErrReadBeyondEnd);
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace tessolan
