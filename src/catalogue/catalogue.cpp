@@ -27,21 +27,28 @@ void VerBinChange(Catalogue& catalogue, const std::filesystem::path& firmwarePat
     catalogue.Root->PatchIndex = kGroupNode;
     catalogue.RootNode = catalogue.Root.get();
 
-    const std::vector<std::filesystem::path> files = ListPatchFiles(patchesDir);
+    const PatchFileList files = ListPatchFileNames(patchesDir);
     // Closed by its destructor on every failure below.
     FirmwareFile firmware = FirmwareFile::Open(firmwarePath);
 
-    LoadedPatches loaded = LoadPatchFiles(files, firmwareVersion, threads);
+    // The texts of one build live and die together with its catalogue.
+    HexTextArena arena;
+    LoadedPatches loaded = LoadPatchFiles(files, firmwareVersion, threads, &arena);
     catalogue.PatchRecs = std::move(loaded.Records);
     // Every kept record lies before a failed file, so a failing read comes first in listing order.
-    if (const auto unread = ReadPresentBytes(firmware, catalogue.PatchRecs, true)) {
+    std::optional<UnreadPatch> unread;
+    {
+        const HexTextArena::Scope scope(arena);
+        unread = ReadPresentBytes(firmware, catalogue.PatchRecs, true);
+    }
+    if (unread) {
         catalogue.PatchRecs.erase(catalogue.PatchRecs.begin() + static_cast<std::ptrdiff_t>(unread->Index) + 1,
                                   catalogue.PatchRecs.end());
         throw TessolanError(InOutError::TextFor(unread->Code) + "\n" + catalogue.PatchRecs.back().FileName);
     }
     if (loaded.Failure) {
         catalogue.PatchRecs.push_back(std::move(loaded.FailedRecord));
-        ThrowForFile(loaded.Failure, files[loaded.FailedFile].string());
+        ThrowForFile(loaded.Failure, std::filesystem::path(files[loaded.FailedFile]).string());
     }
 
     try {

@@ -30,6 +30,10 @@ struct Catalogue {
 // sub-folders; entries sorted by name without regard to case; links to folders are not followed.
 void FindPatchFiles(const std::filesystem::path& folder, std::vector<std::filesystem::path>& list);
 std::vector<std::filesystem::path> ListPatchFiles(const std::filesystem::path& patchesDir);
+// The same list as the system's own path texts, which a build of thousands of files holds for its
+// whole length in a fraction of the memory of path objects.
+using PatchFileList = std::vector<std::filesystem::path::string_type>;
+PatchFileList ListPatchFileNames(const std::filesystem::path& patchesDir);
 
 // Sets Installed from the present bytes of every change of every data block (upper-cased comparison).
 void CheckSetted(TPatchRec& patch);
@@ -63,9 +67,10 @@ struct LoadedPatches {
 };
 
 // Reads the files with LoadPatchFile on threads threads (0: one per processor core), each reusing
-// one read buffer; the result is the same whatever the number of threads.
-LoadedPatches LoadPatchFiles(const std::vector<std::filesystem::path>& files, const std::string& firmwareVersion,
-                             unsigned threads = 0);
+// one read buffer; the result is the same whatever the number of threads. Long texts go into arena
+// when one is given.
+LoadedPatches LoadPatchFiles(const PatchFileList& files, const std::string& firmwareVersion, unsigned threads = 0,
+                             HexTextArena* arena = nullptr);
 
 // One flag per patch: true when another patch with the same id or the same title (both compared
 // upper-cased) has a greater upper-cased version (ordinal order). Linear in the number of patches.

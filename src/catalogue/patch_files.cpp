@@ -15,12 +15,11 @@ std::string_view NameExtension(std::string_view name) {
     return dot == std::string_view::npos ? std::string_view{} : name.substr(dot);
 }
 
-}  // namespace
-
-void FindPatchFiles(const std::filesystem::path& folder, std::vector<std::filesystem::path>& list) {
-    for (const DirEntry& entry : ListDirectory(folder)) {
+template <typename Add>
+void FindFiles(const std::filesystem::path& folder, const Add& add) {
+    for (DirEntry& entry : ListDirectory(folder)) {
         if (entry.IsDirectory) {
-            FindPatchFiles(entry.Path, list);
+            FindFiles(entry.Path, add);
             continue;
         }
         // A link to a folder is neither entered (a loop would never end) nor taken for a file.
@@ -28,13 +27,25 @@ void FindPatchFiles(const std::filesystem::path& folder, std::vector<std::filesy
             std::error_code ec;
             if (std::filesystem::is_directory(entry.Path, ec)) continue;
         }
-        if (UpperText(NameExtension(entry.Name)) == ".SMP") list.push_back(entry.Path);
+        if (UpperText(NameExtension(entry.Name)) == ".SMP") add(entry.Path);
     }
+}
+
+}  // namespace
+
+void FindPatchFiles(const std::filesystem::path& folder, std::vector<std::filesystem::path>& list) {
+    FindFiles(folder, [&](std::filesystem::path& path) { list.push_back(std::move(path)); });
 }
 
 std::vector<std::filesystem::path> ListPatchFiles(const std::filesystem::path& patchesDir) {
     std::vector<std::filesystem::path> list;
     FindPatchFiles(patchesDir, list);
+    return list;
+}
+
+PatchFileList ListPatchFileNames(const std::filesystem::path& patchesDir) {
+    PatchFileList list;
+    FindFiles(patchesDir, [&](const std::filesystem::path& path) { list.push_back(path.native()); });
     return list;
 }
 

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <atomic>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -22,6 +23,18 @@ void DropOtherVersions(TPatchRec& patch, const std::string& firmwareVersion) {
     std::erase_if(patch.Data, [&](const TDataRec& block) { return block.Firmware != firmwareVersion; });
 }
 
+// Lists grown one element at a time hold up to twice the room they need; the records of a build
+// stay for as long as the catalogue, so each list is cut to its size.
+void ShrinkLists(TPatchRec& patch) {
+    patch.Authors.shrink_to_fit();
+    patch.Data.shrink_to_fit();
+    for (TDataRec& block : patch.Data) {
+        block.Changes.shrink_to_fit();
+        block.Respacks.shrink_to_fit();
+        for (TRespackRec& pack : block.Respacks) pack.Changes.shrink_to_fit();
+    }
+}
+
 unsigned ThreadCount(unsigned wanted, std::size_t files) {
     if (wanted == 0) wanted = std::max(1u, std::thread::hardware_concurrency());
     wanted = std::min(wanted, kMaxThreads);
@@ -32,8 +45,8 @@ unsigned ThreadCount(unsigned wanted, std::size_t files) {
 // result does not depend on which thread read which file, or when.
 class ParallelLoad {
 public:
-    ParallelLoad(const std::vector<std::filesystem::path>& files, const std::string& firmwareVersion)
-        : m_files(files), m_version(firmwareVersion), m_records(files.size()), m_states(files.size()),
+    ParallelLoad(const PatchFileList& files, const std::string& firmwareVersion, HexTextArena* arena)
+        : m_files(files), m_version(firmwareVersion), m_arena(arena), m_records(files.size()), m_states(files.size()),
           m_failures(files.size()) {}
 
     void Run(unsigned threads) {
@@ -69,6 +82,8 @@ public:
 
 private:
     void Work() {
+        std::optional<HexTextArena::Scope> scope;
+        if (m_arena) scope.emplace(*m_arena);
         FileBuffer buffer;
         for (;;) {
             const std::size_t i = m_next.fetch_add(1, std::memory_order_relaxed);
@@ -81,13 +96,15 @@ private:
     void Load(std::size_t i, FileBuffer& buffer) {
         TPatchRec& patch = m_records[i];
         try {
-            LoadPatchFile(m_files[i], patch, buffer);
-            patch.FileName = m_files[i].string();
+            const std::filesystem::path file(m_files[i]);
+            if (ReadRegularFile(file, buffer)) Parse(file.string(), buffer.View(), patch);
+            patch.FileName = file.string();
             DropOtherVersions(patch, m_version);
             if (patch.Data.empty()) {
                 patch = TPatchRec{};  // its memory is not kept until the merge
                 m_states[i] = FileState::Dropped;
             } else {
+                ShrinkLists(patch);
                 m_states[i] = FileState::Kept;
             }
         } catch (...) {
@@ -99,8 +116,21 @@ private:
         }
     }
 
-    const std::vector<std::filesystem::path>& m_files;
+    // The texts of blocks for other versions are not kept, as those blocks are dropped. A file that
+    // fails is kept half-read, other blocks and all, so it is read again from the same bytes as a
+    // whole for the record it leaves and the failure it throws.
+    void Parse(const std::string& fileName, std::string_view text, TPatchRec& patch) {
+        try {
+            LoadPatchText(text, fileName, patch, &m_version);
+            return;
+        } catch (...) {
+        }
+        LoadPatchText(text, fileName, patch);
+    }
+
+    const PatchFileList& m_files;
     const std::string& m_version;
+    HexTextArena* m_arena;
     std::vector<TPatchRec> m_records;
     std::vector<FileState> m_states;
     std::vector<std::exception_ptr> m_failures;
@@ -110,9 +140,9 @@ private:
 
 }  // namespace
 
-LoadedPatches LoadPatchFiles(const std::vector<std::filesystem::path>& files, const std::string& firmwareVersion,
-                             unsigned threads) {
-    ParallelLoad load(files, firmwareVersion);
+LoadedPatches LoadPatchFiles(const PatchFileList& files, const std::string& firmwareVersion, unsigned threads,
+                             HexTextArena* arena) {
+    ParallelLoad load(files, firmwareVersion, arena);
     load.Run(ThreadCount(threads, files.size()));
     return load.Merge();
 }

@@ -22,73 +22,107 @@ HexText PresentText(const TChangeRec& change, std::string_view bytes) {
     return HexText::FromBytes(bytes);
 }
 
-// Every Current a pass fills, in the order a one-by-one pass would read them, and what the
-// firmware gave for each.
+// Every Current a pass fills, in the order reading them one by one would, set as soon as the
+// firmware gives its bytes. The first failure in that order decides what stays: a Current after
+// it that was set already gets its earlier text back.
 class PresentBytes : public FirmwareRangeSink {
 public:
     PresentBytes(std::span<TPatchRec> patches, bool withOptions) {
+        // Counted first: growing these lists would touch twice the memory.
+        std::size_t count = 0;
+        for (const TPatchRec& patch : patches)
+            for (const TDataRec& block : patch.Data) {
+                count += block.Changes.size() + (withOptions ? block.Options.size() : 0);
+                for (const TRespackRec& pack : block.Respacks) count += pack.Changes.size();
+            }
+        m_targets.reserve(count);
+        m_ranges.reserve(count);
         for (std::size_t p = 0; p < patches.size(); ++p) {
+            const auto patch = static_cast<uint32_t>(p);
             for (TDataRec& block : patches[p].Data) {
-                for (TChangeRec& change : block.Changes) AddChange(p, change);
+                for (TChangeRec& change : block.Changes) AddChange(patch, change);
                 for (TRespackRec& pack : block.Respacks)
-                    for (TChangeRec& change : pack.Changes) AddChange(p, change);
+                    for (TChangeRec& change : pack.Changes) AddChange(patch, change);
                 if (!withOptions) continue;
                 for (TOptionsType& option : block.Options) {
                     // An option without values reads nothing and gets an empty Current.
-                    const int32_t count = option.Values.empty() ? 0 : ByteCount(option.Values.front().size());
-                    Add({p, nullptr, &option, option.Values.empty()}, {option.Offset, count});
+                    const bool none = option.Values.empty();
+                    m_targets.push_back({&option, patch, none ? Kind::OptionWithoutValues : Kind::Option});
+                    m_ranges.push_back(none ? FirmwareRange{} : FirmwareRange{option.Offset, ByteCount(option.Values.front().size())});
                 }
             }
         }
-        m_results.resize(m_targets.size());
-        m_failures.resize(m_targets.size());
+        m_set.resize(m_targets.size());
     }
 
     std::span<const FirmwareRange> Ranges() const { return m_ranges; }
 
     void OnBytes(std::size_t index, std::string_view bytes) override {
+        if (index >= m_cutoff) return;
         const Target& target = m_targets[index];
-        m_results[index] = target.Change ? PresentText(*target.Change, bytes) : HexText::FromBytes(bytes);
+        switch (target.What) {
+        case Kind::Change: {
+            auto& change = *static_cast<TChangeRec*>(target.Where);
+            if (!change.Current.empty()) m_earlierChanges.emplace_back(index, change.Current);
+            change.Current = PresentText(change, bytes);
+            break;
+        }
+        case Kind::Option:
+        case Kind::OptionWithoutValues: {
+            auto& option = *static_cast<TOptionsType*>(target.Where);
+            if (!option.Current.empty()) m_earlierOptions.emplace_back(index, option.Current);
+            option.Current = target.What == Kind::Option ? EncodeHexBytes(bytes) : std::string();
+            break;
+        }
+        }
+        m_set[index] = true;
     }
-    void OnFailure(std::size_t index, int code) override { m_failures[index] = code; }
 
-    // Sets the Currents in order up to the first failure, which is returned.
-    std::optional<UnreadPatch> Commit() {
-        for (std::size_t i = 0; i < m_targets.size(); ++i) {
-            const Target& target = m_targets[i];
-            if (m_failures[i] != 0 && !target.NoRead) return UnreadPatch{target.Patch, m_failures[i]};
-            if (target.Change) {
-                target.Change->Current = std::move(m_results[i]);
-            } else if (target.NoRead) {
-                target.Option->Current.clear();
+    void OnFailure(std::size_t index, int code) override {
+        if (index >= m_cutoff) return;
+        m_cutoff = index;
+        m_code = code;
+    }
+
+    // Undoes what was set after the first failure and returns that failure.
+    std::optional<UnreadPatch> Finish() {
+        if (m_cutoff >= m_targets.size()) return std::nullopt;
+        for (std::size_t i = m_cutoff; i < m_targets.size(); ++i) {
+            if (!m_set[i]) continue;
+            if (m_targets[i].What == Kind::Change) {
+                static_cast<TChangeRec*>(m_targets[i].Where)->Current = HexText();
             } else {
-                target.Option->Current = m_results[i].Text();
+                static_cast<TOptionsType*>(m_targets[i].Where)->Current.clear();
             }
         }
-        return std::nullopt;
+        for (auto& [i, text] : m_earlierChanges)
+            if (i >= m_cutoff) static_cast<TChangeRec*>(m_targets[i].Where)->Current = std::move(text);
+        for (auto& [i, text] : m_earlierOptions)
+            if (i >= m_cutoff) static_cast<TOptionsType*>(m_targets[i].Where)->Current = std::move(text);
+        return UnreadPatch{m_targets[m_cutoff].Patch, m_code};
     }
 
 private:
+    enum class Kind : uint8_t { Change, Option, OptionWithoutValues };
     struct Target {
-        std::size_t Patch = 0;
-        TChangeRec* Change = nullptr;
-        TOptionsType* Option = nullptr;
-        bool NoRead = false;
+        void* Where;
+        uint32_t Patch;
+        Kind What;
     };
 
-    void AddChange(std::size_t patch, TChangeRec& change) {
-        Add({patch, &change, nullptr, false}, {change.Offset, ByteCount(change.To.size())});
-    }
-    void Add(const Target& target, const FirmwareRange& range) {
-        m_targets.push_back(target);
-        // Nothing is read for a target that reads nothing: an empty range gives it no failure.
-        m_ranges.push_back(target.NoRead ? FirmwareRange{} : range);
+    void AddChange(uint32_t patch, TChangeRec& change) {
+        m_targets.push_back({&change, patch, Kind::Change});
+        m_ranges.push_back({change.Offset, ByteCount(change.To.size())});
     }
 
     std::vector<Target> m_targets;
     std::vector<FirmwareRange> m_ranges;
-    std::vector<HexText> m_results;
-    std::vector<int> m_failures;
+    std::vector<bool> m_set;
+    std::size_t m_cutoff = static_cast<std::size_t>(-1);
+    int m_code = 0;
+    // Texts a pass replaced; only a refresh has any.
+    std::vector<std::pair<std::size_t, HexText>> m_earlierChanges;
+    std::vector<std::pair<std::size_t, std::string>> m_earlierOptions;
 };
 
 }  // namespace
@@ -96,7 +130,7 @@ private:
 std::optional<UnreadPatch> ReadPresentBytes(FirmwareFile& firmware, std::span<TPatchRec> patches, bool withOptions) {
     PresentBytes pass(patches, withOptions);
     ReadRanges(firmware, pass.Ranges(), pass);
-    return pass.Commit();
+    return pass.Finish();
 }
 
 void ReadPresentBytes(FirmwareFile& firmware, TPatchRec& patch) {

@@ -11,8 +11,8 @@ namespace tessolan {
 namespace {
 
 // Ranges that start within this many bytes of a piece's start are read with it; so a firmware is
-// read in a few dozen reads however many ranges it has, and the piece buffer stays small.
-constexpr int64_t kPieceBytes = int64_t{1} << 20;
+// read in a few hundred reads however many ranges it has, and the piece buffer stays small.
+constexpr int64_t kPieceBytes = int64_t{256} << 10;
 
 void ReadOneByOne(FirmwareFile& file, std::span<const FirmwareRange> ranges, std::span<const uint32_t> indexes,
                   FirmwareRangeSink& sink) {

@@ -1,41 +1,87 @@
 #include "patchdef/hex_text.h"
 
 #include <algorithm>
-#include <array>
+#include <bit>
 #include <cstring>
-#include <limits>
 #include <new>
 #include <ostream>
 #include <stdexcept>
 
 #include "firmware/firmware_file.h"
+#include "text/bulk_memory.h"
 #include "text/text_utils.h"
 
 namespace tessolan {
+
+static_assert(sizeof(HexText) == 16, "a change holds three of them");
 
 namespace {
 
 constexpr char kDigits[] = "0123456789ABCDEF";
 
-// Value of an upper-case hex digit, else -1: only those texts are stored as bytes.
-constexpr std::array<int8_t, 256> kUpperDigitValue = [] {
-    std::array<int8_t, 256> table{};
-    table.fill(-1);
-    for (int i = 0; i < 16; ++i) table[static_cast<unsigned char>(kDigits[i])] = static_cast<int8_t>(i);
-    return table;
-}();
+// The value of one upper-case hex digit, or 16 or more for any other character: '0'-'9' are
+// 0x30-0x39 and 'A'-'F' 0x41-0x46, whatever else falls outside both windows.
+inline unsigned UpperDigit(unsigned char c) noexcept {
+    const unsigned digit = static_cast<unsigned>(c) - '0';
+    const unsigned letter = static_cast<unsigned>(c) - 'A';
+    return digit < 10 ? digit : (letter < 6 ? letter + 10 : 16);
+}
 
-int UpperDigit(char c) noexcept { return kUpperDigitValue[static_cast<unsigned char>(c)]; }
+// Eight characters at a time in one 64-bit word: texts of hundreds of kilobytes are common.
+constexpr uint64_t kEachByte = 0x0101010101010101ULL;
+constexpr uint64_t kHighBits = 0x8080808080808080ULL;
+
+uint64_t Load8(const char* p) noexcept {
+    uint64_t word = 0;
+    std::memcpy(&word, p, 8);
+    return word;
+}
+
+// The high bit of each byte of word (all below 0x80) that lies in [lo, hi].
+constexpr uint64_t InRange(uint64_t word, unsigned lo, unsigned hi) noexcept {
+    const uint64_t atLeastLo = word + kEachByte * (0x80 - lo);
+    const uint64_t aboveHi = word + kEachByte * (0x7F - hi);
+    return atLeastLo & ~aboveHi & kHighBits;
+}
+
+// Every byte of the word is an upper-case hex digit.
+constexpr bool AllUpperDigits(uint64_t word) noexcept {
+    if (word & kHighBits) return false;
+    return (InRange(word, '0', '9') | InRange(word, 'A', 'F')) == kHighBits;
+}
+
+// Four bytes from eight upper-case digits, the first digit the high half of the first byte.
+constexpr uint32_t PackWord(uint64_t word) noexcept {
+    // '0'-'9' keep their low four bits; 'A'-'F' (0x41-0x46) add 9 to them.
+    const uint64_t values = (word & (kEachByte * 0x0F)) + ((word >> 6) & kEachByte) * 9;
+    uint64_t pairs = ((values & 0x000F000F000F000FULL) << 4) | ((values >> 8) & 0x000F000F000F000FULL);
+    pairs = (pairs | (pairs >> 8)) & 0x0000FFFF0000FFFFULL;
+    return static_cast<uint32_t>(pairs | (pairs >> 16));
+}
+
+// The word's first byte is its lowest, as the packing above reads it.
+constexpr bool kWordsWork = std::endian::native == std::endian::little;
 
 bool IsPackable(std::string_view text) noexcept {
-    if (text.size() % 2 != 0) return false;
-    return std::all_of(text.begin(), text.end(), [](char c) { return UpperDigit(c) >= 0; });
+    if (text.empty() || text.size() % 2 != 0) return false;
+    std::size_t i = 0;
+    for (; kWordsWork && i + 8 <= text.size(); i += 8)
+        if (!AllUpperDigits(Load8(text.data() + i))) return false;
+    for (; i < text.size(); ++i)
+        if (UpperDigit(static_cast<unsigned char>(text[i])) > 15) return false;
+    return true;
 }
 
 // Decodes a text IsPackable accepted.
-void Pack(std::string_view text, char* out) noexcept {
-    for (std::size_t i = 0; i + 1 < text.size(); i += 2)
-        *out++ = static_cast<char>(UpperDigit(text[i]) * 16 + UpperDigit(text[i + 1]));
+void PackUpper(std::string_view text, char* out) noexcept {
+    std::size_t i = 0;
+    for (; kWordsWork && i + 8 <= text.size(); i += 8, out += 4) {
+        const uint32_t bytes = PackWord(Load8(text.data() + i));
+        for (int k = 0; k < 4; ++k) out[k] = static_cast<char>((bytes >> (8 * k)) & 0xFF);
+    }
+    for (; i + 1 < text.size(); i += 2)
+        *out++ = static_cast<char>((UpperDigit(static_cast<unsigned char>(text[i])) << 4) |
+                                   UpperDigit(static_cast<unsigned char>(text[i + 1])));
 }
 
 void Unpack(std::string_view bytes, char* out) noexcept {
@@ -47,44 +93,119 @@ void Unpack(std::string_view bytes, char* out) noexcept {
 }
 
 uint32_t CheckedLength(std::size_t length) {
-    // A change's text stands for at most 2^31 bytes; anything longer is no text a patch could hold.
-    if (length > std::numeric_limits<uint32_t>::max() - 64) throw std::length_error("hex text too long");
+    // A change's text stands for at most 2^31 bytes; nothing longer is a text a patch could hold.
+    if (length > (std::size_t{1} << 30) - 1) throw std::length_error("hex text too long");
     return static_cast<uint32_t>(length);
 }
 
+// The arena of this thread, if any.
+thread_local HexTextArena* t_arena = nullptr;
+
+constexpr std::size_t kRegionHeader = 64;
+// Texts longer than this get a region of their own, so a region is never mostly one text.
+constexpr std::size_t kLargestShared = kBulkUnit / 4;
+
+std::size_t RoundUp(std::size_t bytes, std::size_t unit) { return (bytes + unit - 1) / unit * unit; }
+
 }  // namespace
 
-HexText::HexText(const HexText& other) noexcept : m_small{} { *this = other; }
+struct HexTextArena::Region {
+    std::atomic<std::size_t> Live;  // pieces handed out and not given back, plus one while filled
+    std::size_t Size;
+    std::size_t Used;
+};
 
-HexText::HexText(HexText&& other) noexcept : m_small{} { *this = std::move(other); }
+HexTextArena::~HexTextArena() {
+    if (m_current) Release(m_current);
+}
+
+HexTextArena::Scope::Scope(HexTextArena& arena) : m_outer(t_arena) { t_arena = &arena; }
+
+HexTextArena::Scope::~Scope() { t_arena = m_outer; }
+
+void HexTextArena::Release(Region* region) noexcept {
+    if (region->Live.fetch_sub(1, std::memory_order_acq_rel) == 1) FreeBulk(region, region->Size);
+}
+
+void* HexTextArena::Allocate(std::size_t bytes, Region*& owner) {
+    static_assert(sizeof(Region) <= kRegionHeader);
+    if (bytes > kLargestShared) {
+        const std::size_t size = RoundUp(kRegionHeader + bytes, 4096);
+        owner = new (AllocateBulk(size)) Region{1, size, size};
+        return reinterpret_cast<char*>(owner) + kRegionHeader;
+    }
+    const std::lock_guard lock(m_mutex);
+    if (!m_current || m_current->Used + bytes > m_current->Size) {
+        Region* fresh = new (AllocateBulk(kBulkUnit)) Region{1, kBulkUnit, kRegionHeader};
+        if (m_current) Release(m_current);
+        m_current = fresh;
+    }
+    owner = m_current;
+    char* piece = reinterpret_cast<char*>(m_current) + m_current->Used;
+    m_current->Used += bytes;
+    m_current->Live.fetch_add(1, std::memory_order_relaxed);
+    return piece;
+}
+
+HexText::Block* HexText::NewBlock(uint32_t capacity) {
+    const std::size_t bytes = RoundUp(sizeof(Block) + capacity, 16);
+    if (HexTextArena* arena = t_arena) {
+        HexTextArena::Region* owner = nullptr;
+        void* memory = arena->Allocate(bytes, owner);
+        return new (memory) Block(capacity, owner);
+    }
+    return new (::operator new(bytes)) Block(capacity, nullptr);
+}
+
+void HexText::FreeBlock(Block* block) noexcept {
+    HexTextArena::Region* owner = block->Owner;
+    block->~Block();
+    if (owner) {
+        HexTextArena::Release(owner);
+    } else {
+        ::operator delete(block);
+    }
+}
+
+HexText::Block* HexText::GetBlock() const noexcept {
+    Block* block = nullptr;
+    std::memcpy(&block, m_storage, sizeof block);
+    return block;
+}
+
+void HexText::SetBlock(Block* block) noexcept { std::memcpy(m_storage, &block, sizeof block); }
+
+void HexText::SetLength(uint32_t length, bool packed) noexcept {
+    // One form for each text: the empty text is never kept as bytes.
+    m_meta = (m_meta & kHeapBit) | length | (packed && length > 0 ? kPackedBit : 0);
+}
 
 HexText& HexText::operator=(const HexText& other) noexcept {
-    if (this == &other) return *this;
-    Release();
-    TakeStorage(other);
-    if (m_heap) m_block->Refs.fetch_add(1, std::memory_order_relaxed);
+    if (this != &other) {
+        Release();
+        CopyFrom(other);
+    }
     return *this;
 }
 
 HexText& HexText::operator=(HexText&& other) noexcept {
-    if (this == &other) return *this;
-    Release();
-    TakeStorage(other);
-    other.m_heap = false;
-    other.m_length = 0;
-    other.m_packed = false;
+    if (this != &other) {
+        Release();
+        MoveFrom(other);
+    }
     return *this;
 }
 
-void HexText::TakeStorage(const HexText& other) noexcept {
-    if (other.m_heap) {
-        m_block = other.m_block;
-    } else {
-        std::memcpy(m_small, other.m_small, other.m_length);
-    }
-    m_length = other.m_length;
-    m_packed = other.m_packed;
-    m_heap = other.m_heap;
+void HexText::CopyFrom(const HexText& other) noexcept {
+    std::memcpy(m_storage, other.m_storage, kSmall);
+    m_meta = other.m_meta;
+    if (IsHeap()) GetBlock()->Refs.fetch_add(1, std::memory_order_relaxed);
+}
+
+void HexText::MoveFrom(HexText& other) noexcept {
+    std::memcpy(m_storage, other.m_storage, kSmall);
+    m_meta = other.m_meta;
+    other.m_meta = 0;
 }
 
 HexText& HexText::operator=(std::string_view text) {
@@ -93,47 +214,41 @@ HexText& HexText::operator=(std::string_view text) {
 }
 
 void HexText::Release() noexcept {
-    if (m_heap && m_block->Refs.fetch_sub(1, std::memory_order_acq_rel) == 1) ::operator delete(m_block);
-    m_heap = false;
-    m_length = 0;
-    m_packed = false;
+    if (IsHeap()) {
+        Block* block = GetBlock();
+        if (block->Refs.fetch_sub(1, std::memory_order_acq_rel) == 1) FreeBlock(block);
+    }
+    m_meta = 0;
 }
 
 char* HexText::Prepare(uint32_t length, bool packed) {
-    if (m_heap && m_block->Refs.load(std::memory_order_acquire) == 1 && m_block->Capacity >= length) {
-        // Our own block is big enough: reuse it.
+    const bool ownBlock = IsHeap() && GetBlock()->Refs.load(std::memory_order_acquire) == 1;
+    if (ownBlock && GetBlock()->Capacity >= length) {
+        // Our own block is big enough: it is reused.
     } else if (length <= kSmall) {
         Release();
     } else {
-        auto* block = static_cast<Block*>(::operator new(sizeof(Block) + length));
-        block->Refs.store(1, std::memory_order_relaxed);
-        block->Capacity = length;
+        Block* block = NewBlock(length);
         Release();
-        m_block = block;
-        m_heap = true;
+        SetBlock(block);
+        m_meta = kHeapBit;
     }
-    m_length = length;
-    // One form for each text: the empty text is never kept as bytes.
-    m_packed = packed && length > 0;
-    return m_heap ? m_block->Data() : m_small;
+    SetLength(length, packed);
+    return Data();
 }
 
 char* HexText::Reserve(uint32_t capacity) {
-    const bool own = m_heap && m_block->Refs.load(std::memory_order_acquire) == 1;
-    if ((!m_heap && capacity <= kSmall) || (own && m_block->Capacity >= capacity)) {
-        return m_heap ? m_block->Data() : m_small;
-    }
-    auto* block = static_cast<Block*>(::operator new(sizeof(Block) + capacity));
-    block->Refs.store(1, std::memory_order_relaxed);
-    block->Capacity = capacity;
-    std::memcpy(block->Data(), Stored().data(), m_length);
-    const uint32_t length = m_length;
-    const bool packed = m_packed;
+    const bool ownBlock = IsHeap() && GetBlock()->Refs.load(std::memory_order_acquire) == 1;
+    if ((!IsHeap() && capacity <= kSmall) || (ownBlock && GetBlock()->Capacity >= capacity)) return Data();
+    Block* block = NewBlock(capacity);
+    const std::string_view stored = Stored();
+    std::memcpy(block->Data(), stored.data(), stored.size());
+    const auto length = static_cast<uint32_t>(stored.size());
+    const bool packed = IsPacked();
     Release();
-    m_block = block;
-    m_heap = true;
-    m_length = length;
-    m_packed = packed;
+    SetBlock(block);
+    m_meta = kHeapBit;
+    SetLength(length, packed);
     return block->Data();
 }
 
@@ -150,7 +265,7 @@ void HexText::Assign(std::string_view text) {
     }
     const uint32_t length = CheckedLength(text.size());
     if (IsPackable(text)) {
-        Pack(text, Prepare(length / 2, true));
+        PackUpper(text, Prepare(length / 2, true));
     } else {
         std::memcpy(Prepare(length, false), text.data(), length);
     }
@@ -158,12 +273,13 @@ void HexText::Assign(std::string_view text) {
 
 HexText HexText::FromBytes(std::string_view bytes) {
     HexText text;
-    std::memcpy(text.Prepare(CheckedLength(bytes.size()), true), bytes.data(), bytes.size());
+    const uint32_t length = CheckedLength(bytes.size());
+    std::memcpy(text.Prepare(length, true), bytes.data(), length);
     return text;
 }
 
 std::string HexText::Text() const {
-    if (!m_packed) return std::string(Stored());
+    if (!IsPacked()) return std::string(Stored());
     std::string text(size(), '0');
     Unpack(Stored(), text.data());
     return text;
@@ -172,7 +288,7 @@ std::string HexText::Text() const {
 std::string HexText::substr(std::size_t pos, std::size_t count) const {
     if (pos > size()) throw std::out_of_range("HexText::substr");
     count = std::min(count, size() - pos);
-    if (!m_packed) return std::string(Stored().substr(pos, count));
+    if (!IsPacked()) return std::string(Stored().substr(pos, count));
     // Only the bytes the part touches are turned into digits.
     const std::size_t firstByte = pos / 2;
     const std::size_t endByte = (pos + count + 1) / 2;
@@ -184,32 +300,31 @@ std::string HexText::substr(std::size_t pos, std::size_t count) const {
 HexText& HexText::operator+=(std::string_view text) {
     if (text.empty()) return *this;
     if (Overlaps(text)) return *this += std::string(text);
-    if (m_packed && IsPackable(text)) {
-        const uint32_t length = CheckedLength(std::size_t{m_length} + text.size() / 2);
-        const uint32_t capacity = m_heap ? m_block->Capacity : kSmall;
-        char* data = Reserve(length <= capacity ? capacity : std::max(length, CheckedLength(2 * std::size_t{capacity})));
-        Pack(text, data + m_length);
-        m_length = length;
+    const auto stored = static_cast<uint32_t>(Stored().size());
+    const uint32_t capacity = IsHeap() ? GetBlock()->Capacity : kSmall;
+    const auto grown = [&](uint32_t length) {
+        return length <= capacity ? capacity : std::max(length, CheckedLength(2 * std::size_t{capacity}));
+    };
+    if (IsPacked() && IsPackable(text)) {
+        const uint32_t length = CheckedLength(std::size_t{stored} + text.size() / 2);
+        PackUpper(text, Reserve(grown(length)) + stored);
+        SetLength(length, true);
         return *this;
     }
-    if (m_packed || (empty() && IsPackable(text))) {
-        std::string whole = Text();
-        whole += text;
-        Assign(whole);
+    if (IsPacked() || (empty() && IsPackable(text))) {
+        Assign(Text() + std::string(text));
         return *this;
     }
-    const uint32_t length = CheckedLength(std::size_t{m_length} + text.size());
-    const uint32_t capacity = m_heap ? m_block->Capacity : kSmall;
-    char* data = Reserve(length <= capacity ? capacity : std::max(length, CheckedLength(2 * std::size_t{capacity})));
-    std::memcpy(data + m_length, text.data(), text.size());
-    m_length = length;
+    const uint32_t length = CheckedLength(std::size_t{stored} + text.size());
+    std::memcpy(Reserve(grown(length)) + stored, text.data(), text.size());
+    SetLength(length, false);
     // An odd digit completed by the new text: such a text is kept as bytes.
     if (IsPackable(Stored())) Assign(Text());
     return *this;
 }
 
 bool HexText::EqualsText(std::string_view text) const noexcept {
-    if (!m_packed) return Stored() == text;
+    if (!IsPacked()) return Stored() == text;
     if (text.size() != size()) return false;
     const std::string_view bytes = Stored();
     for (std::size_t i = 0; i < bytes.size(); ++i) {
@@ -221,16 +336,15 @@ bool HexText::EqualsText(std::string_view text) const noexcept {
 
 bool HexText::EqualIgnoringCase(const HexText& a, const HexText& b) noexcept {
     if (a.size() != b.size()) return false;
-    if (a.IsPacked() && b.IsPacked()) return a.Bytes() == b.Bytes();
+    if (a.IsPacked() && b.IsPacked()) return a.Stored() == b.Stored();
     if (!a.IsPacked() && !b.IsPacked()) {
         const std::string_view ta = a.Stored();
         const std::string_view tb = b.Stored();
         return std::equal(ta.begin(), ta.end(), tb.begin(), [](char x, char y) { return UpCaseChar(x) == UpCaseChar(y); });
     }
     // A packed text is upper case already, so only the other side needs upper-casing.
-    const HexText& packed = a.IsPacked() ? a : b;
+    const std::string_view bytes = (a.IsPacked() ? a : b).Stored();
     const std::string_view other = (a.IsPacked() ? b : a).Stored();
-    const std::string_view bytes = packed.Bytes();
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         const auto v = static_cast<unsigned char>(bytes[i]);
         if (UpCaseChar(other[2 * i]) != kDigits[v >> 4] || UpCaseChar(other[2 * i + 1]) != kDigits[v & 0x0F]) return false;
@@ -239,7 +353,7 @@ bool HexText::EqualIgnoringCase(const HexText& a, const HexText& b) noexcept {
 }
 
 std::string HexText::DecodedBytes() const {
-    if (m_packed) return std::string(Stored());
+    if (IsPacked()) return std::string(Stored());
     return DecodeHexBytes(Stored());
 }
 

@@ -3,10 +3,47 @@
 #include <atomic>
 #include <cstdint>
 #include <iosfwd>
+#include <mutex>
 #include <string>
 #include <string_view>
 
 namespace tessolan {
+
+// Large regions (AllocateBulk) that the long texts HexText stores are carved out of, instead of
+// being allocated one by one: a catalogue build stores tens of megabytes of texts, and every fresh
+// page of memory costs a fault. A region goes back to the system once every text in it is gone, so
+// an arena suits texts that live and die together, such as those of one build. Texts go into it
+// on the threads where a Scope for it lives; they may be used and dropped on any thread, and may
+// outlive the arena.
+class HexTextArena {
+public:
+    HexTextArena() = default;
+    ~HexTextArena();
+    HexTextArena(const HexTextArena&) = delete;
+    HexTextArena& operator=(const HexTextArena&) = delete;
+
+    // While it lives, the long texts stored on its thread come from the arena.
+    class Scope {
+    public:
+        explicit Scope(HexTextArena& arena);
+        ~Scope();
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+
+    private:
+        HexTextArena* m_outer;
+    };
+
+    struct Region;
+    // Room for bytes (a multiple of 16); owner receives the region to release it by. Thread-safe.
+    void* Allocate(std::size_t bytes, Region*& owner);
+    // Gives back one piece of a region.
+    static void Release(Region* region) noexcept;
+
+private:
+    std::mutex m_mutex;
+    Region* m_current = nullptr;
+};
 
 // A hex byte text of a change (From, To, Current), read like a std::string but kept compact: a text
 // of upper-case hex digits with two digits per byte, the form every firmware read gives and most
@@ -17,12 +54,12 @@ namespace tessolan {
 // to one copy never shows in another.
 class HexText {
 public:
-    HexText() noexcept : m_small{} {}
-    HexText(std::string_view text) : m_small{} { Assign(text); }  // NOLINT: reads like the std::string it replaces
+    HexText() noexcept = default;
+    HexText(std::string_view text) { Assign(text); }  // NOLINT: reads like the std::string it replaces
     HexText(const std::string& text) : HexText(std::string_view(text)) {}
     HexText(const char* text) : HexText(std::string_view(text)) {}
-    HexText(const HexText& other) noexcept;
-    HexText(HexText&& other) noexcept;
+    HexText(const HexText& other) noexcept { CopyFrom(other); }
+    HexText(HexText&& other) noexcept { MoveFrom(other); }
     HexText& operator=(const HexText& other) noexcept;
     HexText& operator=(HexText&& other) noexcept;
     HexText& operator=(std::string_view text);
@@ -34,20 +71,21 @@ public:
     static HexText FromBytes(std::string_view bytes);
 
     // Length of the text in characters, as std::string::size() gave it.
-    std::size_t size() const noexcept { return m_packed ? 2 * std::size_t{m_length} : m_length; }
-    bool empty() const noexcept { return m_length == 0; }
+    std::size_t size() const noexcept { return IsPacked() ? 2 * std::size_t{Stored().size()} : Stored().size(); }
+    bool empty() const noexcept { return (m_meta & kLengthMask) == 0; }
     std::string Text() const;
     operator std::string() const { return Text(); }  // NOLINT: callers that print or copy the text
     std::string substr(std::size_t pos, std::size_t count = std::string::npos) const;
     HexText& operator+=(std::string_view text);
 
     // Stored as the bytes an upper-case text stands for; then Bytes() gives them.
-    bool IsPacked() const noexcept { return m_packed; }
-    std::string_view Bytes() const noexcept { return m_packed ? Stored() : std::string_view{}; }
+    bool IsPacked() const noexcept { return (m_meta & kPackedBit) != 0; }
+    std::string_view Bytes() const noexcept { return IsPacked() ? Stored() : std::string_view{}; }
 
-    // The text compared ordinally, as std::string's == did.
+    // The text compared ordinally, as std::string's == did. Each text has one form, so comparing
+    // forms and stored characters is enough.
     friend bool operator==(const HexText& a, const HexText& b) noexcept {
-        return a.m_packed == b.m_packed && a.Stored() == b.Stored();
+        return a.IsPacked() == b.IsPacked() && a.Stored() == b.Stored();
     }
     friend bool operator==(const HexText& a, std::string_view b) noexcept { return a.EqualsText(b); }
     friend bool operator==(const HexText& a, const std::string& b) noexcept { return a.EqualsText(b); }
@@ -61,37 +99,46 @@ public:
     friend std::ostream& operator<<(std::ostream& out, const HexText& text) { return text.Print(out); }
 
 private:
+    // Shared storage of a long text: a count of the copies that use it, then the characters.
     struct Block {
+        Block(uint32_t capacity, HexTextArena::Region* owner) noexcept : Refs(1), Capacity(capacity), Owner(owner) {}
         std::atomic<uint32_t> Refs;
         uint32_t Capacity;
+        HexTextArena::Region* Owner;  // null when the block came from operator new
         char* Data() noexcept { return reinterpret_cast<char*>(this + 1); }
     };
-    static constexpr uint32_t kSmall = 16;
+    static Block* NewBlock(uint32_t capacity);
+    static void FreeBlock(Block* block) noexcept;
+    static constexpr uint32_t kSmall = 12;  // characters kept inside the object
+    static constexpr uint32_t kLengthMask = (uint32_t{1} << 30) - 1;
+    static constexpr uint32_t kPackedBit = uint32_t{1} << 30;
+    static constexpr uint32_t kHeapBit = uint32_t{1} << 31;
 
+    bool IsHeap() const noexcept { return (m_meta & kHeapBit) != 0; }
+    Block* GetBlock() const noexcept;
+    void SetBlock(Block* block) noexcept;
+    char* Data() noexcept { return IsHeap() ? GetBlock()->Data() : m_storage; }
     std::string_view Stored() const noexcept {
-        return {m_heap ? m_block->Data() : m_small, m_length};
+        return {IsHeap() ? GetBlock()->Data() : m_storage, m_meta & kLengthMask};
     }
+    void SetLength(uint32_t length, bool packed) noexcept;
     void Assign(std::string_view text);
     // Room for length characters of the given form, not shared with any copy; keeps nothing.
     char* Prepare(uint32_t length, bool packed);
-    // Makes the stored characters writable by this copy alone and room for capacity of them.
+    // Makes the stored characters writable by this copy alone with room for capacity of them.
     char* Reserve(uint32_t capacity);
     void Release() noexcept;
-    // Points at other's storage (the caller counts a shared block); our own must be released.
-    void TakeStorage(const HexText& other) noexcept;
+    void CopyFrom(const HexText& other) noexcept;
+    void MoveFrom(HexText& other) noexcept;
     bool EqualsText(std::string_view text) const noexcept;
     bool Overlaps(std::string_view text) const noexcept;
     static bool EqualIgnoringCase(const HexText& a, const HexText& b) noexcept;
     std::string DecodedBytes() const;
     std::ostream& Print(std::ostream& out) const;
 
-    union {
-        char m_small[kSmall];
-        Block* m_block;
-    };
-    uint32_t m_length = 0;  // stored characters: bytes when packed, else text
-    bool m_packed = false;
-    bool m_heap = false;
+    // The characters, or the block's address in the first eight bytes.
+    alignas(8) char m_storage[kSmall] = {};
+    uint32_t m_meta = 0;  // length in stored characters, and the form and storage bits
 };
 
 }  // namespace tessolan

@@ -35,10 +35,11 @@ void ForEachLine(std::string_view text, Fn&& fn) {
 
 }  // namespace
 
-void LoadPatchText(std::string_view text, const std::string& fileName, TPatchRec& record) {
+void LoadPatchText(std::string_view text, const std::string& fileName, TPatchRec& record,
+                   const std::string* onlyVersion) {
     record = TPatchRec{};
     record.FileName = fileName;
-    PatchSemantics semantics(record);
+    PatchSemantics semantics(record, onlyVersion);
     ForEachLine(text, [&semantics](std::string_view line) { ScanPatchLine(line, semantics); });
     BitmapIconCache cache;
     semantics.FinishFile(cache);

@@ -19,7 +19,10 @@ void LoadPatchFile(const std::filesystem::path& fileName, TPatchRec& record);
 void LoadPatchFile(const std::filesystem::path& fileName, TPatchRec& record, FileBuffer& buffer);
 
 // The same reading for a file's text already in memory; fileName becomes FileName and locates the
-// bitmaps. Failures as for LoadPatchFile.
-void LoadPatchText(std::string_view text, const std::string& fileName, TPatchRec& record);
+// bitmaps. Failures as for LoadPatchFile. With onlyVersion given, the From and To texts of data
+// blocks written for other firmware versions stay empty, for a caller that drops those blocks
+// anyway; everything else, failures included, is as without it.
+void LoadPatchText(std::string_view text, const std::string& fileName, TPatchRec& record,
+                   const std::string* onlyVersion = nullptr);
 
 }  // namespace tessolan

@@ -11,7 +11,8 @@ constexpr std::string_view kEmbeddedPrefix = "embedded:";
 
 }  // namespace
 
-PatchSemantics::PatchSemantics(TPatchRec& record) : m_record(record) {}
+PatchSemantics::PatchSemantics(TPatchRec& record, const std::string* onlyVersion)
+    : m_record(record), m_onlyVersion(onlyVersion) {}
 
 void PatchSemantics::OnClosingTag(std::string_view name) {
     if (name == "patchdata") {
@@ -201,10 +202,12 @@ void PatchSemantics::AppendListValues(TOptionsType& option, std::string_view val
 }
 
 void PatchSemantics::SetChangeText(const ChangeRef& ref, std::string_view value) {
+    if (m_onlyVersion && m_record.Data[ref.Data].Firmware != *m_onlyVersion) return;
     SetChangeText(ref, HexText(value), value);
 }
 
 void PatchSemantics::SetChangeText(const ChangeRef& ref, const HexText& text, std::string_view value) {
+    if (m_onlyVersion && m_record.Data[ref.Data].Firmware != *m_onlyVersion) return;
     TChangeRec& change = ChangeAt(ref);
     (ref.IsTo ? change.To : change.From) = text;
     if (value.starts_with(kEmbeddedPrefix)) {

@@ -26,10 +26,11 @@ struct PatchReaderFlags {
 
 // Gives the keys of a patch definition file their meaning and fills record with them. Lives for one
 // file; record must outlive it. OnKeyValue throws ConversionError for a number that does not convert,
-// after the element its key appends is in the record.
+// after the element its key appends is in the record. With onlyVersion given, the From and To
+// texts of data blocks for other firmware versions are not kept (see LoadPatchText).
 class PatchSemantics : public PatchTagHandler {
 public:
-    explicit PatchSemantics(TPatchRec& record);
+    explicit PatchSemantics(TPatchRec& record, const std::string* onlyVersion = nullptr);
 
     void OnClosingTag(std::string_view name) override;
     void OnKey(std::string_view key) override;
@@ -74,6 +75,7 @@ private:
     void ResolveEmbedded(std::string_view data);
 
     TPatchRec& m_record;
+    const std::string* m_onlyVersion;
     PatchReaderFlags m_flags;
     ChangeRef m_packChange;
     ItemRef m_iconSet;

@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <filesystem>
-#include <memory>
 #include <string_view>
 
 namespace tessolan {
@@ -11,14 +10,22 @@ namespace tessolan {
 // buffer allocates nothing per file.
 class FileBuffer {
 public:
-    std::string_view View() const noexcept { return {m_data.get(), m_size}; }
+    FileBuffer() = default;
+    ~FileBuffer() { Free(); }
+    FileBuffer(const FileBuffer&) = delete;
+    FileBuffer& operator=(const FileBuffer&) = delete;
+
+    std::string_view View() const noexcept { return {m_data, m_size}; }
     // Room for size bytes, which become the buffer's contents; earlier contents are not kept.
     char* Resize(std::size_t size);
 
 private:
-    std::unique_ptr<char[]> m_data;
+    void Free() noexcept;
+
+    char* m_data = nullptr;
     std::size_t m_capacity = 0;
     std::size_t m_size = 0;
+    bool m_bulk = false;  // from AllocateBulk rather than operator new
 };
 
 // Reads the whole file at path into buffer and returns true. Returns false, the buffer untouched,

@@ -54,6 +54,27 @@ TEST(HexText, EveryTextReadsBackAsWritten) {
     EXPECT_EQ(HexText::FromBytes(""), "");
 }
 
+// Every byte value, and every character next to the digits' ranges at every place in a word.
+TEST(HexText, KeptAsBytesExactlyWhenEveryCharacterIsAnUpperCaseDigit) {
+    std::string bytes;
+    for (int b = 0; b < 256; ++b) bytes += static_cast<char>(b);
+    const std::string digits = EncodeHexBytes(bytes);
+    const HexText all(digits);
+    ASSERT_TRUE(all.IsPacked());
+    EXPECT_EQ(all.Bytes(), bytes);
+    EXPECT_EQ(all.Text(), digits);
+    EXPECT_EQ(HexText::FromBytes(bytes), digits);
+    for (const char odd : {'/', ':', '@', 'G', '`', 'a', 'f', ' ', '\0', '\x80', '\xB0', '\xC1'}) {
+        for (std::size_t at = 0; at < 24; ++at) {
+            std::string text = digits.substr(0, 24);
+            text[at] = odd;
+            const HexText mixed(text);
+            EXPECT_FALSE(mixed.IsPacked()) << int(static_cast<unsigned char>(odd)) << " at " << at;
+            EXPECT_EQ(mixed.Text(), text);
+        }
+    }
+}
+
 TEST(HexText, CopiesAreIndependent) {
     const std::string big(200, 'C');
     HexText a(big);
