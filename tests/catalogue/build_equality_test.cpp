@@ -112,6 +112,12 @@ TEST_F(GeneratedBuildEquality, FailuresInTheMiddle) {
         Body("<nord offset=\"0x10\" from=\"00\" to=\"11\"/>\r\n<nord offset=\"" + std::to_string(kFirmwareBytes - 1) +
              "\" from=\"0000\" to=\"1111\"/>\r\n<nord offset=\"0x20\" from=\"00\" to=\"11\"/>\r\n");
     const std::string negative = Body("<nord offset=\"-1\" from=\"00\" to=\"11\"/>\r\n");
+    // A block for another version before the failing number: the half-read record keeps its texts.
+    const std::string otherBlockFirst =
+        "<info title=\"O\" id=\"o\" version=\"1\">\r\n<patchdata firmware=\"GEN0\">\r\n<changes>\r\n"
+        "<nord offset=\"0x10\" from=\"" + std::string(64, 'A') + "\" to=\"embedded:e\"/>\r\n</changes>\r\n"
+        "</patchdata>\r\n<embedded>\r\n<block id=\"e\" data=\"" + std::string(40, 'B') + "\"/>\r\n</embedded>\r\n" +
+        Body("<nord offset=\"0x10\" from=\"00\" to=\"11\"/>\r\n<nord offset=\"12ab\"/>\r\n");
     struct Case {
         const char* name;
         std::function<void()> setUp;
@@ -132,6 +138,9 @@ TEST_F(GeneratedBuildEquality, FailuresInTheMiddle) {
          "'12ab' is not a valid integer value\n" + File("B/m.smp").string()},
         {"a change past the end of the firmware", [&] { WriteFile(File("B/m.smp"), pastEnd); },
          "Read beyond end of file\n" + File("B/m.smp").string()},
+        {"a number that does not convert after a block for another version",
+         [&] { WriteFile(File("B/m.smp"), otherBlockFirst); },
+         "'12ab' is not a valid integer value\n" + File("B/m.smp").string()},
         {"a negative offset", [&] { WriteFile(File("B/m.smp"), negative); },
          "I/O error 131\n" + File("B/m.smp").string()},
         {"a read failure listed before a parse failure",

@@ -158,6 +158,31 @@ TEST(LoadPatchFile, OnlyFirstBlockCompleted) {
     EXPECT_TRUE(record.Data[1].Respacks.empty());
 }
 
+// For a caller that drops the blocks of other versions: only their From and To texts are left out.
+TEST(LoadPatchText, OnlyVersionLeavesOutTheTextsOfOtherBlocks) {
+    const std::string text =
+        "<info title=\"T\">\n<patchdata firmware=\"B\">\n<changes>\n"
+        "<nord offset=\"1\" from=\"0011223344556677889900AABB\" to=\"embedded:x\"/>\n</changes>\n"
+        "<options>\n<check title=\"C\" offset=\"2\" on=\"01\" off=\"00\"/>\n</options>\n</patchdata>\n"
+        "<patchdata firmware=\"A\">\n<changes>\n<nord offset=\"3\" from=\"aa\" to=\"embedded:x\"/>\n</changes>\n"
+        "</patchdata>\n<embedded>\n<block id=\"x\" data=\"0123456789ABCDEF0123456789\"/>\n</embedded>\n";
+    TPatchRec whole;
+    LoadPatchText(text, "p.smp", whole);
+    TPatchRec filtered;
+    const std::string version = "A";
+    LoadPatchText(text, "p.smp", filtered, &version);
+    TPatchRec expected = whole;
+    expected.Data[0].Changes[0].From = "";
+    expected.Data[0].Changes[0].To = "";
+    EXPECT_TRUE(filtered == expected);
+    EXPECT_EQ(filtered.Data[1].Changes[0].To, "0123456789ABCDEF0123456789");
+
+    // The failures stay: a number that does not convert in a block left out still fails.
+    TPatchRec failed;
+    EXPECT_THROW(LoadPatchText(text + "<patchdata firmware=\"B\">\n<nord offset=\"1x\"/>\n", "p.smp", failed, &version),
+                 ConversionError);
+}
+
 TEST(LoadPatchFile, BitmapFailureEndsLoading) {
     TempDir dir;
     WriteFile(dir / "a.bmp", "short");
