@@ -1,26 +1,33 @@
-// The catalogue build on a large generated collection, against the floor of reading the same bytes.
+// The catalogue build on a large generated collection, against the floor of reading the same bytes
+// the cheapest sensible way (floor_reader.h: every file whole into one reused buffer, the firmware
+// once), never with our own algorithm.
 //
-// The collection (5,000 patch files and a 32 MB firmware by default) comes from gen_collection.py.
-// It is looked for in $TESSOLAN_BENCH_COLLECTION, else in <temp>/tessolan-bench-collection, and
-// generated there on first use. Both timings are taken with the files in the page cache.
+// The collection (5,000 patch files and a 32 MB firmware by default) comes from gen_collection.py,
+// looked for in $TESSOLAN_BENCH_COLLECTION, else in <temp>/tessolan-bench-collection, and generated
+// there on first use. The repeated benchmarks run with the files in the page cache and a process
+// that has built before; after them, main times a first build in fresh processes (this program
+// started again for one build, or one floor read, taking turns), which is what a user waits for.
 
 #include <benchmark/benchmark.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "bench_collection.h"
 #include "catalogue/catalogue.h"
+#include "floor_reader.h"
+
+extern char** environ;
 
 namespace fs = std::filesystem;
 using namespace tessolan;
@@ -30,92 +37,6 @@ namespace {
 using bench::Collection;
 using bench::TheCollection;
 
-// What the floor reads: every file of the collection's Patches folder (patch files and the bitmaps
-// beside them) and every range of the firmware that the build reads.
-struct FloorInput {
-    std::vector<fs::path> Files;
-    std::vector<std::pair<int32_t, int32_t>> FirmwareRanges;
-    uint64_t Bytes = 0;
-};
-
-const FloorInput& TheFloorInput() {
-    static const FloorInput input = [] {
-        const Collection& c = TheCollection();
-        FloorInput f;
-        for (const auto& entry : fs::recursive_directory_iterator(c.Patches()))
-            if (entry.is_regular_file()) {
-                f.Files.push_back(entry.path());
-                f.Bytes += entry.file_size();
-            }
-        Catalogue cat;
-        VerBinChange(cat, c.Firmware(), c.Version, c.Patches());
-        auto add = [&f](int32_t offset, std::size_t hexLength) {
-            f.FirmwareRanges.emplace_back(offset, static_cast<int32_t>(hexLength / 2));
-            f.Bytes += hexLength / 2;
-        };
-        for (const TPatchRec& p : cat.PatchRecs)
-            for (const TDataRec& block : p.Data) {
-                for (const TChangeRec& ch : block.Changes) add(ch.Offset, ch.To.size());
-                for (const TRespackRec& pack : block.Respacks)
-                    for (const TChangeRec& ch : pack.Changes) add(ch.Offset, ch.To.size());
-                for (const TOptionsType& o : block.Options)
-                    if (!o.Values.empty()) add(o.Offset, o.Values.front().size());
-            }
-        return f;
-    }();
-    return input;
-}
-
-// Resident set figures of this process, in KB, from /proc/self/status.
-long StatusKb(const char* key) {
-    std::ifstream in("/proc/self/status");
-    for (std::string line; std::getline(in, line);)
-        if (line.rfind(key, 0) == 0) return std::atol(line.c_str() + std::strlen(key));
-    return -1;
-}
-
-// Starts a new peak (VmHWM) from the present resident size.
-bool ResetPeak() {
-    std::ofstream out("/proc/self/clear_refs");
-    out << "5";
-    return static_cast<bool>(out.flush());
-}
-
-double g_buildSeconds = 0;
-double g_floorSeconds = 0;
-long g_peakDeltaKb = -1;
-long g_retainedKb = -1;
-
-// One build in a child process that has allocated nothing yet, so that memory freed earlier in this
-// process cannot hide the build's own growth: the child's peak and kept resident size above its start.
-void MeasureMemory() {
-    const Collection& c = TheCollection();
-    int fds[2];
-    if (::pipe(fds) != 0) return;
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(fds[0]);
-        long figures[2] = {-1, -1};
-        const long before = StatusKb("VmRSS:");
-        if (ResetPeak()) {
-            Catalogue cat;
-            VerBinChange(cat, c.Firmware(), c.Version, c.Patches());
-            figures[0] = StatusKb("VmHWM:") - before;
-            figures[1] = StatusKb("VmRSS:") - before;
-        }
-        [[maybe_unused]] const auto n = ::write(fds[1], figures, sizeof figures);
-        ::_exit(0);
-    }
-    ::close(fds[1]);
-    long figures[2] = {-1, -1};
-    if (child > 0 && ::read(fds[0], figures, sizeof figures) == static_cast<ssize_t>(sizeof figures)) {
-        g_peakDeltaKb = figures[0];
-        g_retainedKb = figures[1];
-    }
-    ::close(fds[0]);
-    if (child > 0) ::waitpid(child, nullptr, 0);
-}
-
 template <typename Fn>
 double Seconds(Fn&& fn) {
     const auto start = std::chrono::steady_clock::now();
@@ -123,46 +44,33 @@ double Seconds(Fn&& fn) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-void BM_CatalogueBuild(benchmark::State& state) {
+void Build(Catalogue& cat, unsigned threads) {
     const Collection& c = TheCollection();
-    TheFloorInput();  // one build beforehand warms the page cache for both benchmarks
+    VerBinChange(cat, c.Firmware(), c.Version, c.Patches(), threads);
+}
 
-    double total = 0;
+bool ReadFloor() {
+    const Collection& c = TheCollection();
+    bench::FloorReader reader;
+    const bool read = reader.ReadCollection(c.Dir.string(), c.Firmware().string());
+    benchmark::DoNotOptimize(reader.Sum);
+    return read;
+}
+
+// threads 0 is one per processor core, as the program builds; 1 shows what the threads gain.
+void BM_CatalogueBuild(benchmark::State& state) {
+    const auto threads = static_cast<unsigned>(state.range(0));
     std::size_t patches = 0;
     for (auto _ : state) {
         Catalogue cat;  // freeing it afterwards is not part of the build
-        const double s = Seconds([&] { VerBinChange(cat, c.Firmware(), c.Version, c.Patches()); });
-        state.SetIterationTime(s);
-        total += s;
+        state.SetIterationTime(Seconds([&] { Build(cat, threads); }));
         patches = cat.PatchRecs.size();
     }
-    g_buildSeconds = total / static_cast<double>(state.iterations());
     state.counters["patches"] = static_cast<double>(patches);
 }
 
 void BM_ReadFloor(benchmark::State& state) {
-    const Collection& c = TheCollection();
-    const FloorInput& input = TheFloorInput();
-    std::vector<char> buffer(1 << 16);
-    std::vector<char> bytes;
-    double total = 0;
-    for (auto _ : state) {
-        const double s = Seconds([&] {
-            uint64_t sum = 0;
-            for (const fs::path& file : input.Files) {
-                std::FILE* f = std::fopen(file.c_str(), "rb");
-                if (!f) continue;
-                for (std::size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), f)) > 0;) sum += n;
-                std::fclose(f);
-            }
-            sum += bench::ReadFirmwareRanges(c.Firmware(), input.FirmwareRanges, bytes);
-            benchmark::DoNotOptimize(sum);
-        });
-        state.SetIterationTime(s);
-        total += s;
-    }
-    g_floorSeconds = total / static_cast<double>(state.iterations());
-    state.counters["MB"] = static_cast<double>(input.Bytes) / (1024.0 * 1024.0);
+    for (auto _ : state) state.SetIterationTime(Seconds([] { ReadFloor(); }));
 }
 
 // The in-memory steps alone (obsolete test, both tree passes, installed state) on N records whose
@@ -190,36 +98,110 @@ void BM_TreePasses(benchmark::State& state) {
         cat.PatchRecs = records;
         cat.Root = std::make_unique<TreeNode>();
         cat.RootNode = cat.Root.get();
-        const double s = Seconds([&] { BuildPatchTree(cat); });
-        state.SetIterationTime(s);
+        state.SetIterationTime(Seconds([&] { BuildPatchTree(cat); }));
     }
+}
+
+// Peak resident size of this process, in KiB.
+long PeakKib() {
+    std::ifstream in("/proc/self/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+    return -1;
+}
+
+// One job in this program started afresh: prints its seconds and peak KiB, and that is all.
+int RunFreshJob(const char* job) {
+    TheCollection();  // found (or made) before the clock starts, like the program's own folder
+    double seconds = 0;
+    if (std::strcmp(job, "build") == 0) {
+        Catalogue cat;
+        seconds = Seconds([&] { Build(cat, 0); });
+    } else {
+        seconds = Seconds([] { ReadFloor(); });
+    }
+    std::printf("%.6f %ld\n", seconds, PeakKib());
+    return 0;
+}
+
+struct FreshRun {
+    double Seconds = 0;
+    long PeakKib = 0;
+};
+
+FreshRun SpawnFresh(const char* self, const char* job) {
+    int fds[2];
+    FreshRun run;
+    if (::pipe(fds) != 0) return run;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    const std::string flag = std::string("--fresh=") + job;
+    char* argv[] = {const_cast<char*>(self), const_cast<char*>(flag.c_str()), nullptr};
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, self, &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[1]);
+    char text[128] = {};
+    const ssize_t n = spawned == 0 ? ::read(fds[0], text, sizeof text - 1) : -1;
+    ::close(fds[0]);
+    if (spawned == 0) ::waitpid(pid, nullptr, 0);
+    if (n > 0) std::sscanf(text, "%lf %ld", &run.Seconds, &run.PeakKib);
+    return run;
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// First builds and floor reads in fresh processes, taking turns so that other work on the machine
+// slows both alike; ratios of the fastest and of the median runs.
+void ReportFreshProcesses(const char* self) {
+    constexpr int kRuns = 9;
+    std::vector<double> builds;
+    std::vector<double> floors;
+    long peak = 0;
+    long floorPeak = 0;
+    for (int i = 0; i < kRuns; ++i) {
+        const FreshRun build = SpawnFresh(self, "build");
+        const FreshRun floor = SpawnFresh(self, "floor");
+        if (build.Seconds <= 0 || floor.Seconds <= 0) return;
+        builds.push_back(build.Seconds);
+        floors.push_back(floor.Seconds);
+        peak = std::max(peak, build.PeakKib);
+        floorPeak = std::max(floorPeak, floor.PeakKib);
+    }
+    const Collection& c = TheCollection();
+    const double patchMib = std::atof(c.Summary.at("patch_bytes").c_str()) / (1024.0 * 1024.0);
+    const double minBuild = *std::min_element(builds.begin(), builds.end());
+    const double minFloor = *std::min_element(floors.begin(), floors.end());
+    std::printf("\ncollection: %s patch files, %.1f MiB of patch files, firmware %s bytes\n",
+                c.Summary.at("patch_files").c_str(), patchMib, c.Summary.at("firmware_bytes").c_str());
+    std::printf("first build in a fresh process, %d runs each: build min %.1f ms median %.1f ms, floor min %.1f ms "
+                "median %.1f ms; build/floor min %.2f median %.2f\n",
+                kRuns, minBuild * 1e3, Median(builds) * 1e3, minFloor * 1e3, Median(floors) * 1e3, minBuild / minFloor,
+                Median(builds) / Median(floors));
+    std::printf("peak resident memory of those processes: build %.1f MiB (%.2f x the patch files), floor %.1f MiB\n",
+                peak / 1024.0, peak / 1024.0 / patchMib, floorPeak / 1024.0);
 }
 
 }  // namespace
 
-BENCHMARK(BM_CatalogueBuild)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
-BENCHMARK(BM_ReadFloor)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_CatalogueBuild)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ReadFloor)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_TreePasses)->Arg(20000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
+    if (argc == 2 && std::strncmp(argv[1], "--fresh=", 8) == 0) return RunFreshJob(argv[1] + 8);
     benchmark::Initialize(&argc, argv);
-    MeasureMemory();
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    TheCollection();
+    ReadFloor();  // the page cache holds the collection for every measurement
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-
-    const Collection& c = TheCollection();
-    if (g_buildSeconds > 0 && g_floorSeconds > 0) {
-        const double patchMb = std::atof(c.Summary.at("patch_bytes").c_str()) / (1024.0 * 1024.0);
-        std::printf("\ncollection: %s patch files, %.1f MB of patch files, firmware %s bytes\n",
-                    c.Summary.at("patch_files").c_str(), patchMb, c.Summary.at("firmware_bytes").c_str());
-        std::printf("build %.1f ms, floor %.1f ms, build/floor %.2f\n", g_buildSeconds * 1e3, g_floorSeconds * 1e3,
-                    g_buildSeconds / g_floorSeconds);
-    }
-    if (g_peakDeltaKb >= 0) {
-        const double patchMb = std::atof(c.Summary.at("patch_bytes").c_str()) / (1024.0 * 1024.0);
-        std::printf("peak memory of one build %.1f MB (%.2f x the patch files), kept after it %.1f MB\n",
-                        g_peakDeltaKb / 1024.0, g_peakDeltaKb / 1024.0 / patchMb, g_retainedKb / 1024.0);
-    }
+    ReportFreshProcesses("/proc/self/exe");
     return 0;
 }

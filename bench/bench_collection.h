@@ -48,20 +48,4 @@ inline const Collection& TheCollection() {
     return collection;
 }
 
-// The floor of the firmware reads: each (offset, count) range read once with plain stdio.
-// Returns the number of bytes read.
-inline uint64_t ReadFirmwareRanges(const std::filesystem::path& firmware,
-                                   const std::vector<std::pair<int32_t, int32_t>>& ranges, std::vector<char>& buffer) {
-    uint64_t sum = 0;
-    std::FILE* fw = std::fopen(firmware.string().c_str(), "rb");
-    if (!fw) return 0;
-    for (const auto& [offset, count] : ranges) {
-        std::fseek(fw, offset, SEEK_SET);
-        buffer.resize(static_cast<std::size_t>(count));
-        sum += std::fread(buffer.data(), 1, buffer.size(), fw);
-    }
-    std::fclose(fw);
-    return sum;
-}
-
 }  // namespace tessolan::bench

@@ -1,5 +1,6 @@
 // Apply on a large generated collection: 500 patches written and every patch re-read, against the
-// floor of reading the same bytes once.
+// floor of the same bytes written and read the cheapest sensible way: the firmware read once, one
+// positioned write per change, one flush (never our own algorithm).
 //
 // The collection comes from gen_collection.py (5,000 patch files, 32 MB firmware by default), looked
 // for in $TESSOLAN_BENCH_COLLECTION, else in <temp>/tessolan-bench-collection, and generated there on
@@ -7,6 +8,8 @@
 // 500 patches in turn, so the copy never drifts far from the original.
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -19,6 +22,7 @@
 #include <vector>
 
 #include "bench_collection.h"
+#include "floor_reader.h"
 #include "catalogue/catalogue.h"
 #include "operations/apply.h"
 
@@ -37,7 +41,7 @@ struct Workbench {
     fs::path Firmware;
     Catalogue Cat;
     std::vector<std::size_t> Applied;  // every tenth patch
-    std::vector<std::pair<int32_t, int32_t>> RefreshRanges;
+    std::vector<std::pair<int32_t, std::string>> Writes;  // what installing them writes
     uint64_t RefreshBytes = 0;
     uint64_t WrittenBytes = 0;
 };
@@ -53,19 +57,19 @@ Workbench& TheWorkbench() {
         for (std::size_t i = 0; i < w.Cat.PatchRecs.size() && w.Applied.size() < kApplied; i += step) w.Applied.push_back(i);
         for (const TPatchRec& p : w.Cat.PatchRecs)
             for (const TDataRec& block : p.Data) {
-                auto add = [&w](const TChangeRec& ch) {
-                    w.RefreshRanges.emplace_back(ch.Offset, static_cast<int32_t>(ch.To.size() / 2));
-                    w.RefreshBytes += ch.To.size() / 2;
-                };
-                for (const TChangeRec& ch : block.Changes) add(ch);
+                for (const TChangeRec& ch : block.Changes) w.RefreshBytes += ch.To.size() / 2;
                 for (const TRespackRec& pack : block.Respacks)
-                    for (const TChangeRec& ch : pack.Changes) add(ch);
+                    for (const TChangeRec& ch : pack.Changes) w.RefreshBytes += ch.To.size() / 2;
             }
         for (std::size_t i : w.Applied) {
             const TDataRec& block = w.Cat.PatchRecs[i].Data.front();
-            for (const TChangeRec& ch : block.Changes) w.WrittenBytes += ch.To.size() / 2;
+            auto add = [&w](const TChangeRec& ch) {
+                w.Writes.emplace_back(ch.Offset, DecodeHexBytes(ch.To));
+                w.WrittenBytes += ch.To.size() / 2;
+            };
+            for (const TChangeRec& ch : block.Changes) add(ch);
             for (const TRespackRec& pack : block.Respacks)
-                for (const TChangeRec& ch : pack.Changes) w.WrittenBytes += ch.To.size() / 2;
+                for (const TChangeRec& ch : pack.Changes) add(ch);
         }
         return w;
     }();
@@ -116,27 +120,47 @@ void BM_RefreshOnly(benchmark::State& state) {
     g_refreshSeconds = total / static_cast<double>(state.iterations());
 }
 
-// Every range the refresh reads, read once with stdio and nothing else done with the bytes.
-void BM_ReadFloor(benchmark::State& state) {
+// The floor of the refresh: the firmware read once, front to back, through one reused buffer.
+void BM_RefreshFloor(benchmark::State& state) {
     Workbench& w = TheWorkbench();
-    std::vector<char> bytes;
+    bench::FloorReader reader;
+    for (auto _ : state) {
+        state.SetIterationTime(Seconds([&] {
+            const int fd = ::open(w.Firmware.c_str(), O_RDWR | O_CLOEXEC);
+            reader.ReadFirmware(fd);
+            ::close(fd);
+        }));
+    }
+    state.counters["MB"] = static_cast<double>(w.RefreshBytes) / (1024.0 * 1024.0);
+}
+
+// The floor of Apply: the firmware read once, the same bytes written with one positioned write per
+// change, one flush.
+void BM_ApplyFloor(benchmark::State& state) {
+    Workbench& w = TheWorkbench();
+    bench::FloorReader reader;
     double total = 0;
     for (auto _ : state) {
         const double s = Seconds([&] {
-            benchmark::DoNotOptimize(bench::ReadFirmwareRanges(w.Firmware, w.RefreshRanges, bytes));
+            const int fd = ::open(w.Firmware.c_str(), O_RDWR | O_CLOEXEC);
+            reader.ReadFirmware(fd);
+            for (const auto& [offset, bytes] : w.Writes)
+                benchmark::DoNotOptimize(::pwrite(fd, bytes.data(), bytes.size(), offset));
+            ::fsync(fd);
+            ::close(fd);
         });
         state.SetIterationTime(s);
         total += s;
     }
     g_floorSeconds = total / static_cast<double>(state.iterations());
-    state.counters["MB"] = static_cast<double>(w.RefreshBytes) / (1024.0 * 1024.0);
 }
 
 }  // namespace
 
 BENCHMARK(BM_ApplyAndRefresh)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(BM_RefreshOnly)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
-BENCHMARK(BM_ReadFloor)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_RefreshFloor)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_ApplyFloor)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
@@ -146,9 +170,9 @@ int main(int argc, char** argv) {
 
     const Workbench& w = TheWorkbench();
     if (g_applySeconds > 0 && g_floorSeconds > 0) {
-        std::printf("\n%zu patches in the catalogue, %zu applied (%.1f KB written), %zu ranges re-read (%.1f MB)\n",
+        std::printf("\n%zu patches in the catalogue, %zu applied (%.1f KB in %zu writes), %.1f MB of present bytes re-read\n",
                     w.Cat.PatchRecs.size(), w.Applied.size(), static_cast<double>(w.WrittenBytes) / 1024.0,
-                    w.RefreshRanges.size(), static_cast<double>(w.RefreshBytes) / (1024.0 * 1024.0));
+                    w.Writes.size(), static_cast<double>(w.RefreshBytes) / (1024.0 * 1024.0));
         std::printf("apply+refresh %.1f ms, refresh alone %.1f ms, floor %.1f ms, apply/floor %.2f\n",
                     g_applySeconds * 1e3, g_refreshSeconds * 1e3, g_floorSeconds * 1e3, g_applySeconds / g_floorSeconds);
     }

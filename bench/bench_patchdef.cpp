@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "floor_reader.h"
 #include "patchdef/patch_reader.h"
 
 namespace {
@@ -92,29 +93,27 @@ const BenchFile& File(int kilobytes) {
 std::map<int, double> g_parseSeconds;
 std::map<int, double> g_readSeconds;
 
+// As the catalogue build reads: through one buffer reused from file to file.
 void BM_LoadPatchFile(benchmark::State& state) {
     const int kb = static_cast<int>(state.range(0));
     const BenchFile& file = File(kb);
+    tessolan::FileBuffer buffer;
     for (auto _ : state) {
         tessolan::TPatchRec record;
-        tessolan::LoadPatchFile(file.Path, record);
+        tessolan::LoadPatchFile(file.Path, record, buffer);
         benchmark::DoNotOptimize(record.Data.data());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file.Bytes));
 }
 
-// The floor: the same bytes read into a fresh buffer, as any reader of the file must.
+// The floor: the same bytes read whole into one reused buffer, the cheapest sensible way.
 void BM_ReadBytes(benchmark::State& state) {
     const int kb = static_cast<int>(state.range(0));
     const BenchFile& file = File(kb);
+    tessolan::bench::FloorReader reader;
     for (auto _ : state) {
-        auto buffer = std::make_unique_for_overwrite<char[]>(file.Bytes + 1);
-        std::FILE* f = std::fopen(file.Path.string().c_str(), "rb");
-        std::size_t total = 0;
-        for (std::size_t n; (n = std::fread(buffer.get() + total, 1, file.Bytes + 1 - total, f)) > 0;) total += n;
-        std::fclose(f);
-        benchmark::DoNotOptimize(buffer.get());
-        benchmark::DoNotOptimize(total);
+        reader.ReadWhole(file.Path.c_str());
+        benchmark::DoNotOptimize(reader.Sum);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file.Bytes));
 }

@@ -27,20 +27,17 @@ void VerBinChange(Catalogue& catalogue, const std::filesystem::path& firmwarePat
     catalogue.Root->PatchIndex = kGroupNode;
     catalogue.RootNode = catalogue.Root.get();
 
-    const PatchFileList files = ListPatchFileNames(patchesDir);
-    // Closed by its destructor on every failure below.
+    // Opened before the patch files are listed, as the files are read while they are listed; the
+    // listing itself neither fails nor touches the firmware. Closed by its destructor on every
+    // failure below.
     FirmwareFile firmware = FirmwareFile::Open(firmwarePath);
 
     // The texts of one build live and die together with its catalogue.
     HexTextArena arena;
-    LoadedPatches loaded = LoadPatchFiles(files, firmwareVersion, threads, &arena);
+    LoadedPatches loaded = LoadPatchFiles(patchesDir, firmwareVersion, threads, &arena);
     catalogue.PatchRecs = std::move(loaded.Records);
     // Every kept record lies before a failed file, so a failing read comes first in listing order.
-    std::optional<UnreadPatch> unread;
-    {
-        const HexTextArena::Scope scope(arena);
-        unread = ReadPresentBytes(firmware, catalogue.PatchRecs, true);
-    }
+    const auto unread = ReadPresentBytes(firmware, catalogue.PatchRecs, true, BuildThreads(threads), &arena);
     if (unread) {
         catalogue.PatchRecs.erase(catalogue.PatchRecs.begin() + static_cast<std::ptrdiff_t>(unread->Index) + 1,
                                   catalogue.PatchRecs.end());
@@ -48,7 +45,7 @@ void VerBinChange(Catalogue& catalogue, const std::filesystem::path& firmwarePat
     }
     if (loaded.Failure) {
         catalogue.PatchRecs.push_back(std::move(loaded.FailedRecord));
-        ThrowForFile(loaded.Failure, std::filesystem::path(files[loaded.FailedFile]).string());
+        ThrowForFile(loaded.Failure, loaded.FailedFile);
     }
 
     try {

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -30,10 +31,8 @@ struct Catalogue {
 // sub-folders; entries sorted by name without regard to case; links to folders are not followed.
 void FindPatchFiles(const std::filesystem::path& folder, std::vector<std::filesystem::path>& list);
 std::vector<std::filesystem::path> ListPatchFiles(const std::filesystem::path& patchesDir);
-// The same list as the system's own path texts, which a build of thousands of files holds for its
-// whole length in a fraction of the memory of path objects.
-using PatchFileList = std::vector<std::filesystem::path::string_type>;
-PatchFileList ListPatchFileNames(const std::filesystem::path& patchesDir);
+// The same files handed to add one by one, in the order of the list, as the folders are read.
+void ForEachPatchFile(const std::filesystem::path& patchesDir, const std::function<void(std::filesystem::path&)>& add);
 
 // Sets Installed from the present bytes of every change of every data block (upper-cased comparison).
 void CheckSetted(TPatchRec& patch);
@@ -52,25 +51,31 @@ struct UnreadPatch {
 // The same for many patches (options only withOptions) with one pass over the firmware, setting
 // every Current as reading them one by one in patch order would: up to the first read that fails,
 // whose patch keeps the Currents read before it and whose later ones, like every later patch's,
-// are left as they were. Returns that failure, or nullopt when every read succeeded.
-std::optional<UnreadPatch> ReadPresentBytes(FirmwareFile& firmware, std::span<TPatchRec> patches, bool withOptions);
+// are left as they were. Returns that failure, or nullopt when every read succeeded. Many reads are
+// shared out among threads threads; new texts go into arena when one is given.
+std::optional<UnreadPatch> ReadPresentBytes(FirmwareFile& firmware, std::span<TPatchRec> patches, bool withOptions,
+                                            unsigned threads = 1, HexTextArena* arena = nullptr);
 
 // The patch files read for one firmware version, in listing order: files without a data block for
 // the version are left out (records keep only those blocks). Reading stops at the first file, in
-// listing order, that fails: Failure holds its exception, FailedFile its index in the list and
-// FailedRecord what it had read then.
+// listing order, that fails: Failure holds its exception, FailedFile its name and FailedRecord what
+// it had read then.
 struct LoadedPatches {
     std::vector<TPatchRec> Records;
     std::exception_ptr Failure;
-    std::size_t FailedFile = 0;
+    std::string FailedFile;
     TPatchRec FailedRecord;
 };
 
-// Reads the files with LoadPatchFile on threads threads (0: one per processor core), each reusing
-// one read buffer; the result is the same whatever the number of threads. Long texts go into arena
-// when one is given.
-LoadedPatches LoadPatchFiles(const PatchFileList& files, const std::string& firmwareVersion, unsigned threads = 0,
-                             HexTextArena* arena = nullptr);
+// The threads a build uses when threads are asked for: 0 means one per processor core.
+unsigned BuildThreads(unsigned wanted);
+
+// Lists the patch files of patchesDir (ListPatchFiles) and reads them with LoadPatchFile on threads
+// threads (0: one per processor core), each reusing one read buffer, the first files while the
+// folders are still being listed. The result is the same whatever the number of threads. Long texts
+// go into arena when one is given.
+LoadedPatches LoadPatchFiles(const std::filesystem::path& patchesDir, const std::string& firmwareVersion,
+                             unsigned threads = 0, HexTextArena* arena = nullptr);
 
 // One flag per patch: true when another patch with the same id or the same title (both compared
 // upper-cased) has a greater upper-cased version (ordinal order). Linear in the number of patches.

@@ -43,10 +43,8 @@ std::vector<std::filesystem::path> ListPatchFiles(const std::filesystem::path& p
     return list;
 }
 
-PatchFileList ListPatchFileNames(const std::filesystem::path& patchesDir) {
-    PatchFileList list;
-    FindFiles(patchesDir, [&](const std::filesystem::path& path) { list.push_back(path.native()); });
-    return list;
+void ForEachPatchFile(const std::filesystem::path& patchesDir, const std::function<void(std::filesystem::path&)>& add) {
+    FindFiles(patchesDir, add);
 }
 
 }  // namespace tessolan

@@ -1,5 +1,8 @@
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <system_error>
 #include <thread>
@@ -12,9 +15,6 @@
 namespace tessolan {
 
 namespace {
-
-// More threads than this gain nothing: reading then waits for the disk or the memory bus.
-constexpr unsigned kMaxThreads = 8;
 
 enum class FileState : uint8_t { NotRead, Kept, Dropped, Failed };
 
@@ -35,52 +35,91 @@ void ShrinkLists(TPatchRec& patch) {
     }
 }
 
-unsigned ThreadCount(unsigned wanted, std::size_t files) {
-    if (wanted == 0) wanted = std::max(1u, std::thread::hardware_concurrency());
-    wanted = std::min(wanted, kMaxThreads);
-    return static_cast<unsigned>(std::min<std::size_t>(wanted, std::max<std::size_t>(files, 1)));
-}
 
-// Each file read into its own slot; the slots are merged in listing order afterwards, so the
-// result does not depend on which thread read which file, or when.
+// One listed file: its name, and what reading it gave. The name is kept as the system's own text,
+// a fraction of the memory of a path object, as thousands are held for the whole build.
+struct Slot {
+    std::filesystem::path::string_type File;
+    TPatchRec Record;
+    FileState State = FileState::NotRead;
+    std::exception_ptr Failure;
+};
+
+// The listing thread adds files one by one while the others read them; each file is read into its
+// own slot and the slots are merged in listing order afterwards, so the result does not depend on
+// which thread read which file, or when.
 class ParallelLoad {
 public:
-    ParallelLoad(const PatchFileList& files, const std::string& firmwareVersion, HexTextArena* arena)
-        : m_files(files), m_version(firmwareVersion), m_arena(arena), m_records(files.size()), m_states(files.size()),
-          m_failures(files.size()) {}
+    ParallelLoad(const std::string& firmwareVersion, HexTextArena* arena) : m_version(firmwareVersion), m_arena(arena) {}
 
-    void Run(unsigned threads) {
-        {
-            std::vector<std::jthread> pool;
-            try {
-                for (unsigned t = 1; t < threads; ++t) pool.emplace_back([this] { Work(); });
-            } catch (const std::system_error&) {
-                // No more threads to be had: the ones started and this one read everything.
-            }
-            Work();
-        }  // joined here
-    }
+    void Run(const std::filesystem::path& patchesDir, unsigned threads) {
+        std::vector<std::jthread> pool;
+        try {
+            for (unsigned t = 1; t < threads; ++t) pool.emplace_back([this] { Work(); });
+        } catch (const std::system_error&) {
+            // No more threads to be had: the ones started and this one read everything.
+        }
+        try {
+            ForEachPatchFile(patchesDir, [this](std::filesystem::path& file) { Add(file); });
+        } catch (...) {
+            Finish();
+            throw;
+        }
+        Finish();
+        Work();
+    }  // the pool is joined here
 
     LoadedPatches Merge() {
         LoadedPatches loaded;
         std::size_t kept = 0;
-        for (std::size_t i = 0; i < m_records.size(); ++i) {
-            if (m_states[i] == FileState::Failed) {
-                loaded.Failure = m_failures[i];
-                loaded.FailedFile = i;
-                loaded.FailedRecord = std::move(m_records[i]);
+        for (std::size_t i = 0; i < m_count; ++i) {
+            const Slot& slot = SlotAt(i);
+            if (slot.State == FileState::Failed) break;
+            kept += slot.State == FileState::Kept;
+        }
+        loaded.Records.reserve(kept);
+        for (std::size_t i = 0; i < m_count; ++i) {
+            Slot& slot = SlotAt(i);
+            if (slot.State == FileState::Failed) {
+                loaded.Failure = slot.Failure;
+                loaded.FailedFile = std::filesystem::path(slot.File).string();
+                loaded.FailedRecord = std::move(slot.Record);
                 break;
             }
-            if (m_states[i] != FileState::Kept) continue;
-            if (kept != i) m_records[kept] = std::move(m_records[i]);
-            ++kept;
+            if (slot.State == FileState::Kept) loaded.Records.push_back(std::move(slot.Record));
         }
-        m_records.erase(m_records.begin() + static_cast<std::ptrdiff_t>(kept), m_records.end());
-        loaded.Records = std::move(m_records);
+        m_chunks.clear();
+        m_count = 0;
         return loaded;
     }
 
 private:
+    void Add(const std::filesystem::path& file) {
+        {
+            const std::lock_guard lock(m_mutex);
+            if (m_count % kChunk == 0) m_chunks.push_back(std::make_unique<Slot[]>(kChunk));
+            SlotAt(m_count++).File = file.native();
+        }
+        m_listed.notify_one();
+    }
+
+    Slot& SlotAt(std::size_t index) { return m_chunks[index / kChunk][index % kChunk]; }
+
+    void Finish() {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_done = true;
+        }
+        m_listed.notify_all();
+    }
+
+    // The slot of the index-th file once it is listed; null when the list ended before it.
+    Slot* WaitFor(std::size_t index) {
+        std::unique_lock lock(m_mutex);
+        m_listed.wait(lock, [&] { return index < m_count || m_done; });
+        return index < m_count ? &SlotAt(index) : nullptr;
+    }
+
     void Work() {
         std::optional<HexTextArena::Scope> scope;
         if (m_arena) scope.emplace(*m_arena);
@@ -88,28 +127,31 @@ private:
         for (;;) {
             const std::size_t i = m_next.fetch_add(1, std::memory_order_relaxed);
             // Files after a failed one are never used, so they need not be read.
-            if (i >= m_files.size() || i > m_firstFailure.load(std::memory_order_relaxed)) return;
-            Load(i, buffer);
+            if (i > m_firstFailure.load(std::memory_order_relaxed)) return;
+            Slot* slot = WaitFor(i);
+            if (!slot) return;
+            Load(i, *slot, buffer);
         }
     }
 
-    void Load(std::size_t i, FileBuffer& buffer) {
-        TPatchRec& patch = m_records[i];
+    void Load(std::size_t i, Slot& slot, FileBuffer& buffer) {
+        TPatchRec& patch = slot.Record;
         try {
-            const std::filesystem::path file(m_files[i]);
-            if (ReadRegularFile(file, buffer)) Parse(file.string(), buffer.View(), patch);
-            patch.FileName = file.string();
+            const std::filesystem::path file(slot.File);
+            const std::string fileName = file.string();
+            if (ReadRegularFile(file, buffer)) Parse(fileName, buffer.View(), patch);
+            patch.FileName = fileName;
             DropOtherVersions(patch, m_version);
             if (patch.Data.empty()) {
                 patch = TPatchRec{};  // its memory is not kept until the merge
-                m_states[i] = FileState::Dropped;
+                slot.State = FileState::Dropped;
             } else {
                 ShrinkLists(patch);
-                m_states[i] = FileState::Kept;
+                slot.State = FileState::Kept;
             }
         } catch (...) {
-            m_failures[i] = std::current_exception();
-            m_states[i] = FileState::Failed;
+            slot.Failure = std::current_exception();
+            slot.State = FileState::Failed;
             std::size_t seen = m_firstFailure.load(std::memory_order_relaxed);
             while (i < seen && !m_firstFailure.compare_exchange_weak(seen, i, std::memory_order_relaxed)) {
             }
@@ -128,22 +170,32 @@ private:
         LoadPatchText(text, fileName, patch);
     }
 
-    const PatchFileList& m_files;
     const std::string& m_version;
     HexTextArena* m_arena;
-    std::vector<TPatchRec> m_records;
-    std::vector<FileState> m_states;
-    std::vector<std::exception_ptr> m_failures;
+    std::mutex m_mutex;
+    std::condition_variable m_listed;
+    // The slots in chunks of a fixed size, so that a slot never moves while the list grows.
+    static constexpr std::size_t kChunk = 256;
+    std::vector<std::unique_ptr<Slot[]>> m_chunks;
+    std::size_t m_count = 0;
+    bool m_done = false;
     std::atomic<std::size_t> m_next{0};
     std::atomic<std::size_t> m_firstFailure{static_cast<std::size_t>(-1)};
 };
 
 }  // namespace
 
-LoadedPatches LoadPatchFiles(const PatchFileList& files, const std::string& firmwareVersion, unsigned threads,
-                             HexTextArena* arena) {
-    ParallelLoad load(files, firmwareVersion, arena);
-    load.Run(ThreadCount(threads, files.size()));
+unsigned BuildThreads(unsigned wanted) {
+    // More threads than this gain nothing: reading then waits for the disk or the memory bus.
+    constexpr unsigned kMaxThreads = 8;
+    if (wanted == 0) wanted = std::max(1u, std::thread::hardware_concurrency());
+    return std::min(wanted, kMaxThreads);
+}
+
+LoadedPatches LoadPatchFiles(const std::filesystem::path& patchesDir, const std::string& firmwareVersion,
+                             unsigned threads, HexTextArena* arena) {
+    ParallelLoad load(firmwareVersion, arena);
+    load.Run(patchesDir, BuildThreads(threads));
     return load.Merge();
 }
 

@@ -1,4 +1,8 @@
 #include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <optional>
+#include <thread>
 #include <limits>
 #include <vector>
 
@@ -55,39 +59,76 @@ public:
         m_set.resize(m_targets.size());
     }
 
-    std::span<const FirmwareRange> Ranges() const { return m_ranges; }
+    // Reads every range, on threads threads for many ranges: each reads the ranges of one stretch of
+    // the firmware, so that together they still read it once.
+    void Read(FirmwareFile& firmware, unsigned threads, HexTextArena* arena) {
+        if (threads <= 1 || m_ranges.size() < kRangesPerThread * 2) {
+            ReadRanges(firmware, m_ranges, *this);
+            return;
+        }
+        threads = static_cast<unsigned>(std::min<std::size_t>(threads, m_ranges.size() / kRangesPerThread));
+        std::vector<int32_t> offsets(m_ranges.size());
+        std::transform(m_ranges.begin(), m_ranges.end(), offsets.begin(), [](const FirmwareRange& r) { return r.Offset; });
+        std::vector<int32_t> bounds;  // stretch t holds the offsets below bounds[t]
+        for (unsigned t = 1; t < threads; ++t) {
+            const auto nth = offsets.begin() + static_cast<std::ptrdiff_t>(offsets.size() * t / threads);
+            std::nth_element(offsets.begin(), nth, offsets.end());
+            bounds.push_back(*nth);
+        }
+        std::vector<std::vector<uint32_t>> stretches(threads);
+        for (std::size_t i = 0; i < m_ranges.size(); ++i) {
+            const auto t = std::upper_bound(bounds.begin(), bounds.end(), m_ranges[i].Offset) - bounds.begin();
+            stretches[static_cast<std::size_t>(t)].push_back(static_cast<uint32_t>(i));
+        }
+        std::vector<std::jthread> pool;
+        const auto read = [&](std::vector<uint32_t>& which) {
+            std::optional<HexTextArena::Scope> scope;
+            if (arena) scope.emplace(*arena);
+            ReadRanges(firmware, m_ranges, std::move(which), *this);
+        };
+        for (unsigned t = 1; t < threads; ++t) pool.emplace_back([&, t] { read(stretches[t]); });
+        read(stretches[0]);
+    }
 
     void OnBytes(std::size_t index, std::string_view bytes) override {
-        if (index >= m_cutoff) return;
+        if (index >= m_cutoff.load(std::memory_order_relaxed)) return;
         const Target& target = m_targets[index];
         switch (target.What) {
         case Kind::Change: {
             auto& change = *static_cast<TChangeRec*>(target.Where);
-            if (!change.Current.empty()) m_earlierChanges.emplace_back(index, change.Current);
+            if (!change.Current.empty()) {
+                const std::lock_guard lock(m_mutex);
+                m_earlierChanges.emplace_back(index, change.Current);
+            }
             change.Current = PresentText(change, bytes);
             break;
         }
         case Kind::Option:
         case Kind::OptionWithoutValues: {
             auto& option = *static_cast<TOptionsType*>(target.Where);
-            if (!option.Current.empty()) m_earlierOptions.emplace_back(index, option.Current);
+            if (!option.Current.empty()) {
+                const std::lock_guard lock(m_mutex);
+                m_earlierOptions.emplace_back(index, option.Current);
+            }
             option.Current = target.What == Kind::Option ? EncodeHexBytes(bytes) : std::string();
             break;
         }
         }
-        m_set[index] = true;
+        m_set[index] = 1;
     }
 
     void OnFailure(std::size_t index, int code) override {
-        if (index >= m_cutoff) return;
-        m_cutoff = index;
+        const std::lock_guard lock(m_mutex);
+        if (index >= m_cutoff.load(std::memory_order_relaxed)) return;
+        m_cutoff.store(index, std::memory_order_relaxed);
         m_code = code;
     }
 
     // Undoes what was set after the first failure and returns that failure.
     std::optional<UnreadPatch> Finish() {
-        if (m_cutoff >= m_targets.size()) return std::nullopt;
-        for (std::size_t i = m_cutoff; i < m_targets.size(); ++i) {
+        const std::size_t cutoff = m_cutoff.load();
+        if (cutoff >= m_targets.size()) return std::nullopt;
+        for (std::size_t i = cutoff; i < m_targets.size(); ++i) {
             if (!m_set[i]) continue;
             if (m_targets[i].What == Kind::Change) {
                 static_cast<TChangeRec*>(m_targets[i].Where)->Current = HexText();
@@ -96,10 +137,10 @@ public:
             }
         }
         for (auto& [i, text] : m_earlierChanges)
-            if (i >= m_cutoff) static_cast<TChangeRec*>(m_targets[i].Where)->Current = std::move(text);
+            if (i >= cutoff) static_cast<TChangeRec*>(m_targets[i].Where)->Current = std::move(text);
         for (auto& [i, text] : m_earlierOptions)
-            if (i >= m_cutoff) static_cast<TOptionsType*>(m_targets[i].Where)->Current = std::move(text);
-        return UnreadPatch{m_targets[m_cutoff].Patch, m_code};
+            if (i >= cutoff) static_cast<TOptionsType*>(m_targets[i].Where)->Current = std::move(text);
+        return UnreadPatch{m_targets[cutoff].Patch, m_code};
     }
 
 private:
@@ -115,10 +156,14 @@ private:
         m_ranges.push_back({change.Offset, ByteCount(change.To.size())});
     }
 
+    // Below this many ranges a thread costs more than it saves.
+    static constexpr std::size_t kRangesPerThread = 1024;
+
     std::vector<Target> m_targets;
     std::vector<FirmwareRange> m_ranges;
-    std::vector<bool> m_set;
-    std::size_t m_cutoff = static_cast<std::size_t>(-1);
+    std::vector<uint8_t> m_set;  // bytes, not bits: threads set neighbours at once
+    std::mutex m_mutex;
+    std::atomic<std::size_t> m_cutoff{static_cast<std::size_t>(-1)};
     int m_code = 0;
     // Texts a pass replaced; only a refresh has any.
     std::vector<std::pair<std::size_t, HexText>> m_earlierChanges;
@@ -127,9 +172,10 @@ private:
 
 }  // namespace
 
-std::optional<UnreadPatch> ReadPresentBytes(FirmwareFile& firmware, std::span<TPatchRec> patches, bool withOptions) {
+std::optional<UnreadPatch> ReadPresentBytes(FirmwareFile& firmware, std::span<TPatchRec> patches, bool withOptions,
+                                            unsigned threads, HexTextArena* arena) {
     PresentBytes pass(patches, withOptions);
-    ReadRanges(firmware, pass.Ranges(), pass);
+    pass.Read(firmware, threads, arena);
     return pass.Finish();
 }
 

@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tessolan {
 
@@ -68,11 +69,15 @@ public:
 };
 
 // Gives every range exactly the bytes or the failure that ReadRaw(offset, count) would give, each
-// range once, in the order of the file rather than of the list. A regular file is read front to
-// back in large pieces that skip what no range touches, instead of one read per range; a piece that
-// cannot be read is read again range by range so each range gets its own outcome. A file of any
-// other kind, whose end is unknown beforehand, is read range by range.
+// range once, in no particular order. A regular file is read front to back in large pieces that
+// skip what no range touches, instead of one read per range; a piece that cannot be read is read
+// again range by range so each range gets its own outcome. A file of any other kind, whose end is
+// unknown beforehand, is read range by range.
 void ReadRanges(FirmwareFile& file, std::span<const FirmwareRange> ranges, FirmwareRangeSink& sink);
+// The same for the ranges whose indexes are listed in which. Several threads may read disjoint sets
+// of ranges of one file at once; the sink then hears from all of them.
+void ReadRanges(FirmwareFile& file, std::span<const FirmwareRange> ranges, std::vector<uint32_t> which,
+                FirmwareRangeSink& sink);
 
 // count raw bytes at offset of the file at path, opened and closed by the call; "" on any failure.
 std::string ReadFileChars(const std::filesystem::path& path, int32_t offset, int32_t count) noexcept;

@@ -29,11 +29,18 @@ void ReadOneByOne(FirmwareFile& file, std::span<const FirmwareRange> ranges, std
 }  // namespace
 
 void ReadRanges(FirmwareFile& file, std::span<const FirmwareRange> ranges, FirmwareRangeSink& sink) {
+    std::vector<uint32_t> all(ranges.size());
+    for (std::size_t i = 0; i < all.size(); ++i) all[i] = static_cast<uint32_t>(i);
+    ReadRanges(file, ranges, std::move(all), sink);
+}
+
+void ReadRanges(FirmwareFile& file, std::span<const FirmwareRange> ranges, std::vector<uint32_t> which,
+                FirmwareRangeSink& sink) {
     const std::optional<int64_t> size = file.RegularFileSize();
-    std::vector<uint32_t> planned;
+    // The ranges to read in pieces stay in which, the others leave it.
     std::vector<uint32_t> direct;
-    planned.reserve(ranges.size());
-    for (std::size_t i = 0; i < ranges.size(); ++i) {
+    std::size_t planned = 0;
+    for (const uint32_t i : which) {
         const FirmwareRange& range = ranges[i];
         try {
             CheckOffsetRange(range.Offset, range.Count);
@@ -44,28 +51,29 @@ void ReadRanges(FirmwareFile& file, std::span<const FirmwareRange> ranges, Firmw
         if (range.Count <= 0) {
             sink.OnBytes(i, {});
         } else if (!size) {
-            direct.push_back(static_cast<uint32_t>(i));
+            direct.push_back(i);
         } else if (int64_t{range.Offset} + range.Count > *size) {
             sink.OnFailure(i, kErrReadBeyondEnd);
         } else {
-            planned.push_back(static_cast<uint32_t>(i));
+            which[planned++] = i;
         }
     }
+    which.resize(planned);
     ReadOneByOne(file, ranges, direct, sink);
 
-    std::sort(planned.begin(), planned.end(),
-              [&](uint32_t a, uint32_t b) { return ranges[a].Offset < ranges[b].Offset; });
+    std::sort(which.begin(), which.end(), [&](uint32_t a, uint32_t b) { return ranges[a].Offset < ranges[b].Offset; });
+    const std::vector<uint32_t>& sorted = which;
     FileBuffer piece;
-    for (std::size_t first = 0; first < planned.size();) {
-        const int64_t start = ranges[planned[first]].Offset;
+    for (std::size_t first = 0; first < sorted.size();) {
+        const int64_t start = ranges[sorted[first]].Offset;
         int64_t end = start;
         std::size_t last = first;
         // Every range that starts inside the piece, or inside a long range already taken in.
-        while (last < planned.size() && ranges[planned[last]].Offset < std::max(end, start + kPieceBytes)) {
-            end = std::max(end, int64_t{ranges[planned[last]].Offset} + ranges[planned[last]].Count);
+        while (last < sorted.size() && ranges[sorted[last]].Offset < std::max(end, start + kPieceBytes)) {
+            end = std::max(end, int64_t{ranges[sorted[last]].Offset} + ranges[sorted[last]].Count);
             ++last;
         }
-        const std::span<const uint32_t> members(planned.data() + first, last - first);
+        const std::span<const uint32_t> members(sorted.data() + first, last - first);
         first = last;
 
         const auto length = static_cast<std::size_t>(end - start);

@@ -110,13 +110,13 @@ std::size_t RoundUp(std::size_t bytes, std::size_t unit) { return (bytes + unit 
 }  // namespace
 
 struct HexTextArena::Region {
-    std::atomic<std::size_t> Live;  // pieces handed out and not given back, plus one while filled
+    std::atomic<std::size_t> Live;  // pieces handed out and not given back, plus one for the arena
     std::size_t Size;
-    std::size_t Used;
+    std::atomic<std::size_t> Used;  // may run past Size: the piece that did so is not handed out
 };
 
 HexTextArena::~HexTextArena() {
-    if (m_current) Release(m_current);
+    for (Region* region : m_regions) Release(region);
 }
 
 HexTextArena::Scope::Scope(HexTextArena& arena) : m_outer(t_arena) { t_arena = &arena; }
@@ -134,17 +134,23 @@ void* HexTextArena::Allocate(std::size_t bytes, Region*& owner) {
         owner = new (AllocateBulk(size)) Region{1, size, size};
         return reinterpret_cast<char*>(owner) + kRegionHeader;
     }
-    const std::lock_guard lock(m_mutex);
-    if (!m_current || m_current->Used + bytes > m_current->Size) {
+    for (;;) {
+        Region* region = m_current.load(std::memory_order_acquire);
+        if (region) {
+            const std::size_t at = region->Used.fetch_add(bytes, std::memory_order_relaxed);
+            if (at + bytes <= region->Size) {
+                region->Live.fetch_add(1, std::memory_order_relaxed);
+                owner = region;
+                return reinterpret_cast<char*>(region) + at;
+            }
+        }
+        const std::lock_guard lock(m_mutex);
+        if (m_current.load(std::memory_order_relaxed) != region) continue;  // another thread started one
+        m_regions.reserve(m_regions.size() + 1);
         Region* fresh = new (AllocateBulk(kBulkUnit)) Region{1, kBulkUnit, kRegionHeader};
-        if (m_current) Release(m_current);
-        m_current = fresh;
+        m_regions.push_back(fresh);
+        m_current.store(fresh, std::memory_order_release);
     }
-    owner = m_current;
-    char* piece = reinterpret_cast<char*>(m_current) + m_current->Used;
-    m_current->Used += bytes;
-    m_current->Live.fetch_add(1, std::memory_order_relaxed);
-    return piece;
 }
 
 HexText::Block* HexText::NewBlock(uint32_t capacity) {

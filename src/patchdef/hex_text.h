@@ -6,6 +6,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tessolan {
 
@@ -35,14 +36,18 @@ public:
     };
 
     struct Region;
-    // Room for bytes (a multiple of 16); owner receives the region to release it by. Thread-safe.
+    // Room for bytes (a multiple of 16); owner receives the region to release it by. Thread-safe,
+    // and without a lock unless a new region is needed.
     void* Allocate(std::size_t bytes, Region*& owner);
     // Gives back one piece of a region.
     static void Release(Region* region) noexcept;
 
 private:
-    std::mutex m_mutex;
-    Region* m_current = nullptr;
+    std::mutex m_mutex;  // taken to start a region
+    std::atomic<Region*> m_current{nullptr};
+    // Every region started here; each is held until the arena goes, so none can go while a thread
+    // is still carving a piece out of it.
+    std::vector<Region*> m_regions;
 };
 
 // A hex byte text of a change (From, To, Current), read like a std::string but kept compact: a text

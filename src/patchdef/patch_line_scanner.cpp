@@ -16,14 +16,17 @@ std::string_view TrimBlanks(std::string_view text) {
     return text.substr(first, last - first + 1);
 }
 
-// Every run of blanks in a key becomes a single blank.
-void FoldBlanks(std::string_view key, std::string& out) {
+// Every run of blanks in a key becomes a single blank. Keys rarely hold such a run, so the key is
+// copied into out only when it does.
+std::string_view FoldBlanks(std::string_view key, std::string& out) {
+    if (key.find("  ") == std::string_view::npos) return key;
     out.clear();
     out.reserve(key.size());
     for (std::size_t i = 0; i < key.size(); ++i) {
         if (key[i] == ' ' && i > 0 && key[i - 1] == ' ') continue;
         out.push_back(key[i]);
     }
+    return out;
 }
 
 // The first of two characters from pos on, or npos. A plain loop: find_first_of looks every
@@ -41,7 +44,7 @@ bool IsSlashGreater(std::string_view line, std::size_t pos) {
 
 void ScanElement(std::string_view line, std::size_t pos, PatchTagHandler& handler) {
     const std::size_t n = line.size();
-    std::string key;
+    std::string folded;
     for (;;) {
         if (pos >= n || line[pos] == '>') return;
         while (pos + 1 < n && line[pos] == ' ') ++pos;
@@ -52,7 +55,7 @@ void ScanElement(std::string_view line, std::size_t pos, PatchTagHandler& handle
         }
 
         const std::size_t keyEnd = std::min(FindEither(line, pos, '=', '>'), n);
-        FoldBlanks(line.substr(pos, keyEnd - pos), key);
+        const std::string_view key = FoldBlanks(line.substr(pos, keyEnd - pos), folded);
         handler.OnKey(key);
         if (keyEnd < n && line[keyEnd] == '>') return;
 

@@ -9,8 +9,9 @@ namespace tessolan {
 namespace {
 
 // A buffer up to this size is ordinary memory; a larger one is taken in whole large pages, which
-// the next larger files fit into as well.
-constexpr std::size_t kSmallBuffer = std::size_t{256} << 10;
+// the next larger files fit into as well. Patch files are rarely that large: a large page is all in
+// memory once touched, which for a smaller file would cost more than the faults it saves.
+constexpr std::size_t kSmallBuffer = kBulkUnit;
 
 }  // namespace
 

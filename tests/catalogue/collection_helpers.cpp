@@ -67,7 +67,7 @@ public:
         for (const std::string& firmware : blocks) {
             text += "<patchdata firmware=\"" + firmware + "\">\r\n<changes>\r\n";
             const bool installed = r.Chance(25);
-            for (int c = 1 + r.Below(12); c > 0; --c) text += Change(installed, 1 + r.Below(40));
+            for (int c = 1 + r.Below(40); c > 0; --c) text += Change(installed, 1 + r.Below(40));
             text += "</changes>\r\n";
             if (r.Chance(8)) {
                 // Two changes of a pack share each embedded block.

@@ -3,6 +3,8 @@
 
 #include <climits>
 #include <map>
+#include <mutex>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -69,6 +71,41 @@ TEST(ReadRanges, EveryRangeAsReadRawGivesIt) {
     for (int i = 0; i < 2000; ++i) ranges.push_back({(i * 7919) % kSize, 1 + (i * 31) % 300});
     ExpectLikeReadRaw(file, ranges);
     ExpectLikeReadRaw(file, {});
+    file.Close();
+}
+
+// Two threads reading disjoint sets of ranges of one file: together, each range once and as ReadRaw
+// gives it.
+TEST(ReadRanges, TwoThreadsShareTheRanges) {
+    TempDir dir;
+    constexpr int kSize = 3 << 20;
+    std::string bytes(kSize, '\0');
+    for (int i = 0; i < kSize; ++i) bytes[static_cast<std::size_t>(i)] = static_cast<char>(i * 7 + (i >> 11));
+    WriteFile(dir / "fw.cla", bytes);
+    FirmwareFile file = FirmwareFile::Open(dir / "fw.cla");
+    std::vector<FirmwareRange> ranges;
+    for (int i = 0; i < 5000; ++i) ranges.push_back({(i * 104729) % (kSize + 50), 1 + (i * 37) % 100});
+    std::vector<uint32_t> low, high;
+    for (uint32_t i = 0; i < ranges.size(); ++i) (ranges[i].Offset < kSize / 2 ? low : high).push_back(i);
+
+    class Shared : public FirmwareRangeSink {
+    public:
+        void OnBytes(std::size_t index, std::string_view bytes) override { Add(index, std::string(bytes)); }
+        void OnFailure(std::size_t index, int code) override { Add(index, "failure " + std::to_string(code)); }
+        std::map<std::size_t, std::string> Got;
+
+    private:
+        void Add(std::size_t index, std::string outcome) {
+            const std::lock_guard lock(m_mutex);
+            EXPECT_TRUE(Got.emplace(index, std::move(outcome)).second) << "range " << index << " given twice";
+        }
+        std::mutex m_mutex;
+    } shared;
+    std::thread other([&] { ReadRanges(file, ranges, high, shared); });
+    ReadRanges(file, ranges, low, shared);
+    other.join();
+    ASSERT_EQ(shared.Got.size(), ranges.size());
+    for (std::size_t i = 0; i < ranges.size(); ++i) EXPECT_EQ(shared.Got[i], OneByOne(file, ranges[i])) << "range " << i;
     file.Close();
 }
 

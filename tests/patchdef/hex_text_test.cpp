@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "firmware/firmware_file.h"
 #include "patchdef/hex_text.h"
@@ -130,6 +132,34 @@ TEST(HexText, SubstrOfEveryPosition) {
         for (std::size_t count : {std::size_t{0}, std::size_t{1}, std::size_t{3}, std::string::npos})
             EXPECT_EQ(text.substr(pos, count), digits.substr(pos, count)) << pos << " " << count;
     EXPECT_THROW((void)text.substr(digits.size() + 1), std::out_of_range);
+}
+
+// Texts from an arena, long and short, copied to another thread and kept after the arena is gone.
+TEST(HexText, ArenaTextsOutliveTheArenaAndMoveBetweenThreads) {
+    std::vector<std::string> written;
+    for (const std::size_t digits : {std::size_t{2}, std::size_t{30}, std::size_t{4000}, std::size_t{1200000}})
+        for (const char c : {'5', 'e'}) written.push_back(std::string(digits, c));
+    std::vector<HexText> kept;
+    {
+        HexTextArena arena;
+        std::vector<HexText> first;
+        {
+            const HexTextArena::Scope scope(arena);
+            for (const std::string& text : written) first.emplace_back(text);
+        }
+        std::vector<HexText> second(first.size());
+        std::thread([&] {
+            const HexTextArena::Scope scope(arena);
+            for (std::size_t i = 0; i < first.size(); ++i) {
+                second[i] = first[i];
+                second[i] += "AB";
+            }
+        }).join();
+        for (std::size_t i = 0; i < first.size(); i += 2) kept.push_back(first[i]);
+        for (std::size_t i = 1; i < second.size(); i += 2) kept.push_back(second[i]);
+    }
+    for (std::size_t i = 0; i < written.size() / 2; ++i) EXPECT_EQ(kept[i], written[2 * i]);
+    for (std::size_t i = 0; i < written.size() / 2; ++i) EXPECT_EQ(kept[written.size() / 2 + i], written[2 * i + 1] + "AB");
 }
 
 // UpperText(a) == UpperText(b) for every pair of forms.
