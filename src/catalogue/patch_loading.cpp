@@ -10,6 +10,7 @@
 
 #include "catalogue/catalogue.h"
 #include "patchdef/patch_reader.h"
+#include "text/bulk_memory.h"
 #include "text/file_buffer.h"
 
 namespace tessolan {
@@ -78,15 +79,19 @@ public:
             kept += slot.State == FileState::Kept;
         }
         loaded.Records.reserve(kept);
-        for (std::size_t i = 0; i < m_count; ++i) {
+        bool failed = false;
+        for (std::size_t i = 0; i < m_count && !failed; ++i) {
             Slot& slot = SlotAt(i);
             if (slot.State == FileState::Failed) {
                 loaded.Failure = slot.Failure;
                 loaded.FailedFile = std::filesystem::path(slot.File).string();
                 loaded.FailedRecord = std::move(slot.Record);
-                break;
+                failed = true;
+            } else if (slot.State == FileState::Kept) {
+                loaded.Records.push_back(std::move(slot.Record));
             }
-            if (slot.State == FileState::Kept) loaded.Records.push_back(std::move(slot.Record));
+            // A chunk goes as soon as it is merged, so the records are not held twice.
+            if ((i + 1) % kChunk == 0) m_chunks[i / kChunk].reset();
         }
         m_chunks.clear();
         m_count = 0;
@@ -97,7 +102,7 @@ private:
     void Add(const std::filesystem::path& file) {
         {
             const std::lock_guard lock(m_mutex);
-            if (m_count % kChunk == 0) m_chunks.push_back(std::make_unique<Slot[]>(kChunk));
+            if (m_count % kChunk == 0) m_chunks.push_back(NewChunk());
             SlotAt(m_count++).File = file.native();
         }
         m_listed.notify_one();
@@ -174,9 +179,22 @@ private:
     HexTextArena* m_arena;
     std::mutex m_mutex;
     std::condition_variable m_listed;
-    // The slots in chunks of a fixed size, so that a slot never moves while the list grows.
-    static constexpr std::size_t kChunk = 256;
-    std::vector<std::unique_ptr<Slot[]>> m_chunks;
+    // The slots in chunks of a fixed size, so that a slot never moves while the list grows. Chunks
+    // are mapped from the system, so each goes back to it as soon as it is freed.
+    static constexpr std::size_t kChunk = 1024;
+    struct FreeChunk {
+        void operator()(Slot* slots) const noexcept {
+            std::destroy_n(slots, kChunk);
+            FreeBulk(slots, sizeof(Slot[kChunk]));
+        }
+    };
+    using SlotChunk = std::unique_ptr<Slot[], FreeChunk>;
+    static SlotChunk NewChunk() {
+        auto* slots = static_cast<Slot*>(AllocateBulk(sizeof(Slot[kChunk])));
+        std::uninitialized_default_construct_n(slots, kChunk);
+        return SlotChunk(slots);
+    }
+    std::vector<SlotChunk> m_chunks;
     std::size_t m_count = 0;
     bool m_done = false;
     std::atomic<std::size_t> m_next{0};

@@ -62,32 +62,31 @@ public:
     // Reads every range, on threads threads for many ranges: each reads the ranges of one stretch of
     // the firmware, so that together they still read it once.
     void Read(FirmwareFile& firmware, unsigned threads, HexTextArena* arena) {
-        if (threads <= 1 || m_ranges.size() < kRangesPerThread * 2) {
-            ReadRanges(firmware, m_ranges, *this);
-            return;
-        }
-        threads = static_cast<unsigned>(std::min<std::size_t>(threads, m_ranges.size() / kRangesPerThread));
-        std::vector<int32_t> offsets(m_ranges.size());
-        std::transform(m_ranges.begin(), m_ranges.end(), offsets.begin(), [](const FirmwareRange& r) { return r.Offset; });
-        std::vector<int32_t> bounds;  // stretch t holds the offsets below bounds[t]
-        for (unsigned t = 1; t < threads; ++t) {
-            const auto nth = offsets.begin() + static_cast<std::ptrdiff_t>(offsets.size() * t / threads);
-            std::nth_element(offsets.begin(), nth, offsets.end());
-            bounds.push_back(*nth);
-        }
-        std::vector<std::vector<uint32_t>> stretches(threads);
-        for (std::size_t i = 0; i < m_ranges.size(); ++i) {
-            const auto t = std::upper_bound(bounds.begin(), bounds.end(), m_ranges[i].Offset) - bounds.begin();
-            stretches[static_cast<std::size_t>(t)].push_back(static_cast<uint32_t>(i));
-        }
-        std::vector<std::jthread> pool;
-        const auto read = [&](std::vector<uint32_t>& which) {
+        const auto read = [&](std::vector<uint32_t> which) {
             std::optional<HexTextArena::Scope> scope;
             if (arena) scope.emplace(*arena);
             ReadRanges(firmware, m_ranges, std::move(which), *this);
         };
-        for (unsigned t = 1; t < threads; ++t) pool.emplace_back([&, t] { read(stretches[t]); });
-        read(stretches[0]);
+        threads = static_cast<unsigned>(std::clamp<std::size_t>(m_ranges.size() / kRangesPerThread, 1, std::max(threads, 1u)));
+        // Stretch t holds the offsets below bounds[t]; the bounds come from a sample of the offsets.
+        std::vector<int32_t> sample;
+        const std::size_t step = std::max<std::size_t>(1, m_ranges.size() / 4096);
+        for (std::size_t i = 0; i < m_ranges.size(); i += step) sample.push_back(m_ranges[i].Offset);
+        std::sort(sample.begin(), sample.end());
+        std::vector<int32_t> bounds;
+        for (unsigned t = 1; t < threads; ++t) bounds.push_back(sample[sample.size() * t / threads]);
+        const auto stretchOf = [&](const FirmwareRange& range) {
+            return static_cast<std::size_t>(std::upper_bound(bounds.begin(), bounds.end(), range.Offset) - bounds.begin());
+        };
+        std::vector<std::size_t> sizes(threads);
+        for (const FirmwareRange& range : m_ranges) ++sizes[stretchOf(range)];
+        std::vector<std::vector<uint32_t>> stretches(threads);
+        for (unsigned t = 0; t < threads; ++t) stretches[t].reserve(sizes[t]);
+        for (std::size_t i = 0; i < m_ranges.size(); ++i) stretches[stretchOf(m_ranges[i])].push_back(static_cast<uint32_t>(i));
+
+        std::vector<std::jthread> pool;
+        for (unsigned t = 1; t < threads; ++t) pool.emplace_back([&, t] { read(std::move(stretches[t])); });
+        read(std::move(stretches[0]));
     }
 
     void OnBytes(std::size_t index, std::string_view bytes) override {
