@@ -6,6 +6,7 @@
 #include <optional>
 #include <system_error>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "catalogue/catalogue.h"
@@ -37,6 +38,15 @@ void ShrinkLists(TPatchRec& patch) {
 }
 
 
+// A name as path::string() gives it, without making a path where the system's own form is that.
+std::string NarrowName(const std::filesystem::path::string_type& name) {
+    if constexpr (std::is_same_v<std::filesystem::path::string_type, std::string>) {
+        return name;
+    } else {
+        return std::filesystem::path(name).string();
+    }
+}
+
 // One listed file: its name, and what reading it gave. The name is kept as the system's own text,
 // a fraction of the memory of a path object, as thousands are held for the whole build.
 struct Slot {
@@ -51,7 +61,8 @@ struct Slot {
 // which thread read which file, or when.
 class ParallelLoad {
 public:
-    ParallelLoad(const std::string& firmwareVersion, HexTextArena* arena) : m_version(firmwareVersion), m_arena(arena) {}
+    ParallelLoad(const std::string& firmwareVersion, HexTextArena* arena)
+        : m_version(firmwareVersion), m_arena(arena) {}
 
     void Run(const std::filesystem::path& patchesDir, unsigned threads) {
         std::vector<std::jthread> pool;
@@ -84,7 +95,7 @@ public:
             Slot& slot = SlotAt(i);
             if (slot.State == FileState::Failed) {
                 loaded.Failure = slot.Failure;
-                loaded.FailedFile = std::filesystem::path(slot.File).string();
+                loaded.FailedFile = NarrowName(slot.File);
                 loaded.FailedRecord = std::move(slot.Record);
                 failed = true;
             } else if (slot.State == FileState::Kept) {
@@ -142,9 +153,8 @@ private:
     void Load(std::size_t i, Slot& slot, FileBuffer& buffer) {
         TPatchRec& patch = slot.Record;
         try {
-            const std::filesystem::path file(slot.File);
-            const std::string fileName = file.string();
-            if (ReadRegularFile(file, buffer)) Parse(fileName, buffer.View(), patch);
+            const std::string fileName = NarrowName(slot.File);
+            if (ReadRegularFile(slot.File.c_str(), buffer)) Parse(fileName, buffer.View(), patch);
             patch.FileName = fileName;
             DropOtherVersions(patch, m_version);
             if (patch.Data.empty()) {

@@ -32,7 +32,8 @@ PatchLookup::PatchLookup(const std::vector<TPatchRec>& patches) : m_count(patche
 std::vector<std::size_t> PatchLookup::Find(std::string_view name) const {
     std::vector<std::size_t> found;
     if (std::size_t index = 0; ParseIndex(name, m_count, index)) found.push_back(index);
-    if (const auto it = m_byId.find(UpperText(name)); it != m_byId.end()) found.insert(found.end(), it->second.begin(), it->second.end());
+    if (const auto it = m_byId.find(UpperText(name)); it != m_byId.end())
+        found.insert(found.end(), it->second.begin(), it->second.end());
     if (const auto it = m_byTitle.find(std::string(name)); it != m_byTitle.end())
         found.insert(found.end(), it->second.begin(), it->second.end());
     std::sort(found.begin(), found.end());

@@ -52,7 +52,8 @@ public:
                     // An option without values reads nothing and gets an empty Current.
                     const bool none = option.Values.empty();
                     m_targets.push_back({&option, patch, none ? Kind::OptionWithoutValues : Kind::Option});
-                    m_ranges.push_back(none ? FirmwareRange{} : FirmwareRange{option.Offset, ByteCount(option.Values.front().size())});
+                    m_ranges.push_back(none ? FirmwareRange{}
+                                            : FirmwareRange{option.Offset, ByteCount(option.Values.front().size())});
                 }
             }
         }
@@ -67,7 +68,8 @@ public:
             if (arena) scope.emplace(*arena);
             ReadRanges(firmware, m_ranges, std::move(which), *this);
         };
-        threads = static_cast<unsigned>(std::clamp<std::size_t>(m_ranges.size() / kRangesPerThread, 1, std::max(threads, 1u)));
+        threads = static_cast<unsigned>(
+            std::clamp<std::size_t>(m_ranges.size() / kRangesPerThread, 1, std::max(threads, 1u)));
         // Stretch t holds the offsets below bounds[t]; the bounds come from a sample of the offsets.
         std::vector<int32_t> sample;
         const std::size_t step = std::max<std::size_t>(1, m_ranges.size() / 4096);
@@ -76,13 +78,15 @@ public:
         std::vector<int32_t> bounds;
         for (unsigned t = 1; t < threads; ++t) bounds.push_back(sample[sample.size() * t / threads]);
         const auto stretchOf = [&](const FirmwareRange& range) {
-            return static_cast<std::size_t>(std::upper_bound(bounds.begin(), bounds.end(), range.Offset) - bounds.begin());
+            const auto above = std::upper_bound(bounds.begin(), bounds.end(), range.Offset);
+            return static_cast<std::size_t>(above - bounds.begin());
         };
         std::vector<std::size_t> sizes(threads);
         for (const FirmwareRange& range : m_ranges) ++sizes[stretchOf(range)];
         std::vector<std::vector<uint32_t>> stretches(threads);
         for (unsigned t = 0; t < threads; ++t) stretches[t].reserve(sizes[t]);
-        for (std::size_t i = 0; i < m_ranges.size(); ++i) stretches[stretchOf(m_ranges[i])].push_back(static_cast<uint32_t>(i));
+        for (std::size_t i = 0; i < m_ranges.size(); ++i)
+            stretches[stretchOf(m_ranges[i])].push_back(static_cast<uint32_t>(i));
 
         std::vector<std::jthread> pool;
         for (unsigned t = 1; t < threads; ++t) pool.emplace_back([&, t] { read(std::move(stretches[t])); });

@@ -33,5 +33,7 @@ private:
 // file (a folder, a device, a pipe: opened without waiting for a writer), throws InOutError(5) ("File
 // access denied"); a read that fails or ends before the file's size throws InOutError(100).
 bool ReadRegularFile(const std::filesystem::path& path, FileBuffer& buffer);
+// The same for a name in the system's own form, for callers that hold thousands of names.
+bool ReadRegularFile(const std::filesystem::path::value_type* name, FileBuffer& buffer);
 
 }  // namespace tessolan

@@ -28,12 +28,16 @@ private:
 }  // namespace
 
 bool ReadRegularFile(const std::filesystem::path& path, FileBuffer& buffer) {
+    return ReadRegularFile(path.c_str(), buffer);
+}
+
+bool ReadRegularFile(const std::filesystem::path::value_type* name, FileBuffer& buffer) {
     // Without O_NONBLOCK a pipe's open would wait for a writer that never comes.
-    const Descriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    const Descriptor fd(::open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (fd.Get() < 0) {
         // What cannot even be looked at counts as missing; what exists but will not open is denied.
         struct stat st {};
-        if (::stat(path.c_str(), &st) != 0) return false;
+        if (::stat(name, &st) != 0) return false;
         throw InOutError(kErrAccessDenied);
     }
     struct stat st {};

@@ -32,12 +32,16 @@ private:
 }  // namespace
 
 bool ReadRegularFile(const std::filesystem::path& path, FileBuffer& buffer) {
-    const Handle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+    return ReadRegularFile(path.c_str(), buffer);
+}
+
+bool ReadRegularFile(const std::filesystem::path::value_type* name, FileBuffer& buffer) {
+    const Handle file(::CreateFileW(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     if (file.Get() == INVALID_HANDLE_VALUE) {
         // What cannot even be looked at counts as missing; what exists but will not open (a folder
         // among them) is denied.
-        if (::GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) return false;
+        if (::GetFileAttributesW(name) == INVALID_FILE_ATTRIBUTES) return false;
         throw InOutError(kErrAccessDenied);
     }
     LARGE_INTEGER size{};

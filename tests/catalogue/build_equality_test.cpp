@@ -84,7 +84,7 @@ protected:
     std::optional<FirmwareFile> m_held;
     GeneratedCollection m_c = test::GenerateCollection(m_dir.Path(), kFiles, kFirmwareBytes);
 
-    fs::path File(const std::string& relative) const { return m_c.Patches / relative; }
+    fs::path File(const std::string& relative) const { return m_c.Patches / fs::path(relative).make_preferred(); }
     void Expect(const std::optional<std::string>& failure = std::nullopt) {
         ExpectSameBuild(m_c.Firmware, m_c.Version, m_c.Patches, failure);
     }
