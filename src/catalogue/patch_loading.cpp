@@ -6,7 +6,6 @@
 #include <optional>
 #include <system_error>
 #include <thread>
-#include <type_traits>
 #include <vector>
 
 #include "catalogue/catalogue.h"
@@ -40,11 +39,11 @@ void ShrinkLists(TPatchRec& patch) {
 
 // A name as path::string() gives it, without making a path where the system's own form is that.
 std::string NarrowName(const std::filesystem::path::string_type& name) {
-    if constexpr (std::is_same_v<std::filesystem::path::string_type, std::string>) {
-        return name;
-    } else {
-        return std::filesystem::path(name).string();
-    }
+#ifdef _WIN32
+    return std::filesystem::path(name).string();
+#else
+    return name;
+#endif
 }
 
 // One listed file: its name, and what reading it gave. The name is kept as the system's own text,

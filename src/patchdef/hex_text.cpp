@@ -196,7 +196,7 @@ char* HexText::Reserve(uint32_t capacity) {
     if ((!IsHeap() && capacity <= kSmall) || (ownBlock && GetBlock()->Capacity >= capacity)) return Data();
     Block* block = NewBlock(capacity);
     const std::string_view stored = Stored();
-    std::memcpy(block->Data(), stored.data(), stored.size());
+    if (!stored.empty()) std::memcpy(block->Data(), stored.data(), stored.size());
     const auto length = static_cast<uint32_t>(stored.size());
     const bool packed = IsPacked();
     Release();
@@ -221,14 +221,16 @@ void HexText::Assign(std::string_view text) {
     if (IsPackable(text)) {
         PackUpper(text, Prepare(length / 2, true));
     } else {
-        std::memcpy(Prepare(length, false), text.data(), length);
+        char* data = Prepare(length, false);
+        if (length > 0) std::memcpy(data, text.data(), length);
     }
 }
 
 HexText HexText::FromBytes(std::string_view bytes) {
     HexText text;
     const uint32_t length = CheckedLength(bytes.size());
-    std::memcpy(text.Prepare(length, true), bytes.data(), length);
+    char* data = text.Prepare(length, true);
+    if (length > 0) std::memcpy(data, bytes.data(), length);
     return text;
 }
 
