@@ -134,7 +134,17 @@ void ShellTest::cancellingTheBrowseDialogRebuildsTheSameFile() {
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
     auto* tree = form.findChild<QTreeWidget*>(QStringLiteral("Tree"));
-    QTreeWidgetItem* before = tree->topLevelItem(0);
+    QCOMPARE(tree->topLevelItemCount(), 1);
+    QCOMPARE(tree->topLevelItem(0)->childCount(), 0);
+    // A mark on the shown item goes with it only if the tree is built again (comparing item
+    // addresses is no proof: the new item may get the freed one's), and a patch added on disk
+    // shows only if the catalogue is read again.
+    constexpr int kMarkRole = Qt::UserRole + 1000;
+    tree->topLevelItem(0)->setData(0, kMarkRole, true);
+    app.WriteCp1251(QStringLiteral("Patches/new.smp"),
+                    QStringLiteral("<info title=\"Новый\" id=\"new\" group=\"Группа\" version=\"1\">\r\n"
+                                   "<patchdata firmware=\"%1\">\r\n<changes>\r\n</changes>\r\n</patchdata>\r\n")
+                        .arg(QString::fromLatin1(kTestVersion)));
     int dialogs = 0;
     form.FileNameEdit()->SetDialogHook([&](const QString& current) -> std::optional<QString> {
         ++dialogs;
@@ -144,8 +154,10 @@ void ShellTest::cancellingTheBrowseDialogRebuildsTheSameFile() {
     QTest::mouseClick(form.FileNameEdit()->Button(), Qt::LeftButton);
     QCOMPARE(dialogs, 1);
     QCOMPARE(tree->topLevelItemCount(), 1);
-    QVERIFY(tree->topLevelItem(0) != before);  // built again
+    QVERIFY(!tree->topLevelItem(0)->data(0, kMarkRole).isValid());
     QCOMPARE(tree->topLevelItem(0)->text(0), QStringLiteral("TEST-FW-1"));
+    QCOMPARE(tree->topLevelItem(0)->childCount(), 1);
+    QCOMPARE(tree->topLevelItem(0)->child(0)->text(0), QStringLiteral("Группа"));
     QVERIFY(prompts.Warnings.isEmpty());
 }
 
