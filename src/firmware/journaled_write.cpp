@@ -33,12 +33,16 @@ std::string PresentBytes(FirmwareFile& file, int32_t offset, std::size_t count, 
     return file.ReadRaw(offset, static_cast<int32_t>(inside));
 }
 
-// Writes back what a failed unit replaced, last range first, and cuts what it added.
+// Writes back what a failed unit replaced, last range first, and cuts what it added. A range that
+// still holds its old bytes is not written again: the failing write may well have left it alone,
+// and the same limit would refuse it once more.
 void PutBack(FirmwareFile& file, const WriteUnit& unit, const std::vector<std::string>& before, std::size_t upTo,
              int64_t sizeBefore, const WriteHook& hook) {
     for (std::size_t k = upTo + 1; k-- > 0;) {
+        if (before[k].empty()) continue;
         if (hook) hook(WriteStep::PutBack, k);
-        if (!before[k].empty()) file.WriteRaw(unit[k].Offset, before[k]);
+        if (file.ReadRaw(unit[k].Offset, static_cast<int32_t>(before[k].size())) != before[k])
+            file.WriteRaw(unit[k].Offset, before[k]);
     }
     if (file.Size() > sizeBefore) file.Truncate(sizeBefore);
 }
