@@ -156,7 +156,9 @@ void RegisterApply(CLI::App& app, Context& ctx, const char* name, const char* he
     auto args = std::make_shared<ApplyArgs>();
     sub->add_option("FIRMWARE", args->Firmware, "Firmware file")->required();
     sub->add_option("PATCH", args->Patches, "Catalogue index, id or title of a patch")->required();
-    sub->add_flag("--force", args->Force, "Answer Yes when the undo data differ from the firmware");
+    sub->add_flag("--force", args->Force,
+                  "Answer Yes to the questions: undo data that differ from the firmware, a patch over the bytes "
+                  "that identify the firmware");
     AddAppDirOption(*sub, ctx);
     sub->callback([args, install, &ctx] { RunApply(*args, install, ctx); });
 }
