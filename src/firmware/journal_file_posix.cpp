@@ -104,18 +104,23 @@ LeftoverJournal InspectJournal(const std::filesystem::path& path, const std::fil
     if (fd < 0) {
         const int err = errno;
         if (err == ENOENT) return found;
-        found.Found = LeftoverJournal::State::Untrusted;
-        if (err == ELOOP) {
-            found.Why = Distrust::Link;
-            return found;
-        }
+        // Not even readable: say what it is from its entry, without believing it.
         struct stat st {};
-        if (::lstat(path.c_str(), &st) != 0 && errno == ENOENT) return LeftoverJournal{};
-        if (S_ISLNK(st.st_mode)) {
-            found.Why = Distrust::Link;
-            return found;
+        if (::lstat(path.c_str(), &st) != 0) {
+            if (errno == ENOENT) return found;
+            throw InOutError(CodeForErrno(err));
         }
-        throw InOutError(CodeForErrno(err));
+        found.Found = LeftoverJournal::State::Untrusted;
+        if (err == ELOOP || S_ISLNK(st.st_mode)) {
+            found.Why = Distrust::Link;
+        } else if (!S_ISREG(st.st_mode)) {
+            found.Why = Distrust::NotAFile;
+        } else if (st.st_uid != ::geteuid()) {
+            found.Why = Distrust::OtherOwner;
+        } else {
+            throw InOutError(CodeForErrno(err));
+        }
+        return found;
     }
     struct Closer {
         int fd;

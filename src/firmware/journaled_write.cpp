@@ -96,7 +96,16 @@ std::vector<UnitResult> WriteJournaled(FirmwareFile& file, const std::filesystem
     if (journal.Ranges.empty()) return results;
 
     JournalFile journalFile = JournalFile::CreateNew(JournalPathFor(firmwarePath), firmwarePath);
-    journalFile.WriteAndFlush(SerializeJournal(journal));
+    try {
+        journalFile.WriteAndFlush(SerializeJournal(journal));
+    } catch (const JournalError&) {
+        // Nothing was written; a journal cut short would only be dropped by the next open anyway.
+        try {
+            journalFile.Remove();
+        } catch (const JournalError&) {
+        }
+        throw;
+    }
 
     std::size_t rangesWritten = 0;
     int64_t current = size;
