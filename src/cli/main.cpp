@@ -1,5 +1,6 @@
 #include <CLI/CLI.hpp>
 
+#include <csignal>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -69,6 +70,12 @@ std::vector<std::string> Utf8Arguments() {
 
 int main(int argc, char** argv) {
     using namespace tessolan::cli;
+#ifndef _WIN32
+    // A file-size limit or a closed output pipe must fail the write with an error we report (and
+    // the journal undoes), not end the program silently half way.
+    std::signal(SIGXFSZ, SIG_IGN);
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
     Context ctx;
     ctx.ExeDir = ExecutableDir(argv[0]);
 

@@ -56,8 +56,8 @@ bool OptionsDiffer(const Catalogue& catalogue, int32_t patchIndex, const std::ve
     return false;
 }
 
-void WriteOptions(Catalogue& catalogue, const std::filesystem::path& firmwarePath, int32_t patchIndex,
-                  const std::vector<std::string>& shown) {
+RecoveryReport WriteOptions(Catalogue& catalogue, const std::filesystem::path& firmwarePath, int32_t patchIndex,
+                            const std::vector<std::string>& shown, const WriteHook& hook) {
     TPatchRec& patch = catalogue.PatchRecs.at(static_cast<std::size_t>(patchIndex));
     std::vector<TOptionsType> none;
     std::vector<TOptionsType>& options = patch.Data.empty() ? none : patch.Data.front().Options;
@@ -75,11 +75,17 @@ void WriteOptions(Catalogue& catalogue, const std::filesystem::path& firmwarePat
     }
 
     FirmwareFile firmware = FirmwareFile::Open(firmwarePath);
-    for (const RowWrite& write : writes) {
-        TOptionsType& option = options[write.Option];
-        if (!write.Bytes.empty()) firmware.WriteRaw(option.Offset, write.Bytes);
-        option.Current = option.Values[write.Value];
+    const RecoveryReport recovery = RecoverFirmware(firmware, firmwarePath);
+    WriteUnit unit;
+    for (const RowWrite& write : writes) unit.push_back({options[write.Option].Offset, write.Bytes});
+    const UnitResult result = WriteJournaled(firmware, firmwarePath, {unit}, hook).front();
+    if (result.Outcome != UnitOutcome::Written) {
+        std::string text = UnitFailureText(result);
+        // Said together, so that a rollback found on the way is not lost with the failure.
+        if (recovery.WorthTelling()) text = RecoveryText(recovery) + "\n" + text;
+        throw TessolanError(text);
     }
+    for (const RowWrite& write : writes) options[write.Option].Current = options[write.Option].Values[write.Value];
     for (TPatchRec& each : catalogue.PatchRecs) {
         if (each.Data.empty()) continue;
         for (TOptionsType& option : each.Data.front().Options)
@@ -88,6 +94,7 @@ void WriteOptions(Catalogue& catalogue, const std::filesystem::path& firmwarePat
                                  : ReadHexBytes(firmware, option.Offset, static_cast<int32_t>(option.Values.front().size() / 2));
     }
     firmware.Close();
+    return recovery;
 }
 
 OptionRowBackground OptionRowColor(const std::string& shown) {

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "catalogue/catalogue.h"
+#include "firmware/journal.h"
+#include "firmware/journaled_write.h"
 
 namespace tessolan {
 
@@ -23,11 +25,15 @@ bool OptionsDiffer(const Catalogue& catalogue, int32_t patchIndex, const std::ve
 
 // Button6Click: writes every row whose shown value names a value (one positioned write per row)
 // and sets its Current to that value, then reads back Current of every option of every patch and
-// flushes. The values to write are checked first, so a text that is not hexadecimal writes nothing.
-// Throws TessolanError (InOutError, ConversionError) on failure: rows written before stay written,
-// options not yet read back keep their previous Current; Button6 then stays enabled.
-void WriteOptions(Catalogue& catalogue, const std::filesystem::path& firmwarePath, int32_t patchIndex,
-                  const std::vector<std::string>& shown);
+// flushes. The rows are written all or nothing, through the journal (WriteJournaled) after a
+// leftover journal was rolled back (RecoverFirmware, whose report is returned). The values are
+// checked first, so a text that is not hexadecimal, or a value that would start past the end of
+// the file, writes nothing.
+// Throws TessolanError (InOutError, ConversionError, JournalError) on failure: what was written is
+// put back (or, when even that fails, restored by the next open, as the text says), options not yet
+// read back keep their previous Current; Button6 then stays enabled.
+RecoveryReport WriteOptions(Catalogue& catalogue, const std::filesystem::path& firmwarePath, int32_t patchIndex,
+                            const std::vector<std::string>& shown, const WriteHook& hook = {});
 
 // ListOCustomDrawItem's rule: "Да" is drawn on InstalledColor, "Нет" on PendingColor, anything
 // else on the list's normal background.

@@ -141,6 +141,17 @@ TEST_F(FirmwareFileTest, AReadOnlyFileCanBeNeitherReadNorPatched) {
     EXPECT_EQ(ReadFile(m_path), std::string("\x0A\xFF\x10\x20", 4));
 }
 
+#ifndef _WIN32  // the read-only attribute: firmware_file_platform_test.cpp
+// Root could write the file anyway; the user's read-only mark holds for root as well.
+TEST_F(FirmwareFileTest, NoWritePermissionBitMeansReadOnlyEvenForRoot) {
+    std::filesystem::permissions(m_path, std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+    EXPECT_EQ(ErrorText([&] { FirmwareFile::Open(m_path); }), "File access denied");
+    EXPECT_EQ(ReadFileChars(m_path, 0, 1), "");
+    std::filesystem::permissions(m_path, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+    EXPECT_EQ(ReadFileChars(m_path, 0, 1), "\x0A");
+}
+#endif
+
 TEST(HexBytes, DecodeAndValidate) {
     EXPECT_EQ(EncodeHexBytes(std::string("\x00\xAB", 2)), "00AB");
     EXPECT_EQ(DecodeHexBytes("00aBc"), std::string("\x00\xAB", 2));

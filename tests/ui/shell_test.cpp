@@ -16,6 +16,8 @@
 #include <QTreeWidget>
 #include <QUrl>
 
+#include "firmware/firmware_file.h"
+#include "firmware/journal.h"
 #include "ui/about_form.h"
 #include "ui/filename_edit.h"
 #include "ui/main_window.h"
@@ -59,6 +61,8 @@ private slots:
     void droppingTwoFilesIsRefused();
     void droppingAFileOnTheFieldRunsTheSelection();
     void failingDefinitionShowsTheErrorAndThePagesAgain();
+    void aFirmwareThatCannotBeOpenedSaysWhy();
+    void anInterruptedChangeIsUndoneWhenTheFirmwareIsChosen();
 };
 
 void ShellTest::firstStartWithoutSettings() {
@@ -419,4 +423,54 @@ void ShellTest::failingDefinitionShowsTheErrorAndThePagesAgain() {
 }
 
 QTEST_MAIN(ShellTest)
+// Held by another program, or marked read-only: the failure's own text, not the unsupported warning.
+void ShellTest::aFirmwareThatCannotBeOpenedSaysWhy() {
+    AppFolder app;
+    app.WriteStandardFirmware();
+    RecordingPrompts prompts;
+    TForm1 form(app.Dir(), prompts);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    prompts.Warnings.clear();
+    {
+        FirmwareFile holder = FirmwareFile::Open(app.Dir() / "phone.cla");
+        form.FileNameEdit()->SetDialogHook([&](const QString&) { return std::optional<QString>(app.Path(QStringLiteral("phone.cla"))); });
+        QTest::mouseClick(form.FileNameEdit()->Button(), Qt::LeftButton);
+    }
+    QCOMPARE(prompts.Errors, QStringList{QStringLiteral("I/O error 32")});
+    QVERIFY(prompts.Warnings.isEmpty());
+    QCOMPARE(form.findChild<QTreeWidget*>(QStringLiteral("Tree"))->topLevelItemCount(), 0);
+    QVERIFY(form.findChild<QTreeWidget*>(QStringLiteral("Tree"))->isVisible());
+
+    std::filesystem::permissions(app.Dir() / "phone.cla", std::filesystem::perms::owner_read);
+    QTest::mouseClick(form.FileNameEdit()->Button(), Qt::LeftButton);
+    QCOMPARE(prompts.Errors, (QStringList{QStringLiteral("I/O error 32"), QStringLiteral("File access denied")}));
+    QVERIFY(prompts.Warnings.isEmpty());
+}
+
+// A journal left by a killed run: the selection puts the old bytes back, says so, and goes on.
+void ShellTest::anInterruptedChangeIsUndoneWhenTheFirmwareIsChosen() {
+    AppFolder app;
+    app.WriteStandardFirmware();
+    const QByteArray original = app.ReadBytes(QStringLiteral("phone.cla"));
+    Journal journal;
+    journal.FirmwareSize = static_cast<uint64_t>(original.size());
+    journal.Ranges.push_back({0x100, original.mid(0x100, 2).toStdString(), "\xAA\xBB"});
+    app.WriteBytes(QStringLiteral("phone.cla-journal"), QByteArray::fromStdString(SerializeJournal(journal)));
+    QByteArray torn = original;
+    torn[0x100] = '\xAA';
+    app.WriteBytes(QStringLiteral("phone.cla"), torn);
+    app.WriteIni(QStringLiteral("[Settings]\r\nLastBin=%1\r\nShowed=1\r\n").arg(app.Path(QStringLiteral("phone.cla"))));
+
+    RecordingPrompts prompts;
+    TForm1 form(app.Dir(), prompts);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QCOMPARE(prompts.Warnings, QStringList{QStringLiteral("Последнее изменение этой прошивки было прервано и отменено: "
+                                                          "прошивка возвращена в прежнее состояние.")});
+    QCOMPARE(app.ReadBytes(QStringLiteral("phone.cla")), original);
+    QVERIFY(!QFile::exists(app.Path(QStringLiteral("phone.cla-journal"))));
+    QCOMPARE(form.FirmwareVersion(), std::string(kTestVersion));
+}
+
 #include "shell_test.moc"
