@@ -1,23 +1,10 @@
-#include "app/settings_file.h"
+#include "settings/settings_file.h"
 
 #include <charconv>
-#include <fstream>
 #include <optional>
 #include <vector>
 
-#ifdef _WIN32
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-#else
-#include <fcntl.h>
-#include <unistd.h>
-#endif
-
+#include "settings/atomic_replace.h"
 #include "text/errors.h"
 #include "text/text_file.h"
 #include "text/text_utils.h"
@@ -149,44 +136,7 @@ void IniFile::WriteString(std::string_view section, std::string_view key, std::s
     std::string text;
     for (const std::string& line : lines) text += line + (crlf ? "\r\n" : "\n");
 
-    auto temp = m_path;
-    temp += ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out.write(text.data(), static_cast<std::streamsize>(text.size()));
-        out.flush();
-        if (!out) {
-            std::error_code ec;
-            std::filesystem::remove(temp, ec);
-            throw TessolanError(refused);
-        }
-    }
-#ifdef _WIN32
-    // What was written must survive an abnormal end; the move itself is written through too.
-    if (const HANDLE h = ::CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                                       nullptr);
-        h != INVALID_HANDLE_VALUE) {
-        ::FlushFileBuffers(h);
-        ::CloseHandle(h);
-    }
-    std::error_code ec;
-    if (!::MoveFileExW(temp.c_str(), m_path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        std::filesystem::remove(temp, ec);
-        throw TessolanError(refused);
-    }
-#else
-    // What was written must survive an abnormal end.
-    if (const int fd = ::open(temp.c_str(), O_RDONLY | O_CLOEXEC); fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-    std::error_code ec;
-    std::filesystem::rename(temp, m_path, ec);
-    if (ec) {
-        std::filesystem::remove(temp, ec);
-        throw TessolanError(refused);
-    }
-#endif
+    if (!ReplaceAtomically(m_path, text)) throw TessolanError(refused);
 }
 
 void IniFile::WriteInteger(std::string_view section, std::string_view key, int value) {
