@@ -1,6 +1,6 @@
 #include "settings/settings_file.h"
 
-#include <charconv>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -20,7 +20,16 @@ std::string_view TrimBlanks(std::string_view s) {
     return s.substr(first, last - first + 1);
 }
 
-bool SameNoCase(std::string_view a, std::string_view b) { return UpperText(a) == UpperText(b); }
+// Names match without regard to case or surrounding blanks; compared in place, since a damaged file
+// may hold a single line of any length.
+bool SameName(std::string_view a, std::string_view b) {
+    a = TrimBlanks(a);
+    b = TrimBlanks(b);
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (UpCaseChar(a[i]) != UpCaseChar(b[i])) return false;
+    return true;
+}
 
 // "[name]" gives name; any other line gives nothing.
 std::optional<std::string_view> SectionName(std::string_view line) {
@@ -40,16 +49,134 @@ std::optional<std::string_view> KeyOf(std::string_view line) {
     return TrimBlanks(line.substr(0, eq));
 }
 
-std::vector<std::string> LoadLines(const std::filesystem::path& path, bool& crlf) {
-    std::string text;
-    try {
-        text = ReadWholeFile(path);
-    } catch (const InOutError&) {
-        crlf = true;  // a new file gets the line ends the original program wrote
-        return {};
+// Lines as SplitLines cuts them, as views into the text.
+std::vector<std::string_view> LineViews(std::string_view text) {
+    std::vector<std::string_view> lines;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\r' && text[i] != '\n') continue;
+        lines.push_back(text.substr(start, i - start));
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        start = i + 1;
     }
-    crlf = text.find('\n') == std::string::npos || text.find("\r\n") != std::string::npos;
-    return SplitLines(text);
+    if (start < text.size()) lines.push_back(text.substr(start));
+    return lines;
+}
+
+// Where a key stands: the index of its line, or where a missing key goes (after the last non-blank
+// line of the last section of that name) and whether such a section exists.
+struct KeyPlace {
+    std::optional<std::size_t> Line;
+    std::optional<std::size_t> SectionEnd;
+};
+
+KeyPlace FindKey(const std::vector<std::string_view>& lines, std::string_view section, std::string_view key) {
+    KeyPlace place;
+    bool inSection = false;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (auto name = SectionName(lines[i])) {
+            inSection = SameName(*name, section);
+            if (inSection) place.SectionEnd = i + 1;
+            continue;
+        }
+        if (!inSection) continue;
+        if (!TrimBlanks(lines[i]).empty()) place.SectionEnd = i + 1;
+        if (auto k = KeyOf(lines[i]); k && SameName(*k, key)) {
+            place.Line = i;
+            return place;
+        }
+    }
+    return place;
+}
+
+// Names and values that a later read finds again as they were written.
+bool CanWrite(std::string_view section, std::string_view key, std::string_view value) {
+    // A line break would end the value and start keys of the caller's choosing.
+    if (value.find_first_of("\r\n") != std::string_view::npos) return false;
+    if (section.find_first_of("\r\n]") != std::string_view::npos) return false;
+    const auto trimmedKey = TrimBlanks(key);
+    if (key.find_first_of("\r\n=") != std::string_view::npos || trimmedKey.empty()) return false;
+    return trimmedKey.front() != ';' && trimmedKey.front() != '[';
+}
+
+// The text with key set to value in section, every other line kept. A new file gets the CR LF line
+// ends the original program wrote; an existing one keeps its own.
+std::string WithEntry(std::string_view text, std::string_view section, std::string_view key, std::string_view value) {
+    const bool crlf = text.find('\n') == std::string_view::npos || text.find("\r\n") != std::string_view::npos;
+    const std::string_view lineEnd = crlf ? "\r\n" : "\n";
+    const std::vector<std::string_view> lines = LineViews(text);
+    const KeyPlace place = FindKey(lines, section, key);
+
+    std::string entry(key);
+    entry += '=';
+    entry += value;
+
+    std::string out;
+    out.reserve(text.size() + entry.size() + section.size() + 8);
+    auto put = [&out, lineEnd](std::string_view line) {
+        out += line;
+        out += lineEnd;
+    };
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (place.Line == i) {
+            put(entry);
+            continue;
+        }
+        if (!place.Line && place.SectionEnd == i) put(entry);
+        put(lines[i]);
+    }
+    if (!place.Line && place.SectionEnd == lines.size()) put(entry);
+    if (!place.Line && !place.SectionEnd) {
+        if (!lines.empty() && !TrimBlanks(lines.back()).empty()) put("");
+        std::string header = "[";
+        header += section;
+        header += ']';
+        put(header);
+        put(entry);
+    }
+    return out;
+}
+
+// The file a write replaces: path itself, or the file at the end of its chain of links.
+std::optional<std::filesystem::path> FinalTarget(std::filesystem::path path) {
+    for (int hops = 0; hops < 40; ++hops) {
+        std::error_code ec;
+        if (!std::filesystem::is_symlink(path, ec)) return path;
+        const std::filesystem::path link = std::filesystem::read_symlink(path, ec);
+        if (ec) return std::nullopt;
+        path = link.is_absolute() ? link : path.parent_path() / link;
+    }
+    return std::nullopt;
+}
+
+bool ParseInteger(std::string_view text, int& value) {
+    int base = 10;
+    bool negative = false;
+    if (text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        base = 16;
+        text.remove_prefix(2);
+    } else if (!text.empty() && (text[0] == '-' || text[0] == '+')) {
+        negative = text[0] == '-';
+        text.remove_prefix(1);
+    }
+    if (text.empty()) return false;
+    int64_t magnitude = 0;
+    for (char c : text) {
+        int digit = -1;
+        if (c >= '0' && c <= '9')
+            digit = c - '0';
+        else if (base == 16 && c >= 'a' && c <= 'f')
+            digit = c - 'a' + 10;
+        else if (base == 16 && c >= 'A' && c <= 'F')
+            digit = c - 'A' + 10;
+        if (digit < 0) return false;
+        magnitude = magnitude * base + digit;
+        if (magnitude > int64_t{INT32_MAX} + 1) return false;
+    }
+    const int64_t signed_ = negative ? -magnitude : magnitude;
+    if (signed_ > INT32_MAX) return false;
+    value = static_cast<int>(signed_);
+    return true;
 }
 
 }  // namespace
@@ -57,34 +184,22 @@ std::vector<std::string> LoadLines(const std::filesystem::path& path, bool& crlf
 IniFile::IniFile(std::filesystem::path path) : m_path(std::move(path)) {}
 
 std::string IniFile::ReadString(std::string_view section, std::string_view key, const std::string& def) const {
-    bool crlf = true;
-    bool inSection = false;
-    for (const std::string& line : LoadLines(m_path, crlf)) {
-        if (auto name = SectionName(line)) {
-            inSection = SameNoCase(*name, section);
-            continue;
-        }
-        if (!inSection) continue;
-        if (auto k = KeyOf(line); k && SameNoCase(*k, key))
-            return std::string(TrimBlanks(std::string_view(line).substr(line.find('=') + 1)));
+    std::string text;
+    try {
+        text = ReadWholeFile(m_path);
+    } catch (const InOutError&) {
+        return def;
     }
-    return def;
+    const std::vector<std::string_view> lines = LineViews(text);
+    const KeyPlace place = FindKey(lines, section, key);
+    if (!place.Line) return def;
+    const std::string_view line = lines[*place.Line];
+    return std::string(TrimBlanks(line.substr(line.find('=') + 1)));
 }
 
 int IniFile::ReadInteger(std::string_view section, std::string_view key, int def) const {
-    const std::string text = ReadString(section, key, "");
-    std::string_view digits = text;
-    int base = 10;
-    if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) {
-        digits.remove_prefix(2);
-        base = 16;
-    }
-    if (digits.empty() || (base == 16 && digits.front() == '-')) return def;
-    if (digits.front() == '+') digits.remove_prefix(1);
     int value = 0;
-    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value, base);
-    if (ec != std::errc() || end != digits.data() + digits.size()) return def;
-    return value;
+    return ParseInteger(ReadString(section, key, ""), value) ? value : def;
 }
 
 bool IniFile::ReadBool(std::string_view section, std::string_view key, bool def) const {
@@ -93,50 +208,20 @@ bool IniFile::ReadBool(std::string_view section, std::string_view key, bool def)
 
 void IniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
     const std::string refused = "Unable to write to " + m_path.string();
-    // A line break would end the value and start keys of the caller's choosing.
-    if (value.find_first_of("\r\n") != std::string_view::npos || key.find_first_of("\r\n=") != std::string_view::npos)
-        throw TessolanError(refused);
-
-    bool crlf = true;
-    std::vector<std::string> lines = LoadLines(m_path, crlf);
-    // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on the chained operator+.
-    std::string entry(key);
-    entry += '=';
-    entry += value;
-
-    bool inSection = false;
-    std::optional<std::size_t> sectionEnd;  // where a missing key goes: after the section's last non-blank line
-    bool done = false;
-    for (std::size_t i = 0; i < lines.size() && !done; ++i) {
-        if (auto name = SectionName(lines[i])) {
-            inSection = SameNoCase(*name, section);
-            if (inSection) sectionEnd = i + 1;
-            continue;
-        }
-        if (!inSection) continue;
-        if (!TrimBlanks(lines[i]).empty()) sectionEnd = i + 1;
-        if (auto k = KeyOf(lines[i]); k && SameNoCase(*k, key)) {
-            lines[i] = entry;
-            done = true;
-        }
-    }
-    if (!done) {
-        if (sectionEnd) {
-            lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(*sectionEnd), entry);
-        } else {
-            if (!lines.empty() && !TrimBlanks(lines.back()).empty()) lines.emplace_back();
-            std::string header = "[";
-            header += section;
-            header += ']';
-            lines.push_back(std::move(header));
-            lines.push_back(entry);
-        }
-    }
+    if (!CanWrite(section, key, value)) throw TessolanError(refused);
+    const std::optional<std::filesystem::path> target = FinalTarget(m_path);
+    if (!target) throw TessolanError(refused);
 
     std::string text;
-    for (const std::string& line : lines) text += line + (crlf ? "\r\n" : "\n");
-
-    if (!ReplaceAtomically(m_path, text)) throw TessolanError(refused);
+    try {
+        text = ReadWholeFile(*target);
+    } catch (const InOutError& e) {
+        // Only a file that is not there may start empty; one that cannot be read would lose its keys.
+        if (e.Code() != kErrFileNotFound) throw TessolanError(refused);
+    }
+    std::error_code ec;
+    if (std::filesystem::exists(*target, ec) && RefusesWrites(*target)) throw TessolanError(refused);
+    if (!ReplaceAtomically(*target, WithEntry(text, section, key, value))) throw TessolanError(refused);
 }
 
 void IniFile::WriteInteger(std::string_view section, std::string_view key, int value) {

@@ -2,6 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#ifndef _WIN32
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#endif
+
 #include "support/test_support.h"
 #include "support/unprivileged.h"
 #include "text/errors.h"
@@ -38,8 +50,14 @@ TEST(IniFile, IntegerForms) {
         const char* text;
         int value;
     };
-    const Case cases[] = {{"300", 300}, {"-5", -5}, {"0x10", 16}, {"0X1f", 31}, {"12px", 225},
-                          {"", 225},    {"0x", 225}, {"99999999999", 225}, {"+7", 7}};
+    const Case cases[] = {
+        {"300", 300},       {"-5", -5},        {"0x10", 16},         {"0X1f", 31},         {"12px", 225},
+        {"", 225},          {"0x", 225},       {"99999999999", 225}, {"+7", 7},            {"+-5", 225},
+        {"-+5", 225},       {"--5", 225},      {"0x+5", 225},        {"0x-5", 225},        {"-0x5", 225},
+        {"+", 225},         {"-", 225},        {"$10", 225},         {"x10", 225},         {"1 2", 225},
+        {"2147483647", INT32_MAX},             {"-2147483648", INT32_MIN},                 {"2147483648", 225},
+        {"0x7FFFFFFF", INT32_MAX},             {"0x80000000", 225},  {" 42 ", 42},         {"007", 7},
+    };
     TempDir dir;
     IniFile ini(dir / "Tessolan.ini");
     for (const auto& c : cases) {
@@ -111,6 +129,158 @@ TEST(IniFile, RefusedWrites) {
     }));
 #endif
 }
+
+// A name a later read would not find again, or would find as another key, is refused; names match
+// without regard to case or the blanks around them.
+TEST(IniFile, NamesMatchWithoutCaseOrBlanksAndUnreadableNamesAreRefused) {
+    TempDir dir;
+    IniFile ini(dir / "Tessolan.ini");
+    ini.WriteString(" settings ", " LastBin ", "a");
+    EXPECT_EQ(ini.ReadString("Settings", "lastbin", ""), "a");
+    ini.WriteString("Settings", "LASTBIN", "b");
+    EXPECT_EQ(ReadFile(ini.Path()), "[ settings ]\r\nLASTBIN=b\r\n");
+
+    const std::string before = ReadFile(ini.Path());
+    const std::pair<const char*, const char*> refused[] = {
+        {"Settings", "a=b"}, {"Settings", ";a"}, {"Settings", " [a"}, {"Settings", ""},   {"Settings", "  "},
+        {"Settings", "a\nb"}, {"a]b", "Key"},   {"a\rb", "Key"},     {"a\nb", "Key"},
+    };
+    for (const auto& [section, key] : refused) {
+        SCOPED_TRACE(std::string(section) + "/" + key);
+        EXPECT_THROW(ini.WriteString(section, key, "1"), TessolanError);
+    }
+    EXPECT_EQ(ReadFile(ini.Path()), before);
+}
+
+// The names in the folder, sorted, to see that no temporary file stayed behind.
+std::vector<std::string> Names(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Writes that must be refused without touching the file, checked in the calling process. The
+// refusal text, the bytes, the permissions and the folder's names stay as they were.
+bool RefusedAndUntouched(const std::filesystem::path& path) {
+    const std::string before = ReadFile(path);
+    const auto perms = std::filesystem::status(path).permissions();
+    const auto names = Names(path.parent_path());
+    try {
+        IniFile(path).WriteString("Settings", "SplitHPos", "300");
+        return false;
+    } catch (const TessolanError& e) {
+        if (e.what() != "Unable to write to " + path.string()) return false;
+    }
+    return ReadFile(path) == before && std::filesystem::status(path).permissions() == perms &&
+           Names(path.parent_path()) == names;
+}
+
+constexpr const char* kSettings = "[Settings]\r\nLastBin=C:\\fw.cla\r\nShowed=1\r\n";
+
+// A read-only file is not replaced behind its owner's back: not by a plain user, and not by root,
+// whom the system would let write it (on Windows: the read-only attribute).
+TEST(IniFile, AReadOnlyFileRefusesWritesAlsoForRoot) {
+    TempDir dir;
+    const auto path = dir / "Tessolan.ini";
+    WriteFile(path, kSettings);
+    std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                                           std::filesystem::perms::others_read);
+    EXPECT_TRUE(RefusedAndUntouched(path));  // as the tests run, root included
+    EXPECT_TRUE(test::RunUnprivileged([path] { return RefusedAndUntouched(path); }));
+    EXPECT_EQ(IniFile(path).ReadString("Settings", "LastBin", ""), "C:\\fw.cla");  // reading still works
+}
+
+#ifndef _WIN32
+// An existing file that cannot be read would lose every key but the written one: the write is
+// refused, and reading gives the defaults.
+TEST(IniFile, AnUnreadableFileRefusesWrites) {
+    TempDir dir;
+    std::filesystem::permissions(dir.Path(), std::filesystem::perms::all);
+    const auto path = dir / "Tessolan.ini";
+    EXPECT_TRUE(test::RunUnprivileged([path] {
+        WriteFile(path, kSettings);
+        std::filesystem::permissions(path, std::filesystem::perms::owner_write);
+        return IniFile(path).ReadString("Settings", "LastBin", "def") == "def" && RefusedAndUntouched(path);
+    }));
+    std::filesystem::permissions(path, std::filesystem::perms::owner_read, std::filesystem::perm_options::add);
+    EXPECT_EQ(ReadFile(path), kSettings);
+}
+
+// A FIFO in the file's place would block a plain open until some writer came.
+TEST(IniFile, ASpecialFileReadsAsEmptyAndRefusesWrites) {
+    TempDir dir;
+    const auto path = dir / "Tessolan.ini";
+    ASSERT_TRUE(test::MakeFifo(path));
+    IniFile ini(path);
+    EXPECT_EQ(ini.ReadInteger("Settings", "SplitHPos", 225), 225);
+    EXPECT_THROW(ini.WriteInteger("Settings", "SplitHPos", 300), TessolanError);
+    EXPECT_TRUE(std::filesystem::is_fifo(path));
+    EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"Tessolan.ini"});
+}
+
+TEST(IniFile, TheFileKeepsItsMode) {
+    TempDir dir;
+    const auto path = dir / "Tessolan.ini";
+    for (const auto mode : {std::filesystem::perms(0640), std::filesystem::perms(0604)}) {
+        WriteFile(path, kSettings);
+        std::filesystem::permissions(path, mode);
+        IniFile(path).WriteInteger("Settings", "SplitHPos", 300);
+        EXPECT_EQ(std::filesystem::status(path).permissions(), mode);
+        EXPECT_EQ(ReadFile(path), std::string(kSettings) + "SplitHPos=300\r\n");
+    }
+}
+
+// A linked settings file (kept elsewhere, say in a synchronised folder) stays linked: the file the
+// link points to is replaced, in its own folder.
+TEST(IniFile, ALinkStaysALinkAndItsTargetIsReplaced) {
+    TempDir dir;
+    std::filesystem::create_directories(dir / "app");
+    WriteFile(dir / "store" / "real.ini", kSettings);
+    std::filesystem::create_symlink("../store/real.ini", dir / "app" / "Tessolan.ini");
+    IniFile ini(dir / "app" / "Tessolan.ini");
+    ini.WriteInteger("Settings", "SplitHPos", 300);
+    EXPECT_TRUE(std::filesystem::is_symlink(ini.Path()));
+    EXPECT_EQ(std::filesystem::read_symlink(ini.Path()), "../store/real.ini");
+    EXPECT_EQ(ReadFile(dir / "store" / "real.ini"), std::string(kSettings) + "SplitHPos=300\r\n");
+    EXPECT_EQ(Names(dir / "app"), std::vector<std::string>{"Tessolan.ini"});
+    EXPECT_EQ(Names(dir / "store"), std::vector<std::string>{"real.ini"});
+
+    // A link to a file not made yet: the first write makes it.
+    std::filesystem::create_symlink(dir / "store" / "new.ini", dir / "app" / "other.ini");
+    IniFile(dir / "app" / "other.ini").WriteBool("Settings", "Showed", true);
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "app" / "other.ini"));
+    EXPECT_EQ(ReadFile(dir / "store" / "new.ini"), "[Settings]\r\nShowed=1\r\n");
+}
+
+// Another program's temporary file is none of ours; and a write the system stops half way (here a
+// file-size limit in a child process) leaves the file as it was and no temporary file behind.
+TEST(IniFile, TemporaryFilesHaveNamesOfTheirOwnAndNeverStay) {
+    TempDir dir;
+    const auto path = dir / "Tessolan.ini";
+    WriteFile(path, kSettings);
+    WriteFile(dir / "Tessolan.ini.tmp", "another writer's");
+    IniFile(path).WriteInteger("Settings", "SplitHPos", 300);
+    EXPECT_EQ(ReadFile(dir / "Tessolan.ini.tmp"), "another writer's");
+    EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"Tessolan.ini", "Tessolan.ini.tmp"}));
+
+    const std::string before = ReadFile(path);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{16, 16};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        _exit(RefusedAndUntouched(path) ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(ReadFile(path), before);
+    EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"Tessolan.ini", "Tessolan.ini.tmp"}));
+}
+#endif
 
 }  // namespace
 }  // namespace tessolan
