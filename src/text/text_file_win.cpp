@@ -26,8 +26,10 @@ int ReadErrorCode(DWORD err) noexcept {
 
 InputFile InputFile::Open(const std::filesystem::path& path) {
     if (path.empty()) throw InOutError(kErrFileNotFound);
-    const HANDLE handle = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // Others may go on writing, or replace the file (as the settings file is replaced), meanwhile.
+    constexpr DWORD kShared = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    const HANDLE handle =
+        ::CreateFileW(path.c_str(), GENERIC_READ, kShared, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) throw InOutError(ReadErrorCode(::GetLastError()));
     // A device or pipe behind a file name (CON, a named pipe) is no file to read.
     LARGE_INTEGER size{};

@@ -6,7 +6,15 @@
 #include <utility>
 #include <vector>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -191,7 +199,19 @@ TEST(IniFile, AReadOnlyFileRefusesWritesAlsoForRoot) {
     EXPECT_EQ(IniFile(path).ReadString("Settings", "LastBin", ""), "C:\\fw.cla");  // reading still works
 }
 
-#ifndef _WIN32
+#ifdef _WIN32
+// Windows keeps a file's kind in its attributes: a hidden settings file stays hidden.
+TEST(IniFile, TheFileKeepsItsAttributes) {
+    TempDir dir;
+    const auto path = dir / "Tessolan.ini";
+    WriteFile(path, kSettings);
+    ASSERT_TRUE(::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_HIDDEN));
+    IniFile(path).WriteInteger("Settings", "SplitHPos", 300);
+    EXPECT_NE(::GetFileAttributesW(path.c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u);
+    EXPECT_EQ(ReadFile(path), std::string(kSettings) + "SplitHPos=300\r\n");
+    EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"Tessolan.ini"});
+}
+#else
 // An existing file that cannot be read would lose every key but the written one: the write is
 // refused, and reading gives the defaults.
 TEST(IniFile, AnUnreadableFileRefusesWrites) {
