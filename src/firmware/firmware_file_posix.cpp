@@ -80,7 +80,7 @@ void FirmwareFile::Close() {
 
 std::string FirmwareFile::ReadRaw(int32_t offset, int32_t count) {
     if (!IsOpen()) throw InOutError(103);  // "File not open" in the original numbering
-    CheckOffsetRange(offset, count);
+    CheckReadStart(offset);
     if (count <= 0) return {};
     std::string bytes(static_cast<std::size_t>(count), '\0');
     std::size_t done = 0;

@@ -18,7 +18,7 @@
 #include <exception>
 
 #include "about_form.h"
-#include "app/settings_file.h"
+#include "settings/settings_file.h"
 #include "filename_edit.h"
 #include "firmware/recognise.h"
 #include "icon_preview.h"

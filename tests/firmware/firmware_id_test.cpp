@@ -167,5 +167,17 @@ TEST_F(IdentifyTest, AFolderNamedLikeADefinitionStopsRecognition) {
     }
 }
 
+// A FIFO would block a plain open until a writer comes; it is an entry that cannot be loaded.
+TEST_F(IdentifyTest, AFifoNamedLikeADefinitionStopsRecognitionAtOnce) {
+    if (!test::MakeFifo(m_dir / "FW" / "a.rxt")) GTEST_SKIP() << "no FIFOs here";
+    Definition("b.rxt", R"(id="ABC" idofs="10" size="3")");
+    try {
+        Identify();
+        FAIL() << "no error";
+    } catch (const TessolanError& e) {
+        EXPECT_EQ(std::string(e.what()), "Cannot open file " + (m_dir / "FW" / "a.rxt").string());
+    }
+}
+
 }  // namespace
 }  // namespace tessolan

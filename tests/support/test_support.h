@@ -25,4 +25,8 @@ std::string ReadFile(const std::filesystem::path& path);
 // UTF-8 source text to Windows-1251, for Russian literals in tests.
 std::string Cp(std::string_view utf8);
 
+// Makes a FIFO at path, a special file whose open for reading would wait for a writer. False where
+// the system has none (Windows): the test then has nothing to check.
+bool MakeFifo(const std::filesystem::path& path);
+
 }  // namespace tessolan::test
