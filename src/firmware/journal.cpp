@@ -272,7 +272,8 @@ std::string RecoveryText(const RecoveryReport& report) {
         case Distrust::None:
         case Distrust::NotOurs: break;
         }
-        return std::string(texts::kRecoveryKeptUntrusted) + std::string(why) + ":\n" + kept();
+        return std::string(texts::kRecoveryKeptUntrusted) + std::string(why) + std::string(texts::kKeptForInspection) + "\n" +
+               kept();
     }
     case RecoveryOutcome::RollbackFailed:
         return std::string(texts::kRecoveryFailedBefore) + report.Failure + "). " +

@@ -291,6 +291,16 @@ TEST_F(OperationsCliTest, TheNextCommandUndoesAnInterruptedChange) {
     EXPECT_FALSE(std::filesystem::exists(m_dir / "fw.cla-journal"));
 }
 
+TEST_F(OperationsCliTest, AFileOfTheJournalsNameThatIsNoJournalIsKeptAside) {
+    test::WriteFile(m_dir / "fw.cla-journal", "notes");
+    auto identify = Run({"identify"});
+    EXPECT_EQ(identify.ExitCode, 0);
+    EXPECT_EQ(identify.Err, "A file of this firmware's journal name was not applied (it is not a journal of this "
+                            "program). It is kept as " + (m_dir / "fw.cla-journal.kept").string() + "\n");
+    EXPECT_EQ(identify.Out, "FW1\n");
+    EXPECT_EQ(test::ReadFile(m_dir / "fw.cla-journal.kept"), "notes");
+}
+
 TEST_F(OperationsCliTest, AReadOnlyFirmwareIsAccessDeniedAlsoForRoot) {
     std::filesystem::permissions(Firmware(), std::filesystem::perms::owner_read | std::filesystem::perms::others_read);
     for (const char* command : {"identify", "list"}) {

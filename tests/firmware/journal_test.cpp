@@ -209,6 +209,9 @@ TEST_F(JournalTest, AFileThatIsNoJournalOfOursIsKeptAsideUnapplied) {
     EXPECT_EQ(report.Why, Distrust::NotOurs);
     EXPECT_EQ(report.KeptAs, m_dir / "fw.cla-journal.kept");
     EXPECT_EQ(ReadFile(report.KeptAs), "notes of another program");
+    EXPECT_EQ(RecoveryText(report), test::Cp("Файл с именем журнала этой прошивки не применён, потому что это не журнал "
+                                             "этой программы. Он оставлен для проверки:\n") +
+                                        PathText(report.KeptAs));
 
     std::filesystem::create_directory(m_journal);  // a second one gets the next free name
     report = Recover();
