@@ -5,6 +5,7 @@
 // value, then further keys of the same section whose values are watched.
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -33,10 +34,8 @@ bool SameName(std::string_view a, std::string_view b) {
 }
 
 std::size_t FilesIn(const std::filesystem::path& folder) {
-    std::size_t n = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) (void)entry;
-        ++n;
-    return n;
+    const std::filesystem::directory_iterator entries(folder);
+    return static_cast<std::size_t>(std::distance(begin(entries), end(entries)));
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <vector>
 
 #include "settings/atomic_replace.h"
 #include "text/errors.h"
@@ -49,43 +48,56 @@ std::optional<std::string_view> KeyOf(std::string_view line) {
     return TrimBlanks(line.substr(0, eq));
 }
 
-// Lines as SplitLines cuts them, as views into the text.
-std::vector<std::string_view> LineViews(std::string_view text) {
-    std::vector<std::string_view> lines;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\r' && text[i] != '\n') continue;
-        lines.push_back(text.substr(start, i - start));
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-        start = i + 1;
-    }
-    if (start < text.size()) lines.push_back(text.substr(start));
-    return lines;
-}
-
-// Where a key stands: the index of its line, or where a missing key goes (after the last non-blank
-// line of the last section of that name) and whether such a section exists.
-struct KeyPlace {
-    std::optional<std::size_t> Line;
-    std::optional<std::size_t> SectionEnd;
+// One line of the text: its characters [Start, End) and where the next line starts (after the
+// CR LF, lone LF or lone CR that ends it; the text's end for a last line without a break).
+struct Line {
+    std::size_t Start = 0;
+    std::size_t End = 0;
+    std::size_t Next = 0;
 };
 
-KeyPlace FindKey(const std::vector<std::string_view>& lines, std::string_view section, std::string_view key) {
+// Calls fn(line, text of the line) for every line as SplitLines cuts them, without copying: a damaged
+// file may hold millions of lines, or one line of any length.
+template <typename Fn>
+void ForEachLine(std::string_view text, Fn&& fn) {
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find_first_of("\r\n", start);
+        std::size_t next = end;
+        if (end == std::string_view::npos) {
+            end = next = text.size();
+        } else {
+            next = end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
+        }
+        if (!fn(Line{start, end, next}, text.substr(start, end - start))) return;
+        start = next;
+    }
+}
+
+// Where a key stands: its line, or where a missing key goes (after the last non-blank line of the
+// last section of that name) when such a section exists.
+struct KeyPlace {
+    std::optional<Line> KeyLine;
+    std::optional<Line> SectionEnd;
+};
+
+KeyPlace FindKey(std::string_view text, std::string_view section, std::string_view key) {
     KeyPlace place;
     bool inSection = false;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (auto name = SectionName(lines[i])) {
+    ForEachLine(text, [&](const Line& line, std::string_view chars) {
+        if (auto name = SectionName(chars)) {
             inSection = SameName(*name, section);
-            if (inSection) place.SectionEnd = i + 1;
-            continue;
+            if (inSection) place.SectionEnd = line;
+            return true;
         }
-        if (!inSection) continue;
-        if (!TrimBlanks(lines[i]).empty()) place.SectionEnd = i + 1;
-        if (auto k = KeyOf(lines[i]); k && SameName(*k, key)) {
-            place.Line = i;
-            return place;
+        if (!inSection) return true;
+        if (!TrimBlanks(chars).empty()) place.SectionEnd = line;
+        if (auto k = KeyOf(chars); k && SameName(*k, key)) {
+            place.KeyLine = line;
+            return false;
         }
-    }
+        return true;
+    });
     return place;
 }
 
@@ -99,40 +111,46 @@ bool CanWrite(std::string_view section, std::string_view key, std::string_view v
     return trimmedKey.front() != ';' && trimmedKey.front() != '[';
 }
 
-// The text with key set to value in section, every other line kept. A new file gets the CR LF line
-// ends the original program wrote; an existing one keeps its own.
+// The text with key set to value in section; every other byte stays as it was. New lines end like
+// the file's lines do; a new file gets the CR LF line ends the original program wrote.
 std::string WithEntry(std::string_view text, std::string_view section, std::string_view key, std::string_view value) {
     const bool crlf = text.find('\n') == std::string_view::npos || text.find("\r\n") != std::string_view::npos;
     const std::string_view lineEnd = crlf ? "\r\n" : "\n";
-    const std::vector<std::string_view> lines = LineViews(text);
-    const KeyPlace place = FindKey(lines, section, key);
-
-    std::string entry(key);
-    entry += '=';
-    entry += value;
+    const KeyPlace place = FindKey(text, section, key);
 
     std::string out;
-    out.reserve(text.size() + entry.size() + section.size() + 8);
-    auto put = [&out, lineEnd](std::string_view line) {
-        out += line;
-        out += lineEnd;
+    out.reserve(text.size() + key.size() + value.size() + section.size() + 12);
+    auto entry = [&] {
+        out += key;
+        out += '=';
+        out += value;
     };
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (place.Line == i) {
-            put(entry);
-            continue;
-        }
-        if (!place.Line && place.SectionEnd == i) put(entry);
-        put(lines[i]);
-    }
-    if (!place.Line && place.SectionEnd == lines.size()) put(entry);
-    if (!place.Line && !place.SectionEnd) {
-        if (!lines.empty() && !TrimBlanks(lines.back()).empty()) put("");
-        std::string header = "[";
-        header += section;
-        header += ']';
-        put(header);
-        put(entry);
+    if (place.KeyLine) {
+        out += text.substr(0, place.KeyLine->Start);
+        entry();
+        out += text.substr(place.KeyLine->End);
+    } else if (place.SectionEnd) {
+        const Line& after = *place.SectionEnd;
+        out += text.substr(0, after.Next);
+        if (after.Next == after.End) out += lineEnd;  // the file's last line, without a break
+        entry();
+        out += lineEnd;
+        out += text.substr(after.Next);
+    } else {
+        out += text;
+        std::string_view lastLine;
+        ForEachLine(text, [&lastLine](const Line&, std::string_view chars) {
+            lastLine = chars;
+            return true;
+        });
+        if (!text.empty() && text.back() != '\r' && text.back() != '\n') out += lineEnd;
+        if (!TrimBlanks(lastLine).empty()) out += lineEnd;
+        out += '[';
+        out += section;
+        out += ']';
+        out += lineEnd;
+        entry();
+        out += lineEnd;
     }
     return out;
 }
@@ -190,10 +208,9 @@ std::string IniFile::ReadString(std::string_view section, std::string_view key, 
     } catch (const InOutError&) {
         return def;
     }
-    const std::vector<std::string_view> lines = LineViews(text);
-    const KeyPlace place = FindKey(lines, section, key);
-    if (!place.Line) return def;
-    const std::string_view line = lines[*place.Line];
+    const KeyPlace place = FindKey(text, section, key);
+    if (!place.KeyLine) return def;
+    const std::string_view line = std::string_view(text).substr(place.KeyLine->Start, place.KeyLine->End - place.KeyLine->Start);
     return std::string(TrimBlanks(line.substr(line.find('=') + 1)));
 }
 

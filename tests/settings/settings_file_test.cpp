@@ -89,6 +89,33 @@ TEST(IniFile, WritesKeepEveryOtherLine) {
     EXPECT_FALSE(std::filesystem::exists(dir / "Tessolan.ini.tmp"));
 }
 
+// Only the written line changes; a new line ends like the file's lines do, and a last line
+// without a break gets one before anything is added after it.
+TEST(IniFile, WritesChangeOnlyTheirLine) {
+    struct Case {
+        const char* name;
+        const char* before;
+        const char* key;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"header without a break", "[Settings]", "Showed", "[Settings]\r\nShowed=1\r\n"},
+        {"key on a last line without a break", "[Settings]\nShowed=0", "Showed", "[Settings]\nShowed=1"},
+        {"new section after a line without a break", "x=1", "Showed", "x=1\r\n\r\n[Settings]\r\nShowed=1\r\n"},
+        {"new section after a blank line", "x=1\n\n", "Showed", "x=1\n\n[Settings]\nShowed=1\n"},
+        {"mixed line ends stay", "[Settings]\nLastBin=a\r\nz=\r", "Showed", "[Settings]\nLastBin=a\r\nz=\rShowed=1\r\n"},
+        {"the key's own break stays", "[Settings]\rShowed=0\r\n[Next]\n", "Showed", "[Settings]\rShowed=1\r\n[Next]\n"},
+    };
+    TempDir dir;
+    IniFile ini(dir / "Tessolan.ini");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(ini.Path(), c.before);
+        ini.WriteBool("Settings", c.key, true);
+        EXPECT_EQ(ReadFile(ini.Path()), c.after);
+    }
+}
+
 TEST(IniFile, FirstWriteCreatesTheFile) {
     TempDir dir;
     IniFile ini(dir / "Tessolan.ini");
