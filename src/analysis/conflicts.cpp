@@ -50,6 +50,9 @@ struct PairOffsets {
 void CompareOverlap(const Span& a, const Span& b, OffsetList& list) {
     const int64_t from = std::max(a.Begin, b.Begin);
     const int64_t to = std::min(a.End, b.End);
+    if (SameHexBytesAsWritten(a.Text, static_cast<std::size_t>(from - a.Begin), b.Text,
+                              static_cast<std::size_t>(from - b.Begin), static_cast<std::size_t>(to - from)))
+        return;
     for (int64_t at = from; at < to; ++at) {
         if (SameHexByte(a.Text, static_cast<std::size_t>(at - a.Begin), b.Text, static_cast<std::size_t>(at - b.Begin)))
             continue;

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <string_view>
 
@@ -40,37 +41,53 @@ std::string ChangeName(const TPatchRec& record, const Where& at, const TChangeRe
     return name;
 }
 
-// Appends not-hex or odd-length for one hex byte text; true when it has neither fault.
-bool CheckHexText(std::string_view text, const std::string& what, const Where& at, std::vector<PendingFinding>& out) {
-    const bool oddDigitIsHex = text.size() % 2 == 0 || IsHexByteText(std::string(1, text.back()) + "0");
-    if (!IsHexByteText(text) || !oddDigitIsHex) {
+// Appends not-hex or odd-length for one hex byte text, named part + name(); true when it has
+// neither fault. The name is made only for a finding: most texts have none.
+template <typename Name>
+bool CheckHexText(std::string_view text, const char* part, Name&& name, const Where& at,
+                  std::vector<PendingFinding>& out) {
+    if (!AllHexDigits(text)) {
         if (text.starts_with(kEmbeddedPrefix))
             Add(out, at, LintSeverity::Error, "not-hex",
-                what + " names the embedded block " + Quoted(text.substr(kEmbeddedPrefix.size())) +
+                part + name() + " names the embedded block " + Quoted(text.substr(kEmbeddedPrefix.size())) +
                     ", which the file does not hold");
         else
-            Add(out, at, LintSeverity::Error, "not-hex", what + " is not hexadecimal: " + Quoted(text));
+            Add(out, at, LintSeverity::Error, "not-hex", part + name() + " is not hexadecimal: " + Quoted(text));
         return false;
     }
     if (text.size() % 2 == 0) return true;
     Add(out, at, LintSeverity::Error, "odd-length",
-        what + " has an odd number of digits (" + std::to_string(text.size()) + "): its last digit is never written");
+        part + name() + " has an odd number of digits (" + std::to_string(text.size()) +
+            "): its last digit is never written");
     return false;
 }
 
-void CheckChange(const TPatchRec& record, const Where& at, const TChangeRec& change, std::vector<PendingFinding>& out) {
-    const std::string name = ChangeName(record, at, change);
-    const bool fromSound = CheckHexText(change.From, "From of " + name, at, out);
-    const bool toSound = CheckHexText(change.To, "To of " + name, at, out);
+// madeFromBitmaps: the change the reader makes for an icon set from the bitmaps beside the file,
+// which has no From bytes by its nature.
+void CheckChange(const TPatchRec& record, const Where& at, const TChangeRec& change, bool madeFromBitmaps,
+                 std::vector<PendingFinding>& out) {
+    const auto name = [&] { return ChangeName(record, at, change); };
+    const bool fromSound = CheckHexText(change.From, "From of ", name, at, out);
+    const bool toSound = CheckHexText(change.To, "To of ", name, at, out);
     if (!fromSound || !toSound) return;  // their lengths say nothing more
     if (change.From.empty() && !change.To.empty()) {
-        Add(out, at, LintSeverity::Warning, "no-undo-data",
-            name + " has no From bytes: removing the patch cannot put the original bytes back");
+        if (!madeFromBitmaps)
+            Add(out, at, LintSeverity::Warning, "no-undo-data",
+                name() + " has no From bytes: removing the patch cannot put the original bytes back");
     } else if (!change.From.empty() && change.From.size() != change.To.size()) {
         Add(out, at, LintSeverity::Error, "length-mismatch",
-            name + " has " + std::to_string(change.From.size()) + " digits of From but " +
+            name() + " has " + std::to_string(change.From.size()) + " digits of From but " +
                 std::to_string(change.To.size()) + " of To: removing it does not restore what installing wrote");
     }
+}
+
+// The pack the reader adds for an icon set from bitmaps: in the first data block, untitled, one
+// change without From at the offset of an icon set.
+bool MadeFromBitmaps(const TPatchRec& record, std::size_t block, const TRespackRec& pack) {
+    if (block != 0 || !pack.Title.empty() || pack.Changes.size() != 1 || !pack.Changes[0].From.empty()) return false;
+    const auto& sets = record.Data[0].Resmaps;
+    return std::any_of(sets.begin(), sets.end(),
+                       [&](const TResmapRec& set) { return set.Offset == pack.Changes[0].Offset; });
 }
 
 struct Placed {
@@ -119,8 +136,11 @@ void CheckOptions(const TDataRec& block, std::size_t b, std::vector<PendingFindi
         const Where at{Where::Kind::Option, b, kOwn, k};
         bool sameLength = true;
         for (std::size_t v = 0; v < option.Values.size(); ++v) {
-            const std::string name = v < option.Names.size() ? option.Names[v] : std::string();
-            CheckHexText(option.Values[v], "the value " + Quoted(name) + " of the option " + Quoted(option.Title), at, out);
+            const auto name = [&] {
+                return Quoted(v < option.Names.size() ? option.Names[v] : std::string()) + " of the option " +
+                       Quoted(option.Title);
+            };
+            CheckHexText(option.Values[v], "the value ", name, at, out);
             sameLength = sameLength && option.Values[v].size() / 2 == option.Values.front().size() / 2;
         }
         if (!sameLength)
@@ -165,47 +185,39 @@ void CheckIconSets(const TDataRec& block, std::size_t b, std::vector<PendingFind
     }
 }
 
-// The hex text written at offset differs from the identification bytes (idHex) where the two meet.
-bool WritesOverIdentification(int32_t offset, const std::string& hexText, const std::string& idHex,
-                              const std::vector<ByteRange>& identification, ByteRange& hit) {
-    const ByteRange range = RangeOf(offset, hexText.size());
-    for (const ByteRange& idRange : identification) {
-        for (int64_t at = std::max(range.Begin, idRange.Begin); at < std::min(range.End, idRange.End); ++at) {
-            if (!SameHexByte(hexText, static_cast<std::size_t>(at - range.Begin), idHex,
-                             static_cast<std::size_t>(at - idRange.Begin))) {
-                hit = idRange;
-                return true;
-            }
-        }
-    }
-    return false;
-}
-
 struct FirmwareFacts {
     int64_t Size;
     std::string IdHex;  // the identification bytes: the version text
     const std::vector<ByteRange>& Identification;
 };
 
-// The bytes from offset for the longest of the texts must lie inside the firmware; none of the
-// texts written may change the identification bytes.
-void CheckPlaced(const std::string& name, int32_t offset, const std::vector<const std::string*>& texts,
-                 const std::vector<const std::string*>& written, const Where& at, const FirmwareFacts& firmware,
-                 std::vector<PendingFinding>& out) {
-    std::size_t longest = 0;
-    for (const std::string* text : texts) longest = std::max(longest, text->size());
-    const ByteRange range = RangeOf(offset, longest);
+// The identification range whose bytes the hex text written at offset changes, if any.
+const ByteRange* OverIdentification(int32_t offset, std::string_view hexText, const FirmwareFacts& firmware) {
+    const ByteRange range = RangeOf(offset, hexText.size());
+    for (const ByteRange& id : firmware.Identification)
+        for (int64_t at = std::max(range.Begin, id.Begin); at < std::min(range.End, id.End); ++at)
+            if (!SameHexByte(hexText, static_cast<std::size_t>(at - range.Begin), firmware.IdHex,
+                             static_cast<std::size_t>(at - id.Begin)))
+                return &id;
+    return nullptr;
+}
+
+// The longest bytes written or expected at offset must lie inside the firmware; no text written
+// there may change the identification bytes. name() names the element for a finding.
+template <typename Name, typename Texts>
+void CheckPlaced(Name&& name, int32_t offset, std::size_t longestHex, const Texts& written, const Where& at,
+                 const FirmwareFacts& firmware, std::vector<PendingFinding>& out) {
+    const ByteRange range = RangeOf(offset, longestHex);
     if (range.End > range.Begin && (range.Begin < 0 || range.End > firmware.Size))
         Add(out, at, LintSeverity::Error, "outside-file",
-            name + " (" + Bytes(range.End - range.Begin) + ") lies outside the firmware (" + Bytes(firmware.Size) + ")");
-    for (const std::string* text : written) {
-        ByteRange hit;
-        if (!IsHexByteText(*text) || !WritesOverIdentification(offset, *text, firmware.IdHex, firmware.Identification, hit))
-            continue;
-        Add(out, at, LintSeverity::Error, "over-identification",
-            name + " writes over the identification bytes at " + HexOffset(hit.Begin) + ".." + HexOffset(hit.End - 1) +
-                ": the firmware would no longer be recognised");
-        return;
+            name() + " (" + Bytes(range.End - range.Begin) + ") lies outside the firmware (" + Bytes(firmware.Size) + ")");
+    for (std::string_view text : written) {
+        if (const ByteRange* hit = OverIdentification(offset, text, firmware)) {
+            Add(out, at, LintSeverity::Error, "over-identification",
+                name() + " writes over the identification bytes at " + HexOffset(hit->Begin) + ".." +
+                    HexOffset(hit->End - 1) + ": the firmware would no longer be recognised");
+            return;
+        }
     }
 }
 
@@ -224,15 +236,18 @@ void CheckRecord(const TPatchRec& record, std::vector<PendingFinding>& out) {
     for (std::size_t b = 0; b < record.Data.size(); ++b) {
         const TDataRec& block = record.Data[b];
         std::vector<Placed> placed;
-        auto check = [&](const TChangeRec& change, std::size_t pack, std::size_t item) {
+        auto check = [&](const TChangeRec& change, std::size_t pack, std::size_t item, bool madeFromBitmaps) {
             const Where at{Where::Kind::Change, b, pack, item};
-            CheckChange(record, at, change, out);
+            CheckChange(record, at, change, madeFromBitmaps, out);
             const ByteRange range = RangeOf(change.Offset, change.To.size());
             if (range.End > range.Begin) placed.push_back({range, at, &change});
         };
-        for (std::size_t k = 0; k < block.Changes.size(); ++k) check(block.Changes[k], kOwn, k);
-        for (std::size_t p = 0; p < block.Respacks.size(); ++p)
-            for (std::size_t k = 0; k < block.Respacks[p].Changes.size(); ++k) check(block.Respacks[p].Changes[k], p, k);
+        for (std::size_t k = 0; k < block.Changes.size(); ++k) check(block.Changes[k], kOwn, k, false);
+        for (std::size_t p = 0; p < block.Respacks.size(); ++p) {
+            const bool madeFromBitmaps = MadeFromBitmaps(record, b, block.Respacks[p]);
+            for (std::size_t k = 0; k < block.Respacks[p].Changes.size(); ++k)
+                check(block.Respacks[p].Changes[k], p, k, madeFromBitmaps);
+        }
         CheckOverlaps(record, std::move(placed), out);
         CheckOptions(block, b, out);
         CheckIconSets(block, b, out);
@@ -247,18 +262,19 @@ void CheckAgainstFirmware(const TPatchRec& record, const std::string& version, i
         if (block.Firmware != version) continue;
         auto check = [&](const TChangeRec& change, std::size_t pack, std::size_t item) {
             const Where at{Where::Kind::Change, b, pack, item};
-            CheckPlaced(ChangeName(record, at, change), change.Offset, {&change.To, &change.From}, {&change.To}, at,
-                        firmware, out);
+            const auto name = [&] { return ChangeName(record, at, change); };
+            CheckPlaced(name, change.Offset, std::max(change.To.size(), change.From.size()),
+                        std::array<std::string_view, 1>{change.To}, at, firmware, out);
         };
         for (std::size_t k = 0; k < block.Changes.size(); ++k) check(block.Changes[k], kOwn, k);
         for (std::size_t p = 0; p < block.Respacks.size(); ++p)
             for (std::size_t k = 0; k < block.Respacks[p].Changes.size(); ++k) check(block.Respacks[p].Changes[k], p, k);
         for (std::size_t k = 0; k < block.Options.size(); ++k) {
             const TOptionsType& option = block.Options[k];
-            std::vector<const std::string*> values;
-            for (const std::string& value : option.Values) values.push_back(&value);
-            CheckPlaced("the option " + Quoted(option.Title) + " at " + HexOffset(option.Offset), option.Offset, values,
-                        values, {Where::Kind::Option, b, kOwn, k}, firmware, out);
+            std::size_t longest = 0;
+            for (const std::string& value : option.Values) longest = std::max(longest, value.size());
+            CheckPlaced([&] { return "the option " + Quoted(option.Title) + " at " + HexOffset(option.Offset); },
+                        option.Offset, longest, option.Values, {Where::Kind::Option, b, kOwn, k}, firmware, out);
         }
     }
 }
