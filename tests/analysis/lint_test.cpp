@@ -146,6 +146,30 @@ TEST_F(LintTest, GoesOnPastUnreadableFilesAndFindsWhatLiesAcrossFiles) {
     EXPECT_EQ(report.Findings[5].Related, "Patches/3_a.smp");
 }
 
+// A 24-bit bitmap of one pixel.
+std::string OnePixelBitmap() {
+    auto le = [](uint32_t v, int bytes) {
+        std::string out;
+        for (int i = 0; i < bytes; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
+        return out;
+    };
+    return "BM" + le(58, 4) + le(0, 4) + le(54, 4) + le(40, 4) + le(1, 4) + le(1, 4) + le(1, 2) + le(24, 2) +
+           le(0, 4) + le(4, 4) + le(2835, 4) + le(2835, 4) + le(0, 8) + std::string("\x10\x20\x30\x00", 4);
+}
+
+// The reader writes an icon set from the bitmaps beside the file with a pack that has no From bytes
+// by its nature: the set is covered and the pack is no missing undo data. Without the bitmap the
+// set is written by nothing.
+TEST_F(LintTest, IconSetFromBitmapsIsCoveredWithoutUndoData) {
+    Write("a.smp", PatchText("a", "1", "<resmap>\r\n<img offset=\"0x20\" title=\"I\" width=\"1\" height=\"1\" "
+                                       "count=\"1\"/>\r\n</resmap>\r\n"));
+    test::WriteFile(App() / "Patches" / "icon.bmp", OnePixelBitmap());
+    EXPECT_EQ(Brief(Lint()), std::vector<Expected>{});
+
+    fs::remove(App() / "Patches" / "icon.bmp");
+    EXPECT_EQ(Brief(Lint()), (std::vector<Expected>{{"Patches/a.smp", 5, LintSeverity::Warning, "icon-set-uncovered"}}));
+}
+
 TEST_F(LintTest, WarningsAloneAreNoErrors) {
     Write("a.smp", PatchText("a", "1", "<changes>\r\n" + Nord("0x20", "", "01") + "</changes>\r\n"));
     const LintReport report = Lint();
