@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -24,6 +25,8 @@ inline constexpr int kExitUsage = 2;
 inline constexpr int kExitNotRecognised = 3;
 inline constexpr int kExitParseFailed = 4;
 inline constexpr int kExitNotAllDone = 5;
+inline constexpr int kExitConflicts = 6;
+inline constexpr int kExitLintErrors = 7;
 
 // State shared by the subcommands: the program folder (FW/, Patches/) and the chosen command's result.
 struct Context {
@@ -39,6 +42,9 @@ void RegisterIdentify(CLI::App& app, Context& ctx);
 void RegisterParse(CLI::App& app, Context& ctx);
 void RegisterCatalogueCommands(CLI::App& app, Context& ctx);  // list, tree
 void RegisterOperationCommands(CLI::App& app, Context& ctx);  // install, remove, options
+void RegisterCheck(CLI::App& app, Context& ctx);
+void RegisterConflicts(CLI::App& app, Context& ctx);
+void RegisterLint(CLI::App& app, Context& ctx);
 
 // Adds --app-dir to a subcommand.
 void AddAppDirOption(CLI::App& sub, Context& ctx);
@@ -55,6 +61,10 @@ bool LoadCatalogue(const std::filesystem::path& firmware, Context& ctx, Catalogu
 
 // What the recovery found, as one English line for stderr; "" when there is nothing to tell.
 std::string RecoveryLine(const RecoveryReport& report);
+
+// A patch named by its index, its Id (letter case ignored) or its Title; -1 after printing the
+// candidates when none or several match.
+int32_t FindPatch(const Catalogue& catalogue, const std::string& name);
 
 // Windows-1251 text as UTF-8 for output.
 std::string Out(const std::string& cp1251);

@@ -4,6 +4,7 @@
 #include <iostream>
 #include <memory>
 
+#include "analysis_json.h"
 #include "catalogue/catalogue.h"
 #include "cli_commands.h"
 #include "firmware/firmware_id.h"
@@ -21,12 +22,15 @@ struct CatalogueArgs {
 
 void PrintList(const CatalogueArgs& args, const std::string& version, const Catalogue& catalogue) {
     const std::vector<bool> obsolete = FindObsoletePatches(catalogue.PatchRecs);
+    const std::vector<PatchSummary> summaries = SummarizeCatalogue(catalogue);
     if (args.Json) {
+        const auto partners = ConflictPartners(FindConflicts(catalogue.PatchRecs), catalogue.PatchRecs.size());
         nlohmann::json patches = nlohmann::json::array();
         for (std::size_t i = 0; i < catalogue.PatchRecs.size(); ++i) {
             nlohmann::json record = PatchToJson(catalogue.PatchRecs[i]);
             record["index"] = i;
             record["obsolete"] = static_cast<bool>(obsolete[i]);
+            AddAnalysis(record, summaries[i], partners[i]);
             patches.push_back(std::move(record));
         }
         const nlohmann::json out{{"firmware", args.Firmware}, {"version", Out(version)}, {"patches", patches}};
@@ -35,7 +39,7 @@ void PrintList(const CatalogueArgs& args, const std::string& version, const Cata
     }
     for (std::size_t i = 0; i < catalogue.PatchRecs.size(); ++i) {
         const TPatchRec& p = catalogue.PatchRecs[i];
-        std::cout << i << '\t' << (p.Installed ? "yes" : "no") << '\t' << (obsolete[i] ? "yes" : "no") << '\t'
+        std::cout << i << '\t' << ListStateColumn(summaries[i]) << '\t' << (obsolete[i] ? "yes" : "no") << '\t'
                   << Out(p.Group) << '\t' << Out(p.Title) << '\t' << Out(p.Version) << '\n';
     }
 }

@@ -23,8 +23,8 @@ std::string Describe(const Catalogue& catalogue, std::size_t index) {
     return "[" + std::to_string(index) + "] " + Out(catalogue.PatchRecs[index].Title);
 }
 
-// A patch named by its index, its Id (letter case ignored) or its Title; -1 after printing the
-// candidates when none or several match.
+}  // namespace
+
 int32_t FindPatch(const Catalogue& catalogue, const std::string& name) {
     const std::string text = Utf8ToCp1251(name);
     const std::string upper = UpperText(text);
@@ -46,6 +46,8 @@ int32_t FindPatch(const Catalogue& catalogue, const std::string& name) {
     }
     return -1;
 }
+
+namespace {
 
 // The questions answered by --force, printed so the user sees what was decided.
 class CliQuestions : public ApplyQuestions {

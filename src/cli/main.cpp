@@ -85,6 +85,9 @@ int main(int argc, char** argv) {
     RegisterParse(app, ctx);
     RegisterCatalogueCommands(app, ctx);
     RegisterOperationCommands(app, ctx);
+    RegisterCheck(app, ctx);
+    RegisterConflicts(app, ctx);
+    RegisterLint(app, ctx);
 
 #ifdef _WIN32
     ::SetConsoleOutputCP(CP_UTF8);  // the commands print UTF-8

@@ -185,7 +185,7 @@ TEST_F(OperationsCliTest, FirmwareHeldByAnotherProcessFailsEveryCommand) {
     const std::string original = Bytes();
     const std::vector<std::vector<std::string>> commands{
         {"identify"}, {"install", "alpha"}, {"remove", "alpha"}, {"options", "opts"}, {"options", "opts", "--set", "Switch=Да"},
-        {"list"}, {"tree", "--json"}};
+        {"list"}, {"tree", "--json"}, {"check", "alpha"}, {"conflicts"}};
     for (const auto& command : commands) {
         SCOPED_TRACE(command.front() + " " + command.back());
         auto result = Run(command);
@@ -193,6 +193,9 @@ TEST_F(OperationsCliTest, FirmwareHeldByAnotherProcessFailsEveryCommand) {
         EXPECT_EQ(result.Err, "I/O error 32\n");
         EXPECT_EQ(result.Out, "");
     }
+    auto lint = RunCli({"lint", "--firmware", Firmware().string(), "--app-dir", (m_dir / "app").string()});
+    EXPECT_EQ(lint.ExitCode, 1);
+    EXPECT_EQ(lint.Err, "I/O error 32\n");
     close(release[1]);
     close(ready[0]);
     waitpid(holder, nullptr, 0);
@@ -206,7 +209,7 @@ TEST_F(OperationsCliTest, RemovingAPartlyInstalledPatchTakesOffWhatIsThere) {
     std::string partly = original;
     partly[0x30] = '\xCC';
     test::WriteFile(Firmware(), partly);
-    EXPECT_EQ(Run({"list"}).Out.substr(0, 5), "0\tno\t");
+    EXPECT_EQ(Run({"list"}).Out.substr(0, 10), "0\tpartial\t");
 
     auto remove = Run({"remove", "alpha"});
     EXPECT_EQ(remove.ExitCode, 0) << remove.Err;
