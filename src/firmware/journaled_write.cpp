@@ -47,6 +47,22 @@ void PutBack(FirmwareFile& file, const WriteUnit& unit, const std::vector<std::s
     if (file.Size() > sizeBefore) file.Truncate(sizeBefore);
 }
 
+// Whether any two ranges share a byte. Without that, nothing written earlier in the action touches
+// a range, and its bytes before its unit are the journal's old bytes.
+bool AnyOverlap(const std::vector<JournalRange>& ranges) {
+    std::vector<std::pair<int64_t, int64_t>> spans;
+    spans.reserve(ranges.size());
+    for (const JournalRange& range : ranges)
+        spans.emplace_back(range.Offset, int64_t{range.Offset} + static_cast<int64_t>(range.New.size()));
+    std::sort(spans.begin(), spans.end());
+    int64_t end = 0;
+    for (const auto& [from, to] : spans) {
+        if (from < end) return true;
+        end = std::max(end, to);
+    }
+    return false;
+}
+
 std::string Hex(int64_t value) {
     char buffer[24];
     std::snprintf(buffer, sizeof buffer, "%llX", static_cast<unsigned long long>(value));
@@ -78,12 +94,14 @@ std::vector<UnitResult> WriteJournaled(FirmwareFile& file, const std::filesystem
     Journal journal;
     journal.FirmwareSize = static_cast<uint64_t>(size);
     int64_t planned = size;
+    std::vector<std::size_t> firstEntry(units.size(), 0);
     for (std::size_t u = 0; u < units.size(); ++u) {
         const int64_t sizeBefore = planned;
         if (const WriteRange* refused = StartsPastEnd(units[u], planned)) {
             results[u] = {UnitOutcome::PastEnd, refused->Offset, sizeBefore, {}};
             continue;
         }
+        firstEntry[u] = journal.Ranges.size();
         for (const WriteRange& range : units[u]) {
             if (range.Bytes.empty()) continue;
             JournalRange& entry = journal.Ranges.emplace_back();
@@ -107,6 +125,7 @@ std::vector<UnitResult> WriteJournaled(FirmwareFile& file, const std::filesystem
         throw;
     }
 
+    const bool overlapping = AnyOverlap(journal.Ranges);
     std::size_t rangesWritten = 0;
     int64_t current = size;
     bool broken = false;
@@ -124,9 +143,22 @@ std::vector<UnitResult> WriteJournaled(FirmwareFile& file, const std::filesystem
             result = {UnitOutcome::PastEnd, refused->Offset, sizeBefore, {}};
             continue;
         }
+        // What the unit replaces, for putting it back. Where ranges overlap, an earlier unit may have
+        // changed them since the journal was read, so they are read again.
         std::vector<std::string> before;
         before.reserve(unit.size());
-        for (const WriteRange& range : unit) before.push_back(PresentBytes(file, range.Offset, range.Bytes.size(), sizeBefore));
+        std::size_t entry = firstEntry[u];
+        for (const WriteRange& range : unit) {
+            if (range.Bytes.empty()) {
+                before.emplace_back();
+            } else if (overlapping) {
+                before.push_back(PresentBytes(file, range.Offset, range.Bytes.size(), sizeBefore));
+                ++entry;
+            } else {
+                const int64_t inside = std::clamp<int64_t>(size - range.Offset, 0, static_cast<int64_t>(range.Bytes.size()));
+                before.push_back(journal.Ranges[entry++].Old.substr(0, static_cast<std::size_t>(inside)));
+            }
+        }
 
         std::size_t k = 0;
         try {
