@@ -23,6 +23,9 @@ std::string Nord(const std::string& offset, const std::string& from, const std::
     return "<nord offset=\"" + offset + "\" from=\"" + from + "\" to=\"" + to + "\"/>\r\n";
 }
 
+// A file name relative to the program folder as findings give it, with the system's separator.
+std::string Rel(const char* name) { return fs::path(name).make_preferred().string(); }
+
 struct Expected {
     std::string file;
     std::optional<int32_t> line;
@@ -72,7 +75,7 @@ TEST_F(LintTest, EachCodeOnceWhereItsElementStands) {
         std::vector<Expected> expected;
         bool withFirmware = false;
     };
-    const std::string p = "Patches/a.smp";
+    const std::string p = Rel("Patches/a.smp");
     const Case cases[] = {
         {"a sound patch", "<changes>\r\n" + Nord("0x20", "0001", "0203") + "</changes>\r\n", {}, true},
         {"unreadable", "<changes>\r\n" + Nord("0x2G", "00", "01") + "</changes>\r\n",
@@ -129,12 +132,12 @@ TEST_F(LintTest, GoesOnPastUnreadableFilesAndFindsWhatLiesAcrossFiles) {
     const LintReport report = Lint(true);
     using S = LintSeverity;
     const std::vector<Expected> expected{
-        {"FW/empty.bpf", std::nullopt, S::Error, "definition-no-id"},
-        {"FW/folder.rxt", std::nullopt, S::Error, "definition-unreadable"},
-        {"Patches/1_bad.smp", 5, S::Error, "unreadable-file"},
-        {"Patches/2_bad.smp", 5, S::Error, "unreadable-file"},
-        {"Patches/3_a.smp", std::nullopt, S::Warning, "conflict"},
-        {"Patches/sub/4_a.smp", std::nullopt, S::Warning, "duplicate-id-version"},
+        {Rel("FW/empty.bpf"), std::nullopt, S::Error, "definition-no-id"},
+        {Rel("FW/folder.rxt"), std::nullopt, S::Error, "definition-unreadable"},
+        {Rel("Patches/1_bad.smp"), 5, S::Error, "unreadable-file"},
+        {Rel("Patches/2_bad.smp"), 5, S::Error, "unreadable-file"},
+        {Rel("Patches/3_a.smp"), std::nullopt, S::Warning, "conflict"},
+        {Rel("Patches/sub/4_a.smp"), std::nullopt, S::Warning, "duplicate-id-version"},
     };
     EXPECT_EQ(Brief(report), expected);
     EXPECT_EQ(report.Files, 8);
@@ -142,8 +145,8 @@ TEST_F(LintTest, GoesOnPastUnreadableFilesAndFindsWhatLiesAcrossFiles) {
     ASSERT_EQ(report.Findings.size(), expected.size());
     EXPECT_EQ(report.Findings[2].Message, "'0xZZ' is not a valid integer value");
     EXPECT_EQ(report.Findings[4].Message, "conflicts with the patch \"T A\" (write-write at 0x21) in");
-    EXPECT_EQ(report.Findings[4].Related, "Patches/sub/4_a.smp");
-    EXPECT_EQ(report.Findings[5].Related, "Patches/3_a.smp");
+    EXPECT_EQ(report.Findings[4].Related, Rel("Patches/sub/4_a.smp"));
+    EXPECT_EQ(report.Findings[5].Related, Rel("Patches/3_a.smp"));
 }
 
 // A 24-bit bitmap of one pixel.
@@ -154,7 +157,7 @@ std::string OnePixelBitmap() {
         return out;
     };
     return "BM" + le(58, 4) + le(0, 4) + le(54, 4) + le(40, 4) + le(1, 4) + le(1, 4) + le(1, 2) + le(24, 2) +
-           le(0, 4) + le(4, 4) + le(2835, 4) + le(2835, 4) + le(0, 8) + std::string("\x10\x20\x30\x00", 4);
+           le(0, 4) + le(4, 4) + le(2835, 4) + le(2835, 4) + le(0, 4) + le(0, 4) + std::string("\x10\x20\x30\x00", 4);
 }
 
 // The reader writes an icon set from the bitmaps beside the file with a pack that has no From bytes
@@ -167,7 +170,7 @@ TEST_F(LintTest, IconSetFromBitmapsIsCoveredWithoutUndoData) {
     EXPECT_EQ(Brief(Lint()), std::vector<Expected>{});
 
     fs::remove(App() / "Patches" / "icon.bmp");
-    EXPECT_EQ(Brief(Lint()), (std::vector<Expected>{{"Patches/a.smp", 5, LintSeverity::Warning, "icon-set-uncovered"}}));
+    EXPECT_EQ(Brief(Lint()), (std::vector<Expected>{{Rel("Patches/a.smp"), 5, LintSeverity::Warning, "icon-set-uncovered"}}));
 }
 
 TEST_F(LintTest, WarningsAloneAreNoErrors) {
