@@ -74,7 +74,7 @@ void FirmwareFile::Close() {
 }
 
 std::string FirmwareFile::ReadRaw(int32_t offset, int32_t count) {
-    if (!IsOpen()) throw InOutError(103);  // "File not open" in the original numbering
+    if (!IsOpen()) throw InOutError(kErrFileNotOpen);
     CheckOffsetRange(offset, count);
     if (count <= 0) return {};
     std::string bytes(static_cast<std::size_t>(count), '\0');
@@ -93,7 +93,7 @@ std::string FirmwareFile::ReadRaw(int32_t offset, int32_t count) {
 }
 
 void FirmwareFile::WriteRaw(int32_t offset, std::string_view bytes) {
-    if (!IsOpen()) throw InOutError(103);
+    if (!IsOpen()) throw InOutError(kErrFileNotOpen);
     CheckOffsetRange(offset, static_cast<int64_t>(bytes.size()));
     std::size_t done = 0;
     while (done < bytes.size()) {

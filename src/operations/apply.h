@@ -38,13 +38,13 @@ struct PatchApplyResult {
     std::string Failure;  // the failure's own text when Failed
 };
 
-// The Apply button: for every pending patch in index order, the undo-data check before an
+// Applies every pending change: for every pending patch in index order, the undo-data check before an
 // installation (Current against From of the first data block's changes, letter case ignored; a
 // mismatch asks, and No skips the patch, which stays marked), WritePatch, then Installed inverted
 // and Pending cleared, or the failure reported with the patch left marked. Ends with
 // RefreshInstalled, whose failure propagates (the results are lost; the caller shows the text).
 // The firmware is opened once for the writes and the refresh (a failed open fails only the patch
-// that needed it) and flushed before Apply returns. Afterwards Button2 is disabled whatever happened.
+// that needed it) and flushed before Apply returns.
 std::vector<PatchApplyResult> Apply(Catalogue& catalogue, const std::filesystem::path& firmwarePath,
                                     ApplyQuestions& questions);
 

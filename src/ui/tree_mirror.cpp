@@ -54,9 +54,9 @@ TreeMirror MirrorTree(QTreeWidget& tree, const Catalogue& catalogue) {
         const QSignalBlocker blocker(tree);
         tree.clear();
     }
-    if (catalogue.Root) {
+    if (catalogue.RootNode) {
         // Built detached and added at once: one layout pass for the whole tree.
-        mirror.RootItem = MakeItem(*catalogue.Root, catalogue, mirror);
+        mirror.RootItem = MakeItem(*catalogue.RootNode, catalogue, mirror);
         const QSignalBlocker blocker(tree);
         tree.addTopLevelItem(mirror.RootItem);
     }
