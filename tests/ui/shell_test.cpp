@@ -134,7 +134,9 @@ void ShellTest::cancellingTheBrowseDialogRebuildsTheSameFile() {
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
     auto* tree = form.findChild<QTreeWidget*>(QStringLiteral("Tree"));
-    QTreeWidgetItem* before = tree->topLevelItem(0);
+    // A mark on the old root: the address alone could be taken again by the rebuilt one.
+    constexpr int kOldItemRole = Qt::UserRole + 100;
+    tree->topLevelItem(0)->setData(0, kOldItemRole, true);
     int dialogs = 0;
     form.FileNameEdit()->SetDialogHook([&](const QString& current) -> std::optional<QString> {
         ++dialogs;
@@ -144,7 +146,7 @@ void ShellTest::cancellingTheBrowseDialogRebuildsTheSameFile() {
     QTest::mouseClick(form.FileNameEdit()->Button(), Qt::LeftButton);
     QCOMPARE(dialogs, 1);
     QCOMPARE(tree->topLevelItemCount(), 1);
-    QVERIFY(tree->topLevelItem(0) != before);  // built again
+    QVERIFY(!tree->topLevelItem(0)->data(0, kOldItemRole).isValid());  // built again
     QCOMPARE(tree->topLevelItem(0)->text(0), QStringLiteral("TEST-FW-1"));
     QVERIFY(prompts.Warnings.isEmpty());
 }
