@@ -11,6 +11,8 @@ class App;
 
 namespace tessolan {
 struct Catalogue;
+struct FirmwareIdentity;
+struct RecoveryReport;
 }
 
 namespace tessolan::cli {
@@ -41,14 +43,18 @@ void RegisterOperationCommands(CLI::App& app, Context& ctx);  // install, remove
 // Adds --app-dir to a subcommand.
 void AddAppDirOption(CLI::App& sub, Context& ctx);
 
-// Recognises the firmware or prints the warning (exit 3); returns the version or "" on failure,
-// with ctx.ExitCode set. Failures print their text on stderr and set exit 1.
-std::string RecogniseOrReport(const std::filesystem::path& firmware, Context& ctx);
+// The first step of every command that names a firmware: opens it exclusively, undoes an
+// interrupted change (one line on stderr says so, and the command goes on) and recognises it.
+// False, with ctx.ExitCode set, when the file cannot be opened or a definition cannot be read (the
+// failure's text, exit 1) or no definition matches (the warning, exit 3).
+bool RecogniseOrReport(const std::filesystem::path& firmware, Context& ctx, FirmwareIdentity& identity);
 
-// Opens the firmware once (so a file held by another program fails with its sharing-violation text
-// instead of reading as unrecognised), recognises it and builds the catalogue. False, with the
-// message printed and ctx.ExitCode set, when any step fails.
-bool LoadCatalogue(const std::filesystem::path& firmware, Context& ctx, Catalogue& catalogue, std::string& version);
+// RecogniseOrReport, then the catalogue build. False, with the message printed and ctx.ExitCode
+// set, when any step fails.
+bool LoadCatalogue(const std::filesystem::path& firmware, Context& ctx, Catalogue& catalogue, FirmwareIdentity& identity);
+
+// What the recovery found, as one English line for stderr; "" when there is nothing to tell.
+std::string RecoveryLine(const RecoveryReport& report);
 
 // Windows-1251 text as UTF-8 for output.
 std::string Out(const std::string& cp1251);

@@ -6,6 +6,7 @@
 
 #include "catalogue/catalogue.h"
 #include "cli_commands.h"
+#include "firmware/firmware_id.h"
 #include "text/text_utils.h"
 #include "patch_json.h"
 
@@ -68,15 +69,16 @@ void RegisterCatalogueCommands(CLI::App& app, Context& ctx) {
                             "group, title, version", listArgs, ctx)
         ->callback([&ctx] {
             Catalogue catalogue;
-            std::string version;
-            if (LoadCatalogue(PathFromText(listArgs.Firmware), ctx, catalogue, version)) PrintList(listArgs, version, catalogue);
+            FirmwareIdentity identity;
+            if (LoadCatalogue(PathFromText(listArgs.Firmware), ctx, catalogue, identity))
+                PrintList(listArgs, identity.Version, catalogue);
         });
 
     AddCommand(app, "tree", "Build the catalogue for the firmware and print the patch tree", treeArgs, ctx)
         ->callback([&ctx] {
             Catalogue catalogue;
-            std::string version;
-            if (!LoadCatalogue(PathFromText(treeArgs.Firmware), ctx, catalogue, version)) return;
+            FirmwareIdentity identity;
+            if (!LoadCatalogue(PathFromText(treeArgs.Firmware), ctx, catalogue, identity)) return;
             if (treeArgs.Json)
                 std::cout << NodeToJson(*catalogue.RootNode).dump(2) << '\n';
             else

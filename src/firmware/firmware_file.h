@@ -13,7 +13,8 @@ namespace tessolan {
 // codes (2 not found, 5 access denied, 32 held by another opener, 100 read beyond end, ...).
 class FirmwareFile {
 public:
-    // Opens an existing file; never creates one.
+    // Opens an existing file; never creates one. A file marked read-only (on POSIX: no write
+    // permission bit at all) is refused with code 5, also for root, who could write it anyway.
     static FirmwareFile Open(const std::filesystem::path& path);
 
     FirmwareFile(FirmwareFile&&) noexcept;
@@ -28,6 +29,13 @@ public:
     std::string ReadRaw(int32_t offset, int32_t count);
     // Writes the bytes at offset, extending the file when needed.
     void WriteRaw(int32_t offset, std::string_view bytes);
+
+    // The file's length in bytes.
+    int64_t Size();
+    // Cuts the file to size bytes (a put-back of bytes that extended it).
+    void Truncate(int64_t size);
+    // Flushes the bytes written so far to disk.
+    void Flush();
 
     class Impl;
 

@@ -69,7 +69,7 @@ void FirmwareFile::Close() {
 
 std::string FirmwareFile::ReadRaw(int32_t offset, int32_t count) {
     if (!IsOpen()) throw InOutError(kErrFileNotOpen);
-    CheckOffsetRange(offset, count);
+    CheckReadStart(offset);
     if (count <= 0) return {};
     std::string bytes(static_cast<std::size_t>(count), '\0');
     std::size_t done = 0;
@@ -99,6 +99,28 @@ void FirmwareFile::WriteRaw(int32_t offset, std::string_view bytes) {
         if (put == 0) throw InOutError(kErrDiskFull);
         done += put;
     }
+}
+
+int64_t FirmwareFile::Size() {
+    if (!IsOpen()) throw InOutError(kErrFileNotOpen);
+    LARGE_INTEGER size{};
+    if (!::GetFileSizeEx(m_impl->m_handle, &size)) ThrowLastError();
+    return static_cast<int64_t>(size.QuadPart);
+}
+
+void FirmwareFile::Truncate(int64_t size) {
+    if (!IsOpen()) throw InOutError(kErrFileNotOpen);
+    FILE_END_OF_FILE_INFO end{};
+    end.EndOfFile.QuadPart = size;
+    if (!::SetFileInformationByHandle(m_impl->m_handle, FileEndOfFileInfo, &end, sizeof end)) ThrowLastError();
+    m_impl->m_dirty = true;
+}
+
+void FirmwareFile::Flush() {
+    if (!IsOpen()) throw InOutError(kErrFileNotOpen);
+    if (!m_impl->m_dirty) return;
+    if (!::FlushFileBuffers(m_impl->m_handle)) ThrowLastError();
+    m_impl->m_dirty = false;
 }
 
 }  // namespace tessolan

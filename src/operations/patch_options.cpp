@@ -47,8 +47,8 @@ bool OptionsDiffer(const Catalogue& catalogue, int32_t patchIndex, const std::ve
     return false;
 }
 
-void WriteOptions(Catalogue& catalogue, const std::filesystem::path& firmwarePath, int32_t patchIndex,
-                  const std::vector<std::string>& shown) {
+RecoveryReport WriteOptions(Catalogue& catalogue, const std::filesystem::path& firmwarePath, int32_t patchIndex,
+                            const std::vector<std::string>& shown, const WriteHook& hook) {
     const auto options = FirstBlockOptions(catalogue.PatchRecs.at(static_cast<std::size_t>(patchIndex)));
 
     // Every value is decoded before the first write, so a malformed one leaves the file untouched.
@@ -64,17 +64,24 @@ void WriteOptions(Catalogue& catalogue, const std::filesystem::path& firmwarePat
     }
 
     FirmwareFile firmware = FirmwareFile::Open(firmwarePath);
-    for (const RowWrite& write : writes) {
-        TOptionsType& option = options[write.Option];
-        if (!write.Bytes.empty()) firmware.WriteRaw(option.Offset, write.Bytes);
-        option.Current = option.Values[write.Value];
+    const RecoveryReport recovery = RecoverFirmware(firmware, firmwarePath);
+    WriteUnit unit;
+    for (const RowWrite& write : writes) unit.push_back({options[write.Option].Offset, write.Bytes});
+    const UnitResult result = WriteJournaled(firmware, firmwarePath, {unit}, hook).front();
+    if (result.Outcome != UnitOutcome::Written) {
+        std::string text = UnitFailureText(result);
+        // Said together, so that a rollback found on the way is not lost with the failure.
+        if (recovery.WorthTelling()) text = RecoveryText(recovery) + "\n" + text;
+        throw TessolanError(text);
     }
+    for (const RowWrite& write : writes) options[write.Option].Current = options[write.Option].Values[write.Value];
     for (TPatchRec& each : catalogue.PatchRecs) {
         for (TOptionsType& option : FirstBlockOptions(each))
             option.Current = option.Values.empty() ? std::string()
                                                    : ReadHexBytes(firmware, option.Offset, HexByteCount(option.Values.front()));
     }
     firmware.Close();
+    return recovery;
 }
 
 OptionRowBackground OptionRowColor(const std::string& shown) {

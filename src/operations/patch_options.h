@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "catalogue/catalogue.h"
+#include "firmware/journal.h"
+#include "firmware/journaled_write.h"
 
 namespace tessolan {
 
@@ -23,11 +25,15 @@ bool OptionsDiffer(const Catalogue& catalogue, int32_t patchIndex, const std::ve
 
 // Writes every option whose shown value names a value (one positioned write per option) and sets
 // its Current to that value, then reads back Current of every option of every patch and flushes.
-// The values to write are checked first, so a text that is not hexadecimal writes nothing.
-// Throws TessolanError (InOutError, ConversionError) on failure: options written before stay
-// written, options not yet read back keep their previous Current.
-void WriteOptions(Catalogue& catalogue, const std::filesystem::path& firmwarePath, int32_t patchIndex,
-                  const std::vector<std::string>& shown);
+// The options are written all or nothing, through the journal (WriteJournaled) after a leftover
+// journal was rolled back (RecoverFirmware, whose report is returned). The values are checked
+// first, so a text that is not hexadecimal, or a value that would start past the end of the file,
+// writes nothing.
+// Throws TessolanError (InOutError, ConversionError, JournalError) on failure: what was written is
+// put back (or, when even that fails, restored by the next open, as the text says), options not yet
+// read back keep their previous Current.
+RecoveryReport WriteOptions(Catalogue& catalogue, const std::filesystem::path& firmwarePath, int32_t patchIndex,
+                            const std::vector<std::string>& shown, const WriteHook& hook = {});
 
 // The background an option is shown on, by its shown value: "Да" on the installed colour, "Нет" on
 // the pending colour, anything else on the normal background.

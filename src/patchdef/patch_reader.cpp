@@ -1,7 +1,6 @@
 #include "patchdef/patch_reader.h"
 
 #include <algorithm>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -11,6 +10,7 @@
 #include "patchdef/patch_line_scanner.h"
 #include "patchdef/patch_semantics.h"
 #include "text/errors.h"
+#include "text/text_file.h"
 
 namespace tessolan {
 
@@ -38,19 +38,11 @@ void ForEachLine(std::string_view text, Fn&& fn) {
 
 // The whole file, in a buffer that is not cleared first (patch files with embedded data run to
 // megabytes). Failures as ReadWholeFile reports them.
-std::unique_ptr<char[]> ReadPatchBytes(const std::filesystem::path& fileName, const std::filesystem::file_status& status,
-                                       std::size_t& size) {
-    if (std::filesystem::is_directory(status)) throw InOutError(kErrAccessDenied);
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in) throw InOutError(kErrAccessDenied);
-    in.seekg(0, std::ios::end);
-    const std::streamoff end = in.tellg();
-    if (end < 0) throw InOutError(kErrAccessDenied);
-    in.seekg(0);
-    size = static_cast<std::size_t>(end);
+std::unique_ptr<char[]> ReadPatchBytes(const std::filesystem::path& fileName, std::size_t& size) {
+    InputFile in = InputFile::Open(fileName);
+    size = static_cast<std::size_t>(in.Size());
     auto bytes = std::make_unique_for_overwrite<char[]>(size);
-    in.read(bytes.get(), end);
-    if (in.gcount() != end) throw InOutError(kErrReadBeyondEnd);
+    if (in.ReadAt(0, bytes.get(), size) != size) throw InOutError(kErrReadBeyondEnd);
     return bytes;
 }
 
@@ -70,7 +62,7 @@ void LoadPatchFile(const std::filesystem::path& fileName, TPatchRec& record) {
     const auto status = std::filesystem::status(fileName, ec);
     if (!std::filesystem::exists(status)) return;
     std::size_t size = 0;
-    const auto bytes = ReadPatchBytes(fileName, status, size);
+    const auto bytes = ReadPatchBytes(fileName, size);
     LoadPatchText(std::string_view(bytes.get(), size), fileName.string(), record);
 }
 

@@ -11,7 +11,7 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// A text that is no valid integer: "'%s' is not a valid integer value".
+// A text that is no valid integer: "'%s' is not a valid integer value", a NUL in the text shown as \0.
 class ConversionError : public TessolanError {
 public:
     explicit ConversionError(const std::string& text);

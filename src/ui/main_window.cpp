@@ -17,10 +17,10 @@
 #include <exception>
 
 #include "about_form.h"
-#include "app/settings_file.h"
+#include "settings/settings_file.h"
 #include "filename_edit.h"
 #include "finally.h"
-#include "firmware/firmware_id.h"
+#include "firmware/recognise.h"
 #include "group_page.h"
 #include "icon_preview.h"
 #include "mouse_label.h"
@@ -44,7 +44,13 @@ class PromptQuestions : public ApplyQuestions {
 public:
     PromptQuestions(UserPrompts& prompts, QWidget* parent) : m_prompts(prompts), m_parent(parent) {}
     bool AskContinueInstall(const std::string& text) override { return m_prompts.AskYesNo(m_parent, Ui(text)); }
+    bool AskOverwriteIdentification(const std::string& text) override {
+        return m_prompts.AskYesNo(m_parent, Ui(text));
+    }
     void ReportFailure(const std::string& text) override { m_prompts.Error(m_parent, Ui(text)); }
+    void ReportRecovery(const RecoveryReport& report) override {
+        m_prompts.Warn(m_parent, FailureText(RecoveryText(report)));
+    }
 
 private:
     UserPrompts& m_prompts;
@@ -250,8 +256,18 @@ void TForm1::Edit1AfterDialog(const QString& name) {
     // for the emptied catalogue when no tree selection follows (unsupported file, failed build).
     ShowPages({.Group = true, .Patch = false, .Icon = false, .Options = false}, kGroupPage);
 
-    const std::string version =
-        m_firmwarePath.isEmpty() ? std::string() : IdentifyFirmware(ToPath(m_firmwarePath), m_appDir / "FW");
+    // Opened exclusively first: an interrupted change is undone before anything is read, and a file
+    // that cannot be opened says why (the failure's box) instead of reading as unsupported.
+    m_firmwareId = {};
+    std::string version;
+    if (!m_firmwarePath.isEmpty()) {
+        const RecognisedFirmware found = RecogniseFirmware(ToPath(m_firmwarePath), m_appDir / "FW");
+        if (found.Recovery.WorthTelling()) {
+            m_prompts.Warn(this, FailureText(RecoveryText(found.Recovery)));
+        }
+        version = found.Identity.Version;
+        m_firmwareId = found.Identity.Id;
+    }
     if (!version.empty()) {
         m_firmwareVersion = version;
         m_Label8->setText(Ui(version));
@@ -338,7 +354,9 @@ void TForm1::Button2Click() {
     {
         // Disabled after every Apply, also when the refresh fails.
         const Finally disable([this] { m_Button2->setEnabled(false); });
-        Apply(m_catalogue, ToPath(m_firmwarePath), questions);
+        ApplyOptions options;
+        options.Id = m_firmwareId;
+        Apply(m_catalogue, ToPath(m_firmwarePath), questions, options);
     }
     if (QTreeWidgetItem* node = m_Tree->currentItem()) {
         TreeChange(node);
@@ -381,7 +399,10 @@ void TForm1::Button6Click() {
     if (!FieldNamesLoadedFirmware()) {
         return;
     }
-    m_options->WriteOptions(ToPath(m_firmwarePath));
+    const RecoveryReport recovery = m_options->WriteOptions(ToPath(m_firmwarePath));
+    if (recovery.WorthTelling()) {
+        m_prompts.Warn(this, FailureText(RecoveryText(recovery)));
+    }
 }
 
 // ---- The window's own commands ----

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "catalogue/catalogue.h"
+#include "firmware/firmware_id.h"
 #include "tree_mirror.h"
 
 class QFrame;
@@ -130,6 +131,7 @@ private:
     TreeMirror m_mirror;
     QString m_firmwarePath;
     std::string m_firmwareVersion;
+    IdentificationBytes m_firmwareId;  // where the recognised version's bytes are
     int32_t m_currentPatch = 0;
     int m_currentRow = -1;
     std::unique_ptr<IniFile> m_iniFile;

@@ -162,14 +162,16 @@ void OptionsPage::Redraw() {
     m_ListO->viewport()->update();
 }
 
-void OptionsPage::WriteOptions(const std::filesystem::path& firmwarePath) {
+RecoveryReport OptionsPage::WriteOptions(const std::filesystem::path& firmwarePath) {
     // An empty list writes nothing, but every option is still read back (through any patch).
     const int32_t listed = ListedPatch();
+    RecoveryReport recovery;
     if (listed >= 0 || !m_catalogue.PatchRecs.empty()) {
-        tessolan::WriteOptions(m_catalogue, firmwarePath, listed >= 0 ? listed : 0, ShownValues());
+        recovery = tessolan::WriteOptions(m_catalogue, firmwarePath, listed >= 0 ? listed : 0, ShownValues());
     }
     m_Button6->setEnabled(false);
     m_ListO->viewport()->update();
+    return recovery;
 }
 
 std::optional<QColor> OptionsPage::RowColor(const QTreeWidgetItem* row) const {

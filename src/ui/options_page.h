@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "firmware/journal.h"
+
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -40,8 +42,9 @@ public:
     // ComboBox1Change: the chosen name becomes the row's shown value; Button6 follows the difference.
     void ComboChange();
     void Redraw();
-    // Button6Click: writes the shown values into the firmware and reads every option back.
-    void WriteOptions(const std::filesystem::path& firmwarePath);
+    // Button6Click: writes the shown values into the firmware and reads every option back; returns
+    // what was found of an interrupted change on the way, for the window to tell.
+    RecoveryReport WriteOptions(const std::filesystem::path& firmwarePath);
     // ListOCustomDrawItem: background by the row's shown value; nothing for the normal background.
     std::optional<QColor> RowColor(const QTreeWidgetItem* row) const;
 

@@ -206,6 +206,23 @@ TEST_F(CatalogueBuildTest, FailuresNameThePatchFileAndLeaveTheRootAlone) {
     }
 }
 
+// A FIFO named like a patch file would hold the build (and the firmware, locked) forever in a
+// plain open; it is a patch file that cannot be read, and the build ends with that failure.
+TEST_F(CatalogueBuildTest, AFifoAmongThePatchFilesEndsTheBuildAtOnce) {
+    Patch("a.smp", Info("A") + Block("FW1"));
+    if (!test::MakeFifo(m_patches / "b.smp")) GTEST_SKIP() << "no FIFOs here";
+    Patch("c.smp", Info("C") + Block("FW1"));
+    try {
+        Build();
+        ADD_FAILURE() << "no failure";
+    } catch (const TessolanError& e) {
+        EXPECT_EQ(std::string(e.what()), "File access denied\n" + (m_patches / "b.smp").string());
+    }
+    EXPECT_EQ(m_cat.PatchRecs.size(), 2u);
+    ExpectRootAlone();
+    ExpectFirmwareClosed();
+}
+
 TEST_F(CatalogueBuildTest, AFirmwareThatCannotBeOpenedFailsWithItsOwnText) {
     Patch("a.smp", Info("A") + Block("FW1"));
     m_firmware = m_dir / "missing.cla";

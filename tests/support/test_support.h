@@ -29,4 +29,8 @@ std::string Cp(std::string_view utf8);
 // The text of the exception fn throws; "no error" when it throws none.
 std::string ErrorText(const std::function<void()>& fn);
 
+// Makes a FIFO at path, a special file whose open for reading would wait for a writer. False where
+// the system has none (Windows): the test then has nothing to check.
+bool MakeFifo(const std::filesystem::path& path);
+
 }  // namespace tessolan::test

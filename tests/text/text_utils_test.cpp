@@ -83,6 +83,16 @@ TEST(StrToInt, Table) {
     }
 }
 
+// The message is shown as a C string: a NUL in the text must not cut it short.
+TEST(StrToInt, ANulInTheTextIsShownInTheError) {
+    try {
+        StrToInt(std::string("0x20\0zz", 7));
+        ADD_FAILURE() << "no error";
+    } catch (const ConversionError& e) {
+        EXPECT_STREQ(e.what(), "'0x20\\0zz' is not a valid integer value");
+    }
+}
+
 TEST(Cp1251, RoundTripsEveryByte) {
     std::string all;
     for (int b = 1; b < 256; ++b) all += static_cast<char>(b);

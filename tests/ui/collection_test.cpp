@@ -140,6 +140,7 @@ private slots:
     void emptiedOptionsListHidesTheChooser();
     void optionsApplyWithAnEmptyListWritesNothing();
     void unsupportedFileLeavesNoPageOfTheOldCatalogue();
+    void overwritingTheIdentificationAsksFirst();
 
 private:
     template <class T>
@@ -530,4 +531,22 @@ void CollectionTest::unsupportedFileLeavesNoPageOfTheOldCatalogue() {
 }
 
 QTEST_MAIN(CollectionTest)
+// A patch over the bytes that recognise the firmware asks before Apply writes them; No writes nothing.
+void CollectionTest::overwritingTheIdentificationAsksFirst() {
+    m_app->WriteCp1251(QStringLiteral("Patches/Menu/d_over.smp"),
+                       Patch(QStringLiteral("Поверх"), QStringLiteral("over"), QStringLiteral("Меню"),
+                             QStringLiteral("1.0"), Changes(Nord(0x12, "53", "58"))));
+    m_form->Edit1AfterDialog(m_app->Path(kFirmware));
+    const QByteArray before = m_app->ReadBytes(kFirmware);
+    ClickCheckBox(FindRow(Child<ReportList>("Patches"), QStringLiteral("Поверх")));
+    m_prompts->Answers = {false};
+    QTest::mouseClick(Child<QPushButton>("Button2"), Qt::LeftButton);
+    QCOMPARE(m_prompts->Questions,
+             QStringList{QStringLiteral("Патч \"Поверх\" изменяет байты по смещению 0x12, по которым программа "
+                                        "распознаёт прошивку. После этого прошивка не будет распознана, и отменить "
+                                        "патч программой будет нельзя.\r\nПродолжить?")});
+    QCOMPARE(m_app->ReadBytes(kFirmware), before);
+    QVERIFY(m_prompts->Errors.isEmpty());
+}
+
 #include "collection_test.moc"
