@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "firmware/firmware_file.h"
+#include "firmware/hex_bytes.h"
 #include "fuzz_support.h"
 #include "text/errors.h"
 #include "text/text_utils.h"

@@ -11,6 +11,7 @@
 
 #include "catalogue/catalogue.h"
 #include "firmware/firmware_file.h"
+#include "firmware/hex_bytes.h"
 #include "fuzz_support.h"
 #include "operations/patch_options.h"
 #include "patchdef/patch_reader.h"

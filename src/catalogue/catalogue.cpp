@@ -1,9 +1,7 @@
 #include "catalogue/catalogue.h"
 
-#include <algorithm>
-#include <limits>
-
 #include "firmware/firmware_file.h"
+#include "firmware/hex_bytes.h"
 #include "patchdef/patch_reader.h"
 #include "text/errors.h"
 
@@ -11,13 +9,8 @@ namespace tessolan {
 
 namespace {
 
-// The number of bytes a hex byte text stands for.
-int32_t ByteCount(const std::string& hexText) {
-    return static_cast<int32_t>(std::min<std::size_t>(hexText.size() / 2, std::numeric_limits<int32_t>::max()));
-}
-
 void ReadChange(FirmwareFile& firmware, TChangeRec& change) {
-    change.Current = ReadHexBytes(firmware, change.Offset, ByteCount(change.To));
+    change.Current = ReadHexBytes(firmware, change.Offset, HexByteCount(change.To));
 }
 
 // Keeps only the data blocks written for firmwareVersion (byte for byte), in file order.
@@ -27,6 +20,12 @@ void DropOtherVersions(TPatchRec& patch, const std::string& firmwareVersion) {
 
 }  // namespace
 
+void Catalogue::Clear() {
+    PatchRecs.clear();
+    ObsoleteNode = nullptr;
+    RootNode.reset();
+}
+
 void ReadPresentBytes(FirmwareFile& firmware, TPatchRec& patch) {
     for (TDataRec& block : patch.Data) {
         for (TChangeRec& change : block.Changes) ReadChange(firmware, change);
@@ -34,7 +33,7 @@ void ReadPresentBytes(FirmwareFile& firmware, TPatchRec& patch) {
             for (TChangeRec& change : pack.Changes) ReadChange(firmware, change);
         for (TOptionsType& option : block.Options)
             option.Current = option.Values.empty() ? std::string()
-                                                   : ReadHexBytes(firmware, option.Offset, ByteCount(option.Values.front()));
+                                                   : ReadHexBytes(firmware, option.Offset, HexByteCount(option.Values.front()));
     }
 }
 
@@ -42,10 +41,9 @@ void VerBinChange(Catalogue& catalogue, const std::filesystem::path& firmwarePat
                   const std::string& firmwareVersion, const std::filesystem::path& patchesDir) {
     // The records of an earlier build go together with its tree, so the two never disagree.
     catalogue.Clear();
-    catalogue.Root = std::make_unique<TreeNode>();
-    catalogue.Root->Text = firmwareVersion;
-    catalogue.Root->PatchIndex = kGroupNode;
-    catalogue.RootNode = catalogue.Root.get();
+    catalogue.RootNode = std::make_unique<TreeNode>();
+    catalogue.RootNode->Text = firmwareVersion;
+    catalogue.RootNode->PatchIndex = kGroupNode;
 
     const std::vector<std::filesystem::path> files = ListPatchFiles(patchesDir);
     // Closed by its destructor on every failure below.
@@ -72,7 +70,7 @@ void VerBinChange(Catalogue& catalogue, const std::filesystem::path& firmwarePat
     try {
         BuildPatchTree(catalogue);
     } catch (...) {
-        catalogue.Root->Children.clear();
+        catalogue.RootNode->Children.clear();
         catalogue.ObsoleteNode = nullptr;
         throw;
     }

@@ -1,5 +1,3 @@
-#include <algorithm>
-
 #include "catalogue/catalogue.h"
 #include "text/text_utils.h"
 
@@ -7,11 +5,7 @@ namespace tessolan {
 
 namespace {
 
-// UpperText(To) == UpperText(Current), without copying texts that may hold hundreds of kilobytes.
-bool ChangeIsPresent(const TChangeRec& change) {
-    return std::equal(change.To.begin(), change.To.end(), change.Current.begin(), change.Current.end(),
-                      [](char a, char b) { return UpCaseChar(a) == UpCaseChar(b); });
-}
+bool ChangeIsPresent(const TChangeRec& change) { return EqualNoCase(change.To, change.Current); }
 
 }  // namespace
 

@@ -44,24 +44,7 @@ private:
     std::unique_ptr<Impl> m_impl;
 };
 
-// count bytes at offset as upper-case hex byte text; count <= 0 gives "" after checking the offset.
-std::string ReadHexBytes(FirmwareFile& file, int32_t offset, int32_t count);
-
-// Writes the text's length div 2 bytes at offset. A pair that is not two hex digits throws
-// ConversionError("'$<pair>' ...") after the bytes of the pairs before it were written.
-void WriteHexBytes(FirmwareFile& file, int32_t offset, std::string_view text);
-
 // count raw bytes at offset of the file at path, opened and closed by the call; "" on any failure.
 std::string ReadFileChars(const std::filesystem::path& path, int32_t offset, int32_t count) noexcept;
-
-// Decodes a whole hex byte text (trailing odd digit ignored) without touching any file.
-// Throws ConversionError for the first pair that is not two hex digits.
-std::string DecodeHexBytes(std::string_view text);
-
-// True when every pair of the text (trailing odd digit ignored) is two hex digits.
-bool IsHexByteText(std::string_view text) noexcept;
-
-// Two upper-case hex digits per byte.
-std::string EncodeHexBytes(std::string_view bytes);
 
 }  // namespace tessolan

@@ -79,7 +79,7 @@ void FirmwareFile::Close() {
 }
 
 std::string FirmwareFile::ReadRaw(int32_t offset, int32_t count) {
-    if (!IsOpen()) throw InOutError(103);  // "File not open" in the original numbering
+    if (!IsOpen()) throw InOutError(kErrFileNotOpen);
     CheckReadStart(offset);
     if (count <= 0) return {};
     std::string bytes(static_cast<std::size_t>(count), '\0');
@@ -98,7 +98,7 @@ std::string FirmwareFile::ReadRaw(int32_t offset, int32_t count) {
 }
 
 void FirmwareFile::WriteRaw(int32_t offset, std::string_view bytes) {
-    if (!IsOpen()) throw InOutError(103);
+    if (!IsOpen()) throw InOutError(kErrFileNotOpen);
     CheckOffsetRange(offset, static_cast<int64_t>(bytes.size()));
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -114,21 +114,21 @@ void FirmwareFile::WriteRaw(int32_t offset, std::string_view bytes) {
 }
 
 int64_t FirmwareFile::Size() {
-    if (!IsOpen()) throw InOutError(103);
+    if (!IsOpen()) throw InOutError(kErrFileNotOpen);
     struct stat st {};
     if (::fstat(m_impl->m_fd, &st) != 0) ThrowErrno(errno);
     return static_cast<int64_t>(st.st_size);
 }
 
 void FirmwareFile::Truncate(int64_t size) {
-    if (!IsOpen()) throw InOutError(103);
+    if (!IsOpen()) throw InOutError(kErrFileNotOpen);
     while (::ftruncate(m_impl->m_fd, static_cast<off_t>(size)) != 0)
         if (errno != EINTR) ThrowErrno(errno);
     m_impl->m_dirty = true;
 }
 
 void FirmwareFile::Flush() {
-    if (!IsOpen()) throw InOutError(103);
+    if (!IsOpen()) throw InOutError(kErrFileNotOpen);
     if (!m_impl->m_dirty) return;
     if (::fsync(m_impl->m_fd) != 0) ThrowErrno(errno);
     m_impl->m_dirty = false;

@@ -1,9 +1,3 @@
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <windows.h>
 
 #include <cstdint>
@@ -27,8 +21,6 @@ int CodeForError(DWORD err) noexcept {
 }
 
 [[noreturn]] void ThrowLastError() { throw InOutError(CodeForError(::GetLastError())); }
-
-constexpr int kErrFileNotOpen = 103;
 
 OVERLAPPED At(uint64_t position) {
     OVERLAPPED at{};

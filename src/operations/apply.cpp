@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <limits>
 #include <optional>
 #include <utility>
 
+#include "firmware/hex_bytes.h"
 #include "firmware/journal.h"
 #include "text/text_utils.h"
 #include "text/texts.h"
@@ -20,11 +20,6 @@ void ForEachChange(Block& block, Fn&& fn) {
     for (auto& change : block.Changes) fn(change);
     for (auto& pack : block.Respacks)
         for (auto& change : pack.Changes) fn(change);
-}
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                      [](char x, char y) { return UpCaseChar(x) == UpCaseChar(y); });
 }
 
 // Before an installation: the bytes last read must be the patch's undo data. Only the first data
@@ -60,7 +55,7 @@ WriteUnit DecodePresentRemovals(FirmwareFile& firmware, const TPatchRec& patch, 
     ForEachChange(patch.Data.front(), [&](const TChangeRec& change) {
         std::string current;
         try {
-            current = ReadHexBytes(firmware, change.Offset, static_cast<int32_t>(change.To.size() / 2));
+            current = ReadHexBytes(firmware, change.Offset, HexByteCount(change.To));
         } catch (const InOutError&) {
             return;  // past the end: certainly not present
         }
@@ -96,8 +91,7 @@ std::string Hex(int64_t value) {
 void ReadChanges(FirmwareFile& firmware, TPatchRec& patch) {
     for (TDataRec& block : patch.Data)
         ForEachChange(block, [&](TChangeRec& change) {
-            const auto count = std::min<std::size_t>(change.To.size() / 2, std::numeric_limits<int32_t>::max());
-            change.Current = ReadHexBytes(firmware, change.Offset, static_cast<int32_t>(count));
+            change.Current = ReadHexBytes(firmware, change.Offset, HexByteCount(change.To));
         });
 }
 

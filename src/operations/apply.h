@@ -52,9 +52,9 @@ struct ApplyOptions {
     WriteHook Hook;  // test seam, see WriteJournaled
 };
 
-// The Apply button. The firmware is opened once, exclusively, for the whole Apply; a journal left
-// by an interrupted action is rolled back first and reported. Then, before the first byte, for
-// every pending patch in index order: the undo-data check before an installation (Current against
+// Applies every pending change. The firmware is opened once, exclusively, for the whole Apply; a
+// journal left by an interrupted action is rolled back first and reported. Then, before the first
+// byte, for every pending patch in index order: the undo-data check before an installation (Current against
 // From of the first data block's changes, letter case ignored; a mismatch asks, and No skips the
 // patch, which stays marked), every text decoded, and the question when the patch would overwrite
 // the identification bytes. The patches are then written through one journal (WriteJournaled),
@@ -63,8 +63,7 @@ struct ApplyOptions {
 // left in the file. Failures are reported in index order after the writes. Ends with
 // RefreshInstalled, whose failure propagates (the results are lost; the caller shows the text), as
 // does a journal that cannot be made (nothing written). A firmware that cannot be opened fails
-// every pending patch with its text before the refresh fails too. Afterwards Button2 is disabled
-// whatever happened.
+// every pending patch with its text before the refresh fails too.
 std::vector<PatchApplyResult> Apply(Catalogue& catalogue, const std::filesystem::path& firmwarePath,
                                     ApplyQuestions& questions, const ApplyOptions& options = {});
 

@@ -22,12 +22,7 @@ std::string_view TrimBlanks(std::string_view s) {
 // Names match without regard to case or surrounding blanks; compared in place, since a damaged file
 // may hold a single line of any length.
 bool SameName(std::string_view a, std::string_view b) {
-    a = TrimBlanks(a);
-    b = TrimBlanks(b);
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (UpCaseChar(a[i]) != UpCaseChar(b[i])) return false;
-    return true;
+    return EqualNoCase(TrimBlanks(a), TrimBlanks(b));
 }
 
 // "[name]" gives name; any other line gives nothing.
@@ -180,13 +175,7 @@ bool ParseInteger(std::string_view text, int& value) {
     if (text.empty()) return false;
     int64_t magnitude = 0;
     for (char c : text) {
-        int digit = -1;
-        if (c >= '0' && c <= '9')
-            digit = c - '0';
-        else if (base == 16 && c >= 'a' && c <= 'f')
-            digit = c - 'a' + 10;
-        else if (base == 16 && c >= 'A' && c <= 'F')
-            digit = c - 'A' + 10;
+        const int digit = base == 16 ? HexDigitValue(c) : (c >= '0' && c <= '9' ? c - '0' : -1);
         if (digit < 0) return false;
         magnitude = magnitude * base + digit;
         if (magnitude > int64_t{INT32_MAX} + 1) return false;

@@ -37,6 +37,7 @@ inline constexpr int kErrAccessDenied = 5;
 inline constexpr int kErrSharingViolation = 32;
 inline constexpr int kErrReadBeyondEnd = 100;
 inline constexpr int kErrDiskFull = 101;
+inline constexpr int kErrFileNotOpen = 103;
 inline constexpr int kErrNegativeSeek = 131;  // positioning outside the signed 32-bit range
 
 }  // namespace tessolan

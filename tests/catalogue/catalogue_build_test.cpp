@@ -4,6 +4,7 @@
 
 #include "catalogue/catalogue.h"
 #include "firmware/firmware_file.h"
+#include "firmware/hex_bytes.h"
 #include "support/test_support.h"
 #include "text/errors.h"
 #include "text/texts.h"
@@ -50,7 +51,6 @@ protected:
 
     void ExpectRootAlone() {
         ASSERT_NE(m_cat.RootNode, nullptr);
-        EXPECT_EQ(m_cat.RootNode, m_cat.Root.get());
         EXPECT_EQ(m_cat.RootNode->Text, "FW1");
         EXPECT_EQ(m_cat.RootNode->PatchIndex, kGroupNode);
         EXPECT_TRUE(m_cat.RootNode->Children.empty());

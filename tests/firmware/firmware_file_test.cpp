@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "firmware/hex_bytes.h"
 #include "support/test_support.h"
 #include "support/unprivileged.h"
 #include "text/errors.h"
@@ -11,6 +12,7 @@
 namespace tessolan {
 namespace {
 
+using test::ErrorText;
 using test::ReadFile;
 using test::TempDir;
 using test::WriteFile;
@@ -21,15 +23,6 @@ protected:
     TempDir m_dir;
     std::filesystem::path m_path = m_dir / "fw.cla";
 };
-
-std::string ErrorText(const std::function<void()>& fn) {
-    try {
-        fn();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "no error";
-}
 
 TEST_F(FirmwareFileTest, ReadsUpperCaseHexWithTwoDigitsPerByte) {
     auto file = FirmwareFile::Open(m_path);
@@ -172,14 +165,6 @@ TEST_F(FirmwareFileTest, NoWritePermissionBitMeansReadOnlyEvenForRoot) {
     EXPECT_EQ(ReadFileChars(m_path, 0, 1), "\x0A");
 }
 #endif
-
-TEST(HexBytes, DecodeAndValidate) {
-    EXPECT_EQ(EncodeHexBytes(std::string("\x00\xAB", 2)), "00AB");
-    EXPECT_EQ(DecodeHexBytes("00aBc"), std::string("\x00\xAB", 2));
-    EXPECT_TRUE(IsHexByteText("0aFf1"));
-    EXPECT_FALSE(IsHexByteText("0g"));
-    EXPECT_THROW(DecodeHexBytes("0g"), ConversionError);
-}
 
 }  // namespace
 }  // namespace tessolan

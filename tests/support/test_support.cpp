@@ -81,4 +81,13 @@ bool RunUnprivileged(const std::function<bool()>& fn) {
 #endif
 }
 
+std::string ErrorText(const std::function<void()>& fn) {
+    try {
+        fn();
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "no error";
+}
+
 }  // namespace tessolan::test

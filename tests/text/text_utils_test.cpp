@@ -33,6 +33,21 @@ TEST(CountOccurrences, NonOverlapping) {
     EXPECT_EQ(CountOccurrences("ab", "xabyab"), 2);
 }
 
+TEST(EqualNoCase, ComparesUpperTextsWithoutCopying) {
+    EXPECT_TRUE(EqualNoCase(Cp("ёжик ab12"), Cp("ЁЖИК AB12")));
+    EXPECT_TRUE(EqualNoCase("", ""));
+    EXPECT_FALSE(EqualNoCase("ab", "abc"));  // a prefix is not equal
+    EXPECT_FALSE(EqualNoCase("\xB3", "\xB2"));  // bytes outside the letters compare as they are
+}
+
+TEST(HexDigitValue, BothLetterCasesAndNothingElse) {
+    EXPECT_EQ(HexDigitValue('0'), 0);
+    EXPECT_EQ(HexDigitValue('9'), 9);
+    EXPECT_EQ(HexDigitValue('a'), 10);
+    EXPECT_EQ(HexDigitValue('F'), 15);
+    for (const char c : {'g', 'G', ' ', '$', 'x', '\0', '\xC0'}) EXPECT_EQ(HexDigitValue(c), -1) << int(c);
+}
+
 struct IntCase {
     const char* text;
     bool ok;
