@@ -6,6 +6,7 @@
 #include "analysis/hex_compare.h"
 #include "analysis/written_changes.h"
 #include "firmware/firmware_file.h"
+#include "firmware/hex_bytes.h"
 
 namespace tessolan {
 
