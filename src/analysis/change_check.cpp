@@ -102,7 +102,7 @@ std::vector<int32_t> InstalledWrites::InTheWay(std::size_t self, const TChangeRe
         const int64_t to = std::min(write.End, range.End);
         bool matches = true;
         for (int64_t at = from; at < to && matches; ++at)
-            matches = SameHexByte(write.Change->To, static_cast<std::size_t>(at - write.Begin), present,
+            matches = SameHexByte(write.Change->To.data(), static_cast<std::size_t>(at - write.Begin), present.data(),
                                   static_cast<std::size_t>(at - range.Begin));
         if (matches) patches.push_back(write.Patch);
     }

@@ -47,8 +47,8 @@ enum class ChangeStatus {
 
 enum class PatchState {
     Installed,     // every change of every data block holds its To bytes (the installed-state rule)
-    NotInstalled,  // not installed, and no change holds To bytes that differ from its From bytes
-    Partial,       // not installed, but some change holds To bytes that differ from its From bytes
+    NotInstalled,  // not installed, and no written change holds To bytes that differ from its From
+    Partial,       // not installed, but some written change holds To bytes that differ from its From
 };
 
 ChangeStatus StatusOf(const TChangeRec& change, std::string_view present);

@@ -13,12 +13,13 @@ namespace tessolan {
 namespace {
 
 // One side of a written change: the bytes it writes (To) or the bytes its undo data expect (From).
+// Kept small: a large collection has hundreds of thousands of them.
 struct Span {
     int64_t Begin;
     int64_t End;
+    const char* Text;  // the hex text, 2 * (End - Begin) digits at least
     int32_t Patch;
     bool Writes;  // To rather than From
-    std::string_view Text;
 };
 
 // The first kMaxConflictOffsets offsets of one kind, ascending.
@@ -61,14 +62,17 @@ void CompareOverlap(const Span& a, const Span& b, OffsetList& list) {
 }
 
 std::vector<Span> CollectSpans(const std::vector<TPatchRec>& patches) {
+    std::size_t changes = 0;
+    for (const TPatchRec& patch : patches) ForEachWrittenChange(patch, [&](const TChangeRec&) { ++changes; });
     std::vector<Span> spans;
+    spans.reserve(2 * changes);
     for (std::size_t p = 0; p < patches.size(); ++p) {
         ForEachWrittenChange(patches[p], [&](const TChangeRec& change) {
             const auto patch = static_cast<int32_t>(p);
             const ByteRange to = RangeOf(change.Offset, change.To.size());
-            if (to.End > to.Begin) spans.push_back({to.Begin, to.End, patch, true, change.To});
+            if (to.End > to.Begin) spans.push_back({to.Begin, to.End, change.To.data(), patch, true});
             const ByteRange from = RangeOf(change.Offset, change.From.size());
-            if (from.End > from.Begin) spans.push_back({from.Begin, from.End, patch, false, change.From});
+            if (from.End > from.Begin) spans.push_back({from.Begin, from.End, change.From.data(), patch, false});
         });
     }
     std::sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) { return a.Begin < b.Begin; });

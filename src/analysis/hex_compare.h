@@ -23,14 +23,13 @@ inline bool SameHexText(std::string_view a, std::string_view b) {
 }
 
 // Byte i of one hex byte text equals byte j of another, letter case ignored; both must exist.
-inline bool SameHexByte(std::string_view a, std::size_t i, std::string_view b, std::size_t j) {
+inline bool SameHexByte(const char* a, std::size_t i, const char* b, std::size_t j) {
     return SameChar(a[2 * i], b[2 * j]) && SameChar(a[2 * i + 1], b[2 * j + 1]);
 }
 
 // Bytes [i, i + count) of one hex byte text equal bytes [j, j + count) of another as written.
-inline bool SameHexBytesAsWritten(std::string_view a, std::size_t i, std::string_view b, std::size_t j,
-                                  std::size_t count) {
-    return count == 0 || std::memcmp(a.data() + 2 * i, b.data() + 2 * j, 2 * count) == 0;
+inline bool SameHexBytesAsWritten(const char* a, std::size_t i, const char* b, std::size_t j, std::size_t count) {
+    return count == 0 || std::memcmp(a + 2 * i, b + 2 * j, 2 * count) == 0;
 }
 
 // Every character of the text is a hexadecimal digit (either case).

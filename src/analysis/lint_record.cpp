@@ -105,7 +105,8 @@ bool Differ(const Placed& a, const Placed& b, bool to) {
     const int64_t end = std::min({a.Range.End, b.Range.End, RangeOf(a.Change->Offset, x.size()).End,
                                   RangeOf(b.Change->Offset, y.size()).End});
     for (int64_t at = from; at < end; ++at)
-        if (!SameHexByte(x, static_cast<std::size_t>(at - a.Range.Begin), y, static_cast<std::size_t>(at - b.Range.Begin)))
+        if (!SameHexByte(x.data(), static_cast<std::size_t>(at - a.Range.Begin), y.data(),
+                         static_cast<std::size_t>(at - b.Range.Begin)))
             return true;
     return false;
 }
@@ -197,7 +198,7 @@ const ByteRange* OverIdentification(int32_t offset, std::string_view hexText, co
     const ByteRange range = RangeOf(offset, hexText.size());
     for (const ByteRange& id : firmware.Identification)
         for (int64_t at = std::max(range.Begin, id.Begin); at < std::min(range.End, id.End); ++at)
-            if (!SameHexByte(hexText, static_cast<std::size_t>(at - range.Begin), firmware.IdHex,
+            if (!SameHexByte(hexText.data(), static_cast<std::size_t>(at - range.Begin), firmware.IdHex.data(),
                              static_cast<std::size_t>(at - id.Begin)))
                 return &id;
     return nullptr;
