@@ -96,8 +96,7 @@ void BM_TreePasses(benchmark::State& state) {
     for (auto _ : state) {
         Catalogue cat;
         cat.PatchRecs = records;
-        cat.Root = std::make_unique<TreeNode>();
-        cat.RootNode = cat.Root.get();
+        cat.RootNode = std::make_unique<TreeNode>();
         state.SetIterationTime(Seconds([&] { BuildPatchTree(cat); }));
     }
 }

@@ -79,7 +79,9 @@ Workbench& TheWorkbench() {
 class AnswerYes : public ApplyQuestions {
 public:
     bool AskContinueInstall(const std::string&) override { return true; }
+    bool AskOverwriteIdentification(const std::string&) override { return true; }
     void ReportFailure(const std::string&) override { ++Failures; }
+    void ReportRecovery(const RecoveryReport&) override {}
     int Failures = 0;
 };
 

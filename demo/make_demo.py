@@ -6,7 +6,10 @@ Everything here is made by this script; a fixed seed keeps every byte the same f
 The patch files take their unpatched bytes ("from") from the generated firmware, so installing and
 then removing a demo patch gives back the firmware byte for byte. Two patches break that on purpose:
 one is already installed in the shipped firmware, and one carries undo data that differs from the
-firmware (so the program asks before installing it)."""
+firmware (so the program asks before installing it). Two patches write the same bytes with
+different values (so `tessolan-cli conflicts` finds them), and one of those is half installed in the
+shipped firmware (a partial patch). demo/lint-examples/ is a small program folder of its own whose
+patch files have the faults `tessolan-cli lint` finds; it lies outside Patches/, so the demo builds."""
 import argparse
 import os
 import random
@@ -259,6 +262,12 @@ PATCHES = [
          group="Система", version="2.1", authors=["Lis"],
          description="Пункт меню &apos;Таймер сна&apos; выключает плеер через заданное время.",
          changes=[(0x30C00, "3C200000")]),
+    dict(path="system/usb_fast_charge.smp", title="Быстрая зарядка от USB", id="tsl.usbfastcharge",
+         group="Система", version="1.0", authors=["Lis"], partly_installed=[1], conflicts_with="tsl.usbcharge",
+         description="Больший ток зарядки от USB.\\nПишет те же байты, что и &quot;Зарядка от USB без драйвера&quot;, "
+                     "но другие: два патча конфликтуют. Второе изменение уже есть в демо-прошивке, первого нет: "
+                     "патч установлен частично.",
+         changes=[(0x30800, "0220"), (0x30840, "FF00")]),
     dict(path="system/engineer_menu.smp", title="Инженерное меню", id="tsl.engmenu",
          group="Система", version="1.0", authors=["Kvant"],
          description="Открывает инженерное меню и переводит его пункты на русский язык.",
@@ -342,7 +351,10 @@ def byte_ranges(p):
 
 
 def check_layout():
-    """Every byte range lies inside the firmware; patches overlap only their own other versions."""
+    """Every byte range lies inside the firmware; patches overlap only their own other versions and
+    the one patch they are meant to conflict with."""
+    allowed = {(p["id"], p["conflicts_with"]) for p in PATCHES if "conflicts_with" in p}
+    allowed |= {(b, a) for a, b in allowed}
     spans = [(EXAMPLE_AREA[0], EXAMPLE_AREA[1], "docs example", "docs/patch-files.md")]
     for p in PATCHES:
         for offset, size in byte_ranges(p):
@@ -353,7 +365,7 @@ def check_layout():
         for start2, _end2, pid2, path2 in spans[i + 1:]:
             if start2 >= end:
                 break
-            assert pid == pid2, "overlap: %s and %s at 0x%X" % (path, path2, start2)
+            assert pid == pid2 or (pid, pid2) in allowed, "overlap: %s and %s at 0x%X" % (path, path2, start2)
 
 
 def smp_text(p):
@@ -407,11 +419,58 @@ def smp_text(p):
     return ("\r\n".join(lines) + "\r\n").encode("cp1251")
 
 
-def install_into(firmware, p):
-    """Writes a patch's To bytes, as the program would when installing it."""
-    for offset, to, _frm in p["changes"] + [c for _t, cs in p["respacks"] for c in cs]:
+def install_into(firmware, p, only=None):
+    """Writes a patch's To bytes, as the program would when installing it; with only, just the
+    changes at those positions of its list."""
+    for n, (offset, to, _frm) in enumerate(p["changes"] + [c for _t, cs in p["respacks"] for c in cs]):
+        if only is not None and n not in only:
+            continue
         data = resolve(to, p["embedded"])
         firmware[offset:offset + len(data)] = data
+
+
+# demo/lint-examples: a program folder whose patch files have faults that `tessolan-cli lint` finds.
+LINT_EXAMPLES = {
+    "broken_number.smp": [
+        '<?xml version="1.0" encoding="windows-1251"?>',
+        '<patch version="1.0">',
+        '  <info title="Сломанное смещение" id="tsl.example.broken" group="Примеры" version="1.0">',
+        '  </info>',
+        '  <patchdata firmware="%s">' % DEMO_VERSION,
+        '    <changes>',
+        '      <nord offset="0x5C00G" from="00" to="01"/>',
+        '    </changes>',
+        '  </patchdata>',
+        '</patch>',
+    ],
+    "careless.smp": [
+        '<?xml version="1.0" encoding="windows-1251"?>',
+        '<patch version="1.0">',
+        '  <info title="Небрежный патч" id="tsl.example.careless" group="Примеры" version="0.1">',
+        '  </info>',
+        '  <patchdata firmware="%s">' % DEMO_VERSION,
+        '    <changes>',
+        '      <nord offset="0x5C000" from="0102" to="0A0B0C"/>',
+        '      <nord offset="0x5C010" from="" to="00BF"/>',
+        '      <nord offset="0x5C011" from="AA" to="70"/>',
+        '      <nord offset="0x5FFFF" from="0000" to="0101"/>',
+        '      <nord offset="0x200" from="54" to="58"/>',
+        '    </changes>',
+        '    <options>',
+        '      <list title="Яркость" offset="0x5C100" values="Низкая=10;Высокая=2000"/>',
+        '    </options>',
+        '  </patchdata>',
+        '</patch>',
+    ],
+}
+
+
+def write_lint_examples(out, definition):
+    folder = os.path.join(out, "demo", "lint-examples")
+    shutil.rmtree(folder, ignore_errors=True)
+    write(os.path.join(folder, "FW", "demo.rxt"), definition)
+    for name, lines in LINT_EXAMPLES.items():
+        write(os.path.join(folder, "Patches", name), ("\r\n".join(lines) + "\r\n").encode("cp1251"))
 
 
 def write(path, data):
@@ -431,11 +490,14 @@ def main():
     for p in PATCHES:
         if p.get("installed"):
             install_into(firmware, p)
+        if p.get("partly_installed"):
+            install_into(firmware, p, only=p["partly_installed"])
     write(os.path.join(out, "demo", "demo.cla"), bytes(firmware))
 
     definition = '<firmware name="Tessolan demo phone">\r\n<ident id="%s" idofs="%X" size="%d"/>\r\n' % (
         DEMO_VERSION, ID_OFFSET, len(DEMO_VERSION))
     write(os.path.join(out, "FW", "demo.rxt"), definition.encode("cp1251"))
+    write_lint_examples(out, definition.encode("cp1251"))
 
     patches = os.path.join(out, "Patches")
     for folder in GROUP_FOLDERS:

@@ -4,22 +4,19 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <random>
 #include <string>
 #include <string_view>
 
+#include "fuzz_support.h"
 #include "patchdef/patch_reader.h"
 #include "text/errors.h"
 
 namespace {
 
-constexpr std::string_view kBitmapSeparator{"\0BMP", 4};
+using tessolan::fuzz::FuzzFolder;
+using tessolan::fuzz::WriteBytes;
 
-void WriteBytes(const std::filesystem::path& path, std::string_view bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
+constexpr std::string_view kBitmapSeparator{"\0BMP", 4};
 
 std::string FixedBitmap() {
     // 2 x 1 pixels, 24 bits, pixel data at 54, one row of 6 bytes padded to 8.
@@ -37,38 +34,13 @@ std::string FixedBitmap() {
     return bmp;
 }
 
-// The folder of the patch file and its bitmaps, removed when the process ends.
-class FuzzFolder {
-public:
-    FuzzFolder() {
-        // Memory-backed when available: rewriting the same small files on a disk file system can
-        // force a flush per input.
-        std::error_code ec;
-        const std::filesystem::path base = std::filesystem::is_directory("/dev/shm", ec)
-                                               ? std::filesystem::path("/dev/shm")
-                                               : std::filesystem::temp_directory_path();
-        std::random_device random;
-        m_path = base / ("tessolan_fuzz_" + std::to_string(random()));
-        std::filesystem::create_directories(m_path);
-        WriteBytes(m_path / "fixed.bmp", FixedBitmap());
-    }
-    ~FuzzFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(m_path, ec);
-    }
-    FuzzFolder(const FuzzFolder&) = delete;
-    FuzzFolder& operator=(const FuzzFolder&) = delete;
-    const std::filesystem::path& Path() const { return m_path; }
-
-private:
-    std::filesystem::path m_path;
-};
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const std::string_view input(reinterpret_cast<const char*>(data), size);
     static const FuzzFolder fuzzFolder;
+    static const bool fixedWritten = (WriteBytes(fuzzFolder / "fixed.bmp", FixedBitmap()), true);
+    (void)fixedWritten;
     const std::filesystem::path& folder = fuzzFolder.Path();
     const std::size_t separator = input.find(kBitmapSeparator);
     std::error_code ec;

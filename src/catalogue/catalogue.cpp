@@ -18,14 +18,19 @@ namespace {
 
 }  // namespace
 
+void Catalogue::Clear() {
+    PatchRecs.clear();
+    ObsoleteNode = nullptr;
+    RootNode.reset();
+}
+
 void VerBinChange(Catalogue& catalogue, const std::filesystem::path& firmwarePath,
                   const std::string& firmwareVersion, const std::filesystem::path& patchesDir, unsigned threads) {
     // The records of an earlier build go together with its tree, so the two never disagree.
     catalogue.Clear();
-    catalogue.Root = std::make_unique<TreeNode>();
-    catalogue.Root->Text = firmwareVersion;
-    catalogue.Root->PatchIndex = kGroupNode;
-    catalogue.RootNode = catalogue.Root.get();
+    catalogue.RootNode = std::make_unique<TreeNode>();
+    catalogue.RootNode->Text = firmwareVersion;
+    catalogue.RootNode->PatchIndex = kGroupNode;
 
     // Opened before the patch files are listed, as the files are read while they are listed; the
     // listing itself neither fails nor touches the firmware. Closed by its destructor on every
@@ -51,7 +56,7 @@ void VerBinChange(Catalogue& catalogue, const std::filesystem::path& firmwarePat
     try {
         BuildPatchTree(catalogue);
     } catch (...) {
-        catalogue.Root->Children.clear();
+        catalogue.RootNode->Children.clear();
         catalogue.ObsoleteNode = nullptr;
         throw;
     }

@@ -20,8 +20,7 @@ class FirmwareFile;
 // The patches loaded for one recognised firmware and the tree built from them. The window owns one.
 struct Catalogue {
     std::vector<TPatchRec> PatchRecs;
-    std::unique_ptr<TreeNode> Root;  // owns the whole tree; null when the tree is empty
-    TreeNode* RootNode = nullptr;
+    std::unique_ptr<TreeNode> RootNode;  // owns the whole tree; null when the tree is empty
     TreeNode* ObsoleteNode = nullptr;
 
     void Clear();  // empties the catalogue and the tree

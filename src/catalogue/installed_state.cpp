@@ -4,7 +4,6 @@ namespace tessolan {
 
 namespace {
 
-// UpperText(To) == UpperText(Current), without copying texts that may hold hundreds of kilobytes.
 bool ChangeIsPresent(const TChangeRec& change) { return EqualNoCase(change.To, change.Current); }
 
 }  // namespace

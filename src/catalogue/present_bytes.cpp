@@ -8,6 +8,7 @@
 
 #include "catalogue/catalogue.h"
 #include "firmware/firmware_file.h"
+#include "firmware/hex_bytes.h"
 #include "text/errors.h"
 
 namespace tessolan {

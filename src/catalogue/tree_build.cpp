@@ -27,13 +27,6 @@ void AddPatchNode(TreeNode& parent, TPatchRec& patch, int32_t index, bool withOp
 
 }  // namespace
 
-void Catalogue::Clear() {
-    PatchRecs.clear();
-    ObsoleteNode = nullptr;
-    RootNode = nullptr;
-    Root.reset();
-}
-
 void BuildPatchTree(Catalogue& catalogue) {
     TreeNode& root = *catalogue.RootNode;
     const std::vector<bool> obsolete = FindObsoletePatches(catalogue.PatchRecs);

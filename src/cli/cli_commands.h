@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -11,6 +12,8 @@ class App;
 
 namespace tessolan {
 struct Catalogue;
+struct FirmwareIdentity;
+struct RecoveryReport;
 }
 
 namespace tessolan::cli {
@@ -22,6 +25,8 @@ inline constexpr int kExitUsage = 2;
 inline constexpr int kExitNotRecognised = 3;
 inline constexpr int kExitParseFailed = 4;
 inline constexpr int kExitNotAllDone = 5;
+inline constexpr int kExitConflicts = 6;
+inline constexpr int kExitLintErrors = 7;
 
 // State shared by the subcommands: the program folder (FW/, Patches/) and the chosen command's result.
 struct Context {
@@ -37,18 +42,29 @@ void RegisterIdentify(CLI::App& app, Context& ctx);
 void RegisterParse(CLI::App& app, Context& ctx);
 void RegisterCatalogueCommands(CLI::App& app, Context& ctx);  // list, tree
 void RegisterOperationCommands(CLI::App& app, Context& ctx);  // install, remove, options
+void RegisterCheck(CLI::App& app, Context& ctx);
+void RegisterConflicts(CLI::App& app, Context& ctx);
+void RegisterLint(CLI::App& app, Context& ctx);
 
 // Adds --app-dir to a subcommand.
 void AddAppDirOption(CLI::App& sub, Context& ctx);
 
-// Recognises the firmware or prints the warning (exit 3); returns the version or "" on failure,
-// with ctx.ExitCode set. Failures print their text on stderr and set exit 1.
-std::string RecogniseOrReport(const std::filesystem::path& firmware, Context& ctx);
+// The first step of every command that names a firmware: opens it exclusively, undoes an
+// interrupted change (one line on stderr says so, and the command goes on) and recognises it.
+// False, with ctx.ExitCode set, when the file cannot be opened or a definition cannot be read (the
+// failure's text, exit 1) or no definition matches (the warning, exit 3).
+bool RecogniseOrReport(const std::filesystem::path& firmware, Context& ctx, FirmwareIdentity& identity);
 
-// Opens the firmware once (so a file held by another program fails with its sharing-violation text
-// instead of reading as unrecognised), recognises it and builds the catalogue. False, with the
-// message printed and ctx.ExitCode set, when any step fails.
-bool LoadCatalogue(const std::filesystem::path& firmware, Context& ctx, Catalogue& catalogue, std::string& version);
+// RecogniseOrReport, then the catalogue build. False, with the message printed and ctx.ExitCode
+// set, when any step fails.
+bool LoadCatalogue(const std::filesystem::path& firmware, Context& ctx, Catalogue& catalogue, FirmwareIdentity& identity);
+
+// What the recovery found, as one English line for stderr; "" when there is nothing to tell.
+std::string RecoveryLine(const RecoveryReport& report);
+
+// A patch named by its index, its Id (letter case ignored) or its Title; -1 after printing the
+// candidates when none or several match.
+int32_t FindPatch(const Catalogue& catalogue, const std::string& name);
 
 // Windows-1251 text as UTF-8 for output.
 std::string Out(const std::string& cp1251);

@@ -4,8 +4,10 @@
 #include <iostream>
 #include <memory>
 
+#include "analysis_json.h"
 #include "catalogue/catalogue.h"
 #include "cli_commands.h"
+#include "firmware/firmware_id.h"
 #include "text/text_utils.h"
 #include "patch_json.h"
 
@@ -20,12 +22,15 @@ struct CatalogueArgs {
 
 void PrintList(const CatalogueArgs& args, const std::string& version, const Catalogue& catalogue) {
     const std::vector<bool> obsolete = FindObsoletePatches(catalogue.PatchRecs);
+    const std::vector<PatchSummary> summaries = SummarizeCatalogue(catalogue);
     if (args.Json) {
+        const auto partners = ConflictPartners(FindConflicts(catalogue.PatchRecs), catalogue.PatchRecs.size());
         nlohmann::json patches = nlohmann::json::array();
         for (std::size_t i = 0; i < catalogue.PatchRecs.size(); ++i) {
             nlohmann::json record = PatchToJson(catalogue.PatchRecs[i]);
             record["index"] = i;
             record["obsolete"] = static_cast<bool>(obsolete[i]);
+            AddAnalysis(record, summaries[i], partners[i]);
             patches.push_back(std::move(record));
         }
         const nlohmann::json out{{"firmware", args.Firmware}, {"version", Out(version)}, {"patches", patches}};
@@ -34,7 +39,7 @@ void PrintList(const CatalogueArgs& args, const std::string& version, const Cata
     }
     for (std::size_t i = 0; i < catalogue.PatchRecs.size(); ++i) {
         const TPatchRec& p = catalogue.PatchRecs[i];
-        std::cout << i << '\t' << (p.Installed ? "yes" : "no") << '\t' << (obsolete[i] ? "yes" : "no") << '\t'
+        std::cout << i << '\t' << ListStateColumn(summaries[i]) << '\t' << (obsolete[i] ? "yes" : "no") << '\t'
                   << Out(p.Group) << '\t' << Out(p.Title) << '\t' << Out(p.Version) << '\n';
     }
 }
@@ -68,15 +73,16 @@ void RegisterCatalogueCommands(CLI::App& app, Context& ctx) {
                             "group, title, version", listArgs, ctx)
         ->callback([&ctx] {
             Catalogue catalogue;
-            std::string version;
-            if (LoadCatalogue(PathFromText(listArgs.Firmware), ctx, catalogue, version)) PrintList(listArgs, version, catalogue);
+            FirmwareIdentity identity;
+            if (LoadCatalogue(PathFromText(listArgs.Firmware), ctx, catalogue, identity))
+                PrintList(listArgs, identity.Version, catalogue);
         });
 
     AddCommand(app, "tree", "Build the catalogue for the firmware and print the patch tree", treeArgs, ctx)
         ->callback([&ctx] {
             Catalogue catalogue;
-            std::string version;
-            if (!LoadCatalogue(PathFromText(treeArgs.Firmware), ctx, catalogue, version)) return;
+            FirmwareIdentity identity;
+            if (!LoadCatalogue(PathFromText(treeArgs.Firmware), ctx, catalogue, identity)) return;
             if (treeArgs.Json)
                 std::cout << NodeToJson(*catalogue.RootNode).dump(2) << '\n';
             else

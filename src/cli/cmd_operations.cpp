@@ -9,6 +9,8 @@
 #include "catalogue/catalogue.h"
 #include "cli_commands.h"
 #include "firmware/firmware_file.h"
+#include "firmware/firmware_id.h"
+#include "firmware/journal.h"
 #include "operations/apply.h"
 #include "operations/patch_options.h"
 #include "text/text_utils.h"
@@ -21,8 +23,8 @@ std::string Describe(const Catalogue& catalogue, std::size_t index) {
     return "[" + std::to_string(index) + "] " + Out(catalogue.PatchRecs[index].Title);
 }
 
-// A patch named by its index, its Id (letter case ignored) or its Title; -1 after printing the
-// candidates when none or several match.
+}  // namespace
+
 int32_t FindPatch(const Catalogue& catalogue, const std::string& name) {
     const std::string text = Utf8ToCp1251(name);
     const std::string upper = UpperText(text);
@@ -45,21 +47,24 @@ int32_t FindPatch(const Catalogue& catalogue, const std::string& name) {
     return -1;
 }
 
-// The undo-data question answered by --force, printed so the user sees what was decided.
+namespace {
+
+// The questions answered by --force, printed so the user sees what was decided.
 class CliQuestions : public ApplyQuestions {
 public:
     explicit CliQuestions(bool force) : m_force(force) {}
-    bool AskContinueInstall(const std::string& text) override {
+    bool AskContinueInstall(const std::string& text) override { return Answer(text); }
+    bool AskOverwriteIdentification(const std::string& text) override { return Answer(text); }
+    void ReportFailure(const std::string&) override {}  // each result is printed after the Apply
+    void ReportRecovery(const RecoveryReport& report) override { std::cerr << RecoveryLine(report) << '\n'; }
+
+private:
+    bool Answer(const std::string& text) const {
         std::string shown = Out(text);
         for (auto pos = shown.find("\r\n"); pos != std::string::npos; pos = shown.find("\r\n", pos)) shown.erase(pos, 1);
         std::cout << shown << (m_force ? " Yes (--force)\n" : " No (use --force to answer Yes)\n");
         return m_force;
     }
-    void ReportFailure(const std::string& text) override { Reports.push_back(text); }
-
-    std::vector<std::string> Reports;
-
-private:
     bool m_force;
 };
 
@@ -71,8 +76,8 @@ struct ApplyArgs {
 
 void RunApply(const ApplyArgs& args, bool install, Context& ctx) {
     Catalogue catalogue;
-    std::string version;
-    if (!LoadCatalogue(PathFromText(args.Firmware), ctx, catalogue, version)) return;
+    FirmwareIdentity identity;
+    if (!LoadCatalogue(PathFromText(args.Firmware), ctx, catalogue, identity)) return;
 
     std::vector<int32_t> named;
     for (const std::string& name : args.Patches) {
@@ -86,13 +91,20 @@ void RunApply(const ApplyArgs& args, bool install, Context& ctx) {
 
     const char* done = install ? "installed" : "removed";
     std::set<int32_t> toApply;
+    ApplyOptions options;
+    options.Id = identity.Id;
     for (int32_t index : named) {
         TPatchRec& patch = catalogue.PatchRecs[static_cast<std::size_t>(index)];
-        if (patch.Installed == install) {
-            std::cout << "skipped: " << Describe(catalogue, static_cast<std::size_t>(index)) << " (already " << done << ")\n";
-        } else {
+        if (patch.Installed != install) {
             patch.Pending = true;
             toApply.insert(index);
+        } else if (!install && CountPresentChanges(patch) > 0) {
+            // Not installed, yet some of its changes are: those are taken off too.
+            patch.Pending = true;
+            toApply.insert(index);
+            options.RemovePresent.push_back(index);
+        } else {
+            std::cout << "skipped: " << Describe(catalogue, static_cast<std::size_t>(index)) << " (already " << done << ")\n";
         }
     }
 
@@ -100,7 +112,7 @@ void RunApply(const ApplyArgs& args, bool install, Context& ctx) {
     CliQuestions questions(args.Force);
     if (!toApply.empty()) {
         try {
-            results = Apply(catalogue, PathFromText(args.Firmware), questions);
+            results = Apply(catalogue, PathFromText(args.Firmware), questions, options);
         } catch (const std::exception& e) {
             std::cerr << FailureTextToUtf8(e.what()) << '\n';
             ctx.ExitCode = kExitFailure;
@@ -108,17 +120,26 @@ void RunApply(const ApplyArgs& args, bool install, Context& ctx) {
         }
     }
 
+    // Wanted: installed, or removed with none of its changes left present.
+    const auto inWantedState = [&](const TPatchRec& patch) {
+        return patch.Installed == install && (install || CountPresentChanges(patch) == 0);
+    };
     for (const PatchApplyResult& result : results) {
         const auto index = static_cast<std::size_t>(result.PatchIndex);
         const TPatchRec& patch = catalogue.PatchRecs[index];
         switch (result.Outcome) {
         case ApplyOutcome::Written:
             std::cout << done << ": " << Describe(catalogue, index);
-            if (patch.Installed != install) std::cout << " (but the bytes read back do not show it " << done << ")";
+            if (result.PresentChanges >= 0)
+                std::cout << " (was partly installed: " << result.PresentChanges << " of " << result.TotalChanges
+                          << " changes)";
+            if (!inWantedState(patch)) std::cout << " (but the bytes read back do not show it " << done << ")";
             std::cout << '\n';
             break;
         case ApplyOutcome::Skipped:
-            std::cout << "skipped: " << Describe(catalogue, index) << " (undo data differ)\n";
+            std::cout << "skipped: " << Describe(catalogue, index)
+                      << (result.Skip == SkipReason::UndoData ? " (undo data differ)\n"
+                                                              : " (it would overwrite the bytes that identify the firmware)\n");
             break;
         case ApplyOutcome::Failed:
             std::cout << "failed: " << Describe(catalogue, index) << ": " << Out(WriteFailedText(patch)) << ' '
@@ -128,7 +149,7 @@ void RunApply(const ApplyArgs& args, bool install, Context& ctx) {
     }
 
     bool allWanted = true;
-    for (int32_t index : named) allWanted = allWanted && catalogue.PatchRecs[static_cast<std::size_t>(index)].Installed == install;
+    for (int32_t index : named) allWanted = allWanted && inWantedState(catalogue.PatchRecs[static_cast<std::size_t>(index)]);
     ctx.ExitCode = allWanted ? kExitOk : kExitNotAllDone;
 }
 
@@ -137,7 +158,9 @@ void RegisterApply(CLI::App& app, Context& ctx, const char* name, const char* he
     auto args = std::make_shared<ApplyArgs>();
     sub->add_option("FIRMWARE", args->Firmware, "Firmware file")->required();
     sub->add_option("PATCH", args->Patches, "Catalogue index, id or title of a patch")->required();
-    sub->add_flag("--force", args->Force, "Answer Yes when the undo data differ from the firmware");
+    sub->add_flag("--force", args->Force,
+                  "Answer Yes to the questions: undo data that differ from the firmware, a patch over the bytes "
+                  "that identify the firmware");
     AddAppDirOption(*sub, ctx);
     sub->callback([args, install, &ctx] { RunApply(*args, install, ctx); });
 }
@@ -198,8 +221,8 @@ bool ApplySet(const std::vector<TOptionsType>& options, const std::string& set, 
 
 void RunOptions(const OptionsArgs& args, Context& ctx) {
     Catalogue catalogue;
-    std::string version;
-    if (!LoadCatalogue(PathFromText(args.Firmware), ctx, catalogue, version)) return;
+    FirmwareIdentity identity;
+    if (!LoadCatalogue(PathFromText(args.Firmware), ctx, catalogue, identity)) return;
     const int32_t index = FindPatch(catalogue, args.Patch);
     if (index < 0) {
         ctx.ExitCode = kExitUsage;
@@ -216,7 +239,8 @@ void RunOptions(const OptionsArgs& args, Context& ctx) {
             }
         }
         try {
-            WriteOptions(catalogue, PathFromText(args.Firmware), index, shown);
+            const RecoveryReport recovery = WriteOptions(catalogue, PathFromText(args.Firmware), index, shown);
+            if (const std::string line = RecoveryLine(recovery); !line.empty()) std::cerr << line << '\n';
         } catch (const std::exception& e) {
             std::cerr << FailureTextToUtf8(e.what()) << '\n';
             ctx.ExitCode = kExitFailure;

@@ -1,17 +1,12 @@
 #include <CLI/CLI.hpp>
 
+#include <csignal>
 #include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #ifdef _WIN32
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <windows.h>
 #include <shellapi.h>
 #endif
@@ -69,6 +64,12 @@ std::vector<std::string> Utf8Arguments() {
 
 int main(int argc, char** argv) {
     using namespace tessolan::cli;
+#ifndef _WIN32
+    // A file-size limit or a closed output pipe must fail the write with an error we report (and
+    // the journal undoes), not end the program silently half way.
+    std::signal(SIGXFSZ, SIG_IGN);
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
     Context ctx;
     ctx.ExeDir = ExecutableDir(argv[0]);
 
@@ -78,6 +79,9 @@ int main(int argc, char** argv) {
     RegisterParse(app, ctx);
     RegisterCatalogueCommands(app, ctx);
     RegisterOperationCommands(app, ctx);
+    RegisterCheck(app, ctx);
+    RegisterConflicts(app, ctx);
+    RegisterLint(app, ctx);
 
 #ifdef _WIN32
     ::SetConsoleOutputCP(CP_UTF8);  // the commands print UTF-8

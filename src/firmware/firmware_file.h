@@ -16,7 +16,8 @@ namespace tessolan {
 // codes (2 not found, 5 access denied, 32 held by another opener, 100 read beyond end, ...).
 class FirmwareFile {
 public:
-    // Opens an existing file; never creates one.
+    // Opens an existing file; never creates one. A file marked read-only (on POSIX: no write
+    // permission bit at all) is refused with code 5, also for root, who could write it anyway.
     static FirmwareFile Open(const std::filesystem::path& path);
 
     FirmwareFile(FirmwareFile&&) noexcept;
@@ -37,6 +38,12 @@ public:
     std::optional<int64_t> RegularFileSize();
     // Up to count bytes at offset into out; fewer only where the file ends. Throws InOutError.
     std::size_t ReadAt(int64_t offset, char* out, std::size_t count);
+    // The file's length in bytes.
+    int64_t Size();
+    // Cuts the file to size bytes (a put-back of bytes that extended it).
+    void Truncate(int64_t size);
+    // Flushes the bytes written so far to disk.
+    void Flush();
 
     class Impl;
 
@@ -44,13 +51,6 @@ private:
     explicit FirmwareFile(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> m_impl;
 };
-
-// count bytes at offset as upper-case hex byte text; count <= 0 gives "" after checking the offset.
-std::string ReadHexBytes(FirmwareFile& file, int32_t offset, int32_t count);
-
-// Writes the text's length div 2 bytes at offset. A pair that is not two hex digits throws
-// ConversionError("'$<pair>' ...") after the bytes of the pairs before it were written.
-void WriteHexBytes(FirmwareFile& file, int32_t offset, std::string_view text);
 
 // One range of a batch read: Count bytes at Offset.
 struct FirmwareRange {
@@ -81,15 +81,5 @@ void ReadRanges(FirmwareFile& file, std::span<const FirmwareRange> ranges, std::
 
 // count raw bytes at offset of the file at path, opened and closed by the call; "" on any failure.
 std::string ReadFileChars(const std::filesystem::path& path, int32_t offset, int32_t count) noexcept;
-
-// Decodes a whole hex byte text (trailing odd digit ignored) without touching any file.
-// Throws ConversionError for the first pair that is not two hex digits.
-std::string DecodeHexBytes(std::string_view text);
-
-// True when every pair of the text (trailing odd digit ignored) is two hex digits.
-bool IsHexByteText(std::string_view text) noexcept;
-
-// Two upper-case hex digits per byte.
-std::string EncodeHexBytes(std::string_view bytes);
 
 }  // namespace tessolan

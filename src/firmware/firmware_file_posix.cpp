@@ -56,6 +56,10 @@ FirmwareFile FirmwareFile::Open(const std::filesystem::path& path) {
     const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0) ThrowErrno(errno);
     auto impl = std::make_unique<Impl>(fd);
+    // The user's read-only mark holds for root too, as the read-only attribute does on Windows.
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) ThrowErrno(errno);
+    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) throw InOutError(kErrAccessDenied);
     // No sharing: a second opener, in this process or another, is refused like on Windows.
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) ThrowErrno(errno);
     return FirmwareFile(std::move(impl));
@@ -75,8 +79,8 @@ void FirmwareFile::Close() {
 }
 
 std::string FirmwareFile::ReadRaw(int32_t offset, int32_t count) {
-    if (!IsOpen()) throw InOutError(103);  // "File not open" in the original numbering
-    CheckOffsetRange(offset, count);
+    if (!IsOpen()) throw InOutError(kErrFileNotOpen);
+    CheckReadStart(offset);
     if (count <= 0) return {};
     std::string bytes(static_cast<std::size_t>(count), '\0');
     std::size_t done = 0;
@@ -94,7 +98,7 @@ std::string FirmwareFile::ReadRaw(int32_t offset, int32_t count) {
 }
 
 void FirmwareFile::WriteRaw(int32_t offset, std::string_view bytes) {
-    if (!IsOpen()) throw InOutError(103);
+    if (!IsOpen()) throw InOutError(kErrFileNotOpen);
     CheckOffsetRange(offset, static_cast<int64_t>(bytes.size()));
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -110,7 +114,7 @@ void FirmwareFile::WriteRaw(int32_t offset, std::string_view bytes) {
 }
 
 std::optional<int64_t> FirmwareFile::RegularFileSize() {
-    if (!IsOpen()) throw InOutError(103);
+    if (!IsOpen()) throw InOutError(kErrFileNotOpen);
     struct stat st {};
     if (::fstat(m_impl->m_fd, &st) != 0) ThrowErrno(errno);
     if (!S_ISREG(st.st_mode)) return std::nullopt;
@@ -118,7 +122,7 @@ std::optional<int64_t> FirmwareFile::RegularFileSize() {
 }
 
 std::size_t FirmwareFile::ReadAt(int64_t offset, char* out, std::size_t count) {
-    if (!IsOpen()) throw InOutError(103);
+    if (!IsOpen()) throw InOutError(kErrFileNotOpen);
     std::size_t done = 0;
     while (done < count) {
         const ssize_t n = ::pread(m_impl->m_fd, out + done, count - done, static_cast<off_t>(offset) + static_cast<off_t>(done));
@@ -130,6 +134,27 @@ std::size_t FirmwareFile::ReadAt(int64_t offset, char* out, std::size_t count) {
         done += static_cast<std::size_t>(n);
     }
     return done;
+}
+
+int64_t FirmwareFile::Size() {
+    if (!IsOpen()) throw InOutError(kErrFileNotOpen);
+    struct stat st {};
+    if (::fstat(m_impl->m_fd, &st) != 0) ThrowErrno(errno);
+    return static_cast<int64_t>(st.st_size);
+}
+
+void FirmwareFile::Truncate(int64_t size) {
+    if (!IsOpen()) throw InOutError(kErrFileNotOpen);
+    while (::ftruncate(m_impl->m_fd, static_cast<off_t>(size)) != 0)
+        if (errno != EINTR) ThrowErrno(errno);
+    m_impl->m_dirty = true;
+}
+
+void FirmwareFile::Flush() {
+    if (!IsOpen()) throw InOutError(kErrFileNotOpen);
+    if (!m_impl->m_dirty) return;
+    if (::fsync(m_impl->m_fd) != 0) ThrowErrno(errno);
+    m_impl->m_dirty = false;
 }
 
 }  // namespace tessolan

@@ -1,9 +1,3 @@
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <windows.h>
 
 #include <algorithm>
@@ -28,8 +22,6 @@ int CodeForError(DWORD err) noexcept {
 }
 
 [[noreturn]] void ThrowLastError() { throw InOutError(CodeForError(::GetLastError())); }
-
-constexpr int kErrFileNotOpen = 103;
 
 OVERLAPPED At(uint64_t position) {
     OVERLAPPED at{};
@@ -78,7 +70,7 @@ void FirmwareFile::Close() {
 
 std::string FirmwareFile::ReadRaw(int32_t offset, int32_t count) {
     if (!IsOpen()) throw InOutError(kErrFileNotOpen);
-    CheckOffsetRange(offset, count);
+    CheckReadStart(offset);
     if (count <= 0) return {};
     std::string bytes(static_cast<std::size_t>(count), '\0');
     std::size_t done = 0;
@@ -113,6 +105,11 @@ void FirmwareFile::WriteRaw(int32_t offset, std::string_view bytes) {
 std::optional<int64_t> FirmwareFile::RegularFileSize() {
     if (!IsOpen()) throw InOutError(kErrFileNotOpen);
     if (::GetFileType(m_impl->m_handle) != FILE_TYPE_DISK) return std::nullopt;
+    return Size();
+}
+
+int64_t FirmwareFile::Size() {
+    if (!IsOpen()) throw InOutError(kErrFileNotOpen);
     LARGE_INTEGER size{};
     if (!::GetFileSizeEx(m_impl->m_handle, &size)) ThrowLastError();
     return static_cast<int64_t>(size.QuadPart);
@@ -133,6 +130,21 @@ std::size_t FirmwareFile::ReadAt(int64_t offset, char* out, std::size_t count) {
         done += got;
     }
     return done;
+}
+
+void FirmwareFile::Truncate(int64_t size) {
+    if (!IsOpen()) throw InOutError(kErrFileNotOpen);
+    FILE_END_OF_FILE_INFO end{};
+    end.EndOfFile.QuadPart = size;
+    if (!::SetFileInformationByHandle(m_impl->m_handle, FileEndOfFileInfo, &end, sizeof end)) ThrowLastError();
+    m_impl->m_dirty = true;
+}
+
+void FirmwareFile::Flush() {
+    if (!IsOpen()) throw InOutError(kErrFileNotOpen);
+    if (!m_impl->m_dirty) return;
+    if (!::FlushFileBuffers(m_impl->m_handle)) ThrowLastError();
+    m_impl->m_dirty = false;
 }
 
 }  // namespace tessolan

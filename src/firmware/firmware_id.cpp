@@ -1,5 +1,7 @@
 #include "firmware/firmware_id.h"
 
+#include <functional>
+
 #include "firmware/firmware_file.h"
 #include "text/directory_listing.h"
 #include "text/errors.h"
@@ -28,9 +30,11 @@ bool EndsWith(const std::string& name, std::string_view tail) {
     return name.size() >= tail.size() && name.compare(name.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-// The version the definition describes when the firmware matches it.
-std::optional<std::string> MatchDefinition(const std::vector<std::string>& lines,
-                                           const std::filesystem::path& firmware) {
+// Reads count raw bytes of the firmware at offset; "" on any failure.
+using ReadChars = std::function<std::string(int32_t offset, int32_t count)>;
+
+// The identity the definition describes when the firmware matches it.
+std::optional<FirmwareIdentity> MatchDefinition(const std::vector<std::string>& lines, const ReadChars& read) {
     std::size_t index = 0;
     std::string id;
     for (; index < lines.size(); ++index) {
@@ -57,13 +61,11 @@ std::optional<std::string> MatchDefinition(const std::vector<std::string>& lines
         return std::nullopt;
     }
     const auto count = static_cast<int32_t>(std::min<std::size_t>(id.size(), INT32_MAX));
-    if (ReadFileChars(firmware, offset, count) != id) return std::nullopt;
-    return id;
+    if (read(offset, count) != id) return std::nullopt;
+    return FirmwareIdentity{id, {offset, count}};
 }
 
-}  // namespace
-
-std::string IdentifyFirmware(const std::filesystem::path& path, const std::filesystem::path& fwDir) {
+FirmwareIdentity Identify(const std::filesystem::path& fwDir, const ReadChars& read) {
     for (const DirEntry& entry : ListDirectory(fwDir)) {
         if (!EndsWith(entry.Name, "rxt") && !EndsWith(entry.Name, "bpf")) continue;
         std::string text;
@@ -72,9 +74,25 @@ std::string IdentifyFirmware(const std::filesystem::path& path, const std::files
         } catch (const InOutError&) {
             throw TessolanError("Cannot open file " + entry.Path.string());
         }
-        if (auto version = MatchDefinition(SplitLines(text), path)) return *version;
+        if (auto identity = MatchDefinition(SplitLines(text), read)) return *identity;
     }
     return {};
+}
+
+}  // namespace
+
+std::string IdentifyFirmware(const std::filesystem::path& path, const std::filesystem::path& fwDir) {
+    return Identify(fwDir, [&](int32_t offset, int32_t count) { return ReadFileChars(path, offset, count); }).Version;
+}
+
+FirmwareIdentity IdentifyFirmware(FirmwareFile& file, const std::filesystem::path& fwDir) {
+    return Identify(fwDir, [&](int32_t offset, int32_t count) {
+        try {
+            return file.ReadRaw(offset, count);
+        } catch (const InOutError&) {
+            return std::string();
+        }
+    });
 }
 
 }  // namespace tessolan

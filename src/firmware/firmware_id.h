@@ -7,6 +7,19 @@
 
 namespace tessolan {
 
+class FirmwareFile;
+
+// Where the firmware carries the identification text that recognised it.
+struct IdentificationBytes {
+    int32_t Offset = 0;
+    int32_t Length = 0;  // 0 for an empty identification text, which matches any firmware
+};
+
+struct FirmwareIdentity {
+    std::string Version;  // "" when no definition matches
+    IdentificationBytes Id;
+};
+
 // The double-quoted value after key in lines[index], key found without regard to case. Not found
 // when the index is past the end, the key is absent, or the line has no opening and closing quote.
 std::optional<std::string> QuotedValueAfter(const std::vector<std::string>& lines, std::size_t index,
@@ -16,5 +29,9 @@ std::optional<std::string> QuotedValueAfter(const std::vector<std::string>& line
 // ending in "rxt" or "bpf", sorted by name without regard to case) whose bytes match; "" when none.
 // An entry with such a name that cannot be read throws TessolanError("Cannot open file <entry>").
 std::string IdentifyFirmware(const std::filesystem::path& path, const std::filesystem::path& fwDir);
+// The same for a firmware the caller holds open, so that a file that cannot be opened is reported
+// by the caller's own open instead of reading as unrecognised. A definition whose bytes cannot be
+// read (past the end of the file) does not match.
+FirmwareIdentity IdentifyFirmware(FirmwareFile& file, const std::filesystem::path& fwDir);
 
 }  // namespace tessolan

@@ -43,7 +43,7 @@ void ReadRanges(FirmwareFile& file, std::span<const FirmwareRange> ranges, std::
     for (const uint32_t i : which) {
         const FirmwareRange& range = ranges[i];
         try {
-            CheckOffsetRange(range.Offset, range.Count);
+            CheckReadStart(range.Offset);
         } catch (const InOutError& e) {
             sink.OnFailure(i, e.Code());
             continue;

@@ -1,25 +1,23 @@
-#include "firmware/firmware_file.h"
+#include "firmware/hex_bytes.h"
 
+#include <algorithm>
+#include <limits>
+
+#include "firmware/firmware_file.h"
 #include "text/errors.h"
+#include "text/text_utils.h"
 
 namespace tessolan {
 
 namespace {
-
-int HexValue(char c) noexcept {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 // Decodes pairs until the first bad one; returns its position or npos.
 std::size_t DecodePrefix(std::string_view text, std::string& out) {
     const std::size_t pairs = text.size() / 2;
     out.reserve(pairs);
     for (std::size_t i = 0; i < pairs; ++i) {
-        const int hi = HexValue(text[2 * i]);
-        const int lo = HexValue(text[2 * i + 1]);
+        const int hi = HexDigitValue(text[2 * i]);
+        const int lo = HexDigitValue(text[2 * i + 1]);
         if (hi < 0 || lo < 0) return 2 * i;
         out += static_cast<char>(hi * 16 + lo);
     }
@@ -31,6 +29,10 @@ std::size_t DecodePrefix(std::string_view text, std::string& out) {
 }
 
 }  // namespace
+
+int32_t HexByteCount(std::string_view text) noexcept {
+    return static_cast<int32_t>(std::min<std::size_t>(text.size() / 2, std::numeric_limits<int32_t>::max()));
+}
 
 std::string EncodeHexBytes(std::string_view bytes) {
     static constexpr char kDigits[] = "0123456789ABCDEF";
@@ -51,7 +53,7 @@ std::string DecodeHexBytes(std::string_view text) {
 
 bool IsHexByteText(std::string_view text) noexcept {
     for (std::size_t i = 0; i + 1 < text.size(); i += 2)
-        if (HexValue(text[i]) < 0 || HexValue(text[i + 1]) < 0) return false;
+        if (HexDigitValue(text[i]) < 0 || HexDigitValue(text[i + 1]) < 0) return false;
     return true;
 }
 
@@ -64,17 +66,6 @@ void WriteHexBytes(FirmwareFile& file, int32_t offset, std::string_view text) {
     const auto bad = DecodePrefix(text, bytes);
     if (!bytes.empty()) file.WriteRaw(offset, bytes);
     if (bad != std::string_view::npos) ThrowBadPair(text, bad);
-}
-
-std::string ReadFileChars(const std::filesystem::path& path, int32_t offset, int32_t count) noexcept {
-    try {
-        FirmwareFile file = FirmwareFile::Open(path);
-        std::string chars = file.ReadRaw(offset, count);
-        file.Close();
-        return chars;
-    } catch (...) {
-        return {};
-    }
 }
 
 }  // namespace tessolan

@@ -1,10 +1,12 @@
 #include "operations/apply.h"
 
 #include <algorithm>
-#include <limits>
+#include <cstdio>
 #include <optional>
 #include <utility>
 
+#include "firmware/hex_bytes.h"
+#include "firmware/journal.h"
 #include "text/errors.h"
 #include "text/text_utils.h"
 #include "text/texts.h"
@@ -32,14 +34,59 @@ bool UndoDataMatches(const TPatchRec& patch) {
 
 // Offset and bytes of every write of a patch, decoded up front so that a text that is not
 // hexadecimal fails the patch before anything is written.
-std::vector<std::pair<int32_t, std::string>> DecodeWrites(const TPatchRec& patch) {
-    std::vector<std::pair<int32_t, std::string>> writes;
+WriteUnit DecodeWrites(const TPatchRec& patch) {
+    WriteUnit writes;
     if (patch.Data.empty()) return writes;
     ForEachChange(patch.Data.front(), [&](const TChangeRec& change) {
         std::string bytes = DecodeHexBytes(patch.Installed ? change.From : change.To);
-        if (!bytes.empty()) writes.emplace_back(change.Offset, std::move(bytes));
+        if (!bytes.empty()) writes.push_back({change.Offset, std::move(bytes)});
     });
     return writes;
+}
+
+bool IsPresent(const TChangeRec& change, const HexText& current) {
+    return EqualNoCase(current, change.To) && !EqualNoCase(change.To, change.From);
+}
+
+// The From bytes of the changes that hold their To bytes in the firmware now.
+WriteUnit DecodePresentRemovals(FirmwareFile& firmware, const TPatchRec& patch, int32_t& present) {
+    WriteUnit writes;
+    present = 0;
+    if (patch.Data.empty()) return writes;
+    ForEachChange(patch.Data.front(), [&](const TChangeRec& change) {
+        HexText current;
+        try {
+            current = HexText::FromBytes(firmware.ReadRaw(change.Offset, HexByteCount(change.To)));
+        } catch (const InOutError&) {
+            return;  // past the end: certainly not present
+        }
+        if (!IsPresent(change, current)) return;
+        ++present;
+        std::string bytes = DecodeHexBytes(change.From);
+        if (!bytes.empty()) writes.push_back({change.Offset, std::move(bytes)});
+    });
+    return writes;
+}
+
+// The first write of the unit that would put other bytes over the identification text, or null.
+const WriteRange* OverwritesIdentification(const WriteUnit& unit, const IdentificationBytes& id,
+                                           const std::string& idBytes) {
+    if (id.Length <= 0 || idBytes.size() != static_cast<std::size_t>(id.Length)) return nullptr;
+    const int64_t idEnd = int64_t{id.Offset} + id.Length;
+    for (const WriteRange& range : unit) {
+        const int64_t from = std::max<int64_t>(range.Offset, id.Offset);
+        const int64_t to = std::min<int64_t>(int64_t{range.Offset} + static_cast<int64_t>(range.Bytes.size()), idEnd);
+        for (int64_t p = from; p < to; ++p)
+            if (range.Bytes[static_cast<std::size_t>(p - range.Offset)] != idBytes[static_cast<std::size_t>(p - id.Offset)])
+                return &range;
+    }
+    return nullptr;
+}
+
+std::string Hex(int64_t value) {
+    char buffer[24];
+    std::snprintf(buffer, sizeof buffer, "%llX", static_cast<unsigned long long>(value));
+    return buffer;
 }
 
 }  // namespace
@@ -52,22 +99,32 @@ std::string WriteFailedText(const TPatchRec& patch) {
     return std::string(texts::kWriteFailedBefore) + patch.Title + std::string(texts::kWriteFailedAfter);
 }
 
-bool WritePatch(FirmwareFile& firmware, const TPatchRec& patch, std::string* failure) {
-    try {
-        for (const auto& [offset, bytes] : DecodeWrites(patch)) firmware.WriteRaw(offset, bytes);
-        return true;
-    } catch (const std::exception& e) {
-        if (failure) *failure = e.what();
-        return false;
-    }
+std::string OverwriteIdentificationText(const TPatchRec& patch, int32_t offset) {
+    return std::string(texts::kIdBytesBefore) + patch.Title + std::string(texts::kIdBytesMiddle) + Hex(offset) +
+           std::string(texts::kIdBytesAfter);
+}
+
+int32_t CountChanges(const TPatchRec& patch) {
+    int32_t count = 0;
+    if (!patch.Data.empty()) ForEachChange(patch.Data.front(), [&](const TChangeRec&) { ++count; });
+    return count;
+}
+
+int32_t CountPresentChanges(const TPatchRec& patch) {
+    int32_t count = 0;
+    if (!patch.Data.empty())
+        ForEachChange(patch.Data.front(), [&](const TChangeRec& change) { count += IsPresent(change, change.Current); });
+    return count;
 }
 
 bool WritePatch(const std::filesystem::path& firmwarePath, const TPatchRec& patch, std::string* failure) {
     try {
-        const auto writes = DecodeWrites(patch);
+        const WriteUnit writes = DecodeWrites(patch);
         FirmwareFile firmware = FirmwareFile::Open(firmwarePath);
-        for (const auto& [offset, bytes] : writes) firmware.WriteRaw(offset, bytes);
+        RecoverFirmware(firmware, firmwarePath);
+        const UnitResult result = WriteJournaled(firmware, firmwarePath, {writes}).front();
         firmware.Close();
+        if (result.Outcome != UnitOutcome::Written) throw TessolanError(UnitFailureText(result));
         return true;
     } catch (const std::exception& e) {
         if (failure) *failure = e.what();
@@ -91,36 +148,95 @@ void RefreshInstalled(Catalogue& catalogue, const std::filesystem::path& firmwar
 }
 
 std::vector<PatchApplyResult> Apply(Catalogue& catalogue, const std::filesystem::path& firmwarePath,
-                                    ApplyQuestions& questions) {
+                                    ApplyQuestions& questions, const ApplyOptions& options) {
     std::vector<PatchApplyResult> results;
     // One exclusive open for the whole Apply, so no other program writes between our patches and
     // the refresh; closed quietly on a failure that leaves here.
     std::optional<FirmwareFile> firmware;
+    std::string openFailure;
+    try {
+        firmware.emplace(FirmwareFile::Open(firmwarePath));
+    } catch (const std::exception& e) {
+        openFailure = e.what();
+    }
+    std::string idBytes;
+    if (firmware) {
+        const RecoveryReport recovery = RecoverFirmware(*firmware, firmwarePath);
+        if (recovery.WorthTelling()) questions.ReportRecovery(recovery);
+        try {
+            idBytes = firmware->ReadRaw(options.Id.Offset, options.Id.Length);
+        } catch (const InOutError&) {
+            // The identification is not where it was: nothing left to protect.
+        }
+    }
+
+    // Everything that can be decided is decided before the first byte is written.
+    std::vector<WriteUnit> units;
+    std::vector<std::size_t> unitOf;  // index into results of each unit
     for (std::size_t i = 0; i < catalogue.PatchRecs.size(); ++i) {
         TPatchRec& patch = catalogue.PatchRecs[i];
         if (!patch.Pending) continue;
         PatchApplyResult& result = results.emplace_back();
         result.PatchIndex = static_cast<int32_t>(i);
-        if (!patch.Installed && !UndoDataMatches(patch) && !questions.AskContinueInstall(UndoMismatchText(patch))) {
+        if (!firmware) {
+            result.Outcome = ApplyOutcome::Failed;
+            result.Failure = openFailure;
+            continue;
+        }
+        const bool removePresent =
+            !patch.Installed && std::find(options.RemovePresent.begin(), options.RemovePresent.end(),
+                                          static_cast<int32_t>(i)) != options.RemovePresent.end();
+        if (!removePresent && !patch.Installed && !UndoDataMatches(patch) &&
+            !questions.AskContinueInstall(UndoMismatchText(patch))) {
             result.Outcome = ApplyOutcome::Skipped;
             continue;
         }
-        bool written = false;
+        WriteUnit unit;
         try {
-            if (!firmware) firmware.emplace(FirmwareFile::Open(firmwarePath));
-            written = WritePatch(*firmware, patch, &result.Failure);
+            if (removePresent) {
+                unit = DecodePresentRemovals(*firmware, patch, result.PresentChanges);
+                result.TotalChanges = CountChanges(patch);
+            } else {
+                unit = DecodeWrites(patch);
+            }
         } catch (const std::exception& e) {
-            result.Failure = e.what();
-        }
-        if (written) {
-            patch.Installed = !patch.Installed;
-            patch.Pending = false;
-            result.Outcome = ApplyOutcome::Written;
-        } else {
             result.Outcome = ApplyOutcome::Failed;
-            questions.ReportFailure(WriteFailedText(patch));
+            result.Failure = e.what();
+            continue;
+        }
+        if (const WriteRange* over = OverwritesIdentification(unit, options.Id, idBytes);
+            over && !questions.AskOverwriteIdentification(OverwriteIdentificationText(patch, over->Offset))) {
+            result.Outcome = ApplyOutcome::Skipped;
+            result.Skip = SkipReason::IdentificationBytes;
+            continue;
+        }
+        units.push_back(std::move(unit));
+        unitOf.push_back(results.size() - 1);
+    }
+
+    // Failures of the new kinds (refused, not put back) say why after the report the user knows.
+    std::vector<bool> explained(results.size(), false);
+    if (firmware && !units.empty()) {
+        const std::vector<UnitResult> written = WriteJournaled(*firmware, firmwarePath, units, options.Hook);
+        for (std::size_t u = 0; u < written.size(); ++u) {
+            PatchApplyResult& result = results[unitOf[u]];
+            result.Failure = UnitFailureText(written[u]);
+            result.Outcome = written[u].Outcome == UnitOutcome::Written ? ApplyOutcome::Written : ApplyOutcome::Failed;
+            explained[unitOf[u]] = written[u].Outcome != UnitOutcome::Written && written[u].Outcome != UnitOutcome::Failed;
         }
     }
+
+    for (std::size_t r = 0; r < results.size(); ++r) {
+        const PatchApplyResult& result = results[r];
+        TPatchRec& patch = catalogue.PatchRecs[static_cast<std::size_t>(result.PatchIndex)];
+        if (result.Outcome == ApplyOutcome::Written) {
+            if (result.PresentChanges < 0) patch.Installed = !patch.Installed;
+            patch.Pending = false;
+        } else if (result.Outcome == ApplyOutcome::Failed) {
+            questions.ReportFailure(WriteFailedText(patch) + (explained[r] ? "\r\n" + result.Failure : std::string()));
+        }
+    }
+
     if (!firmware) firmware.emplace(FirmwareFile::Open(firmwarePath));
     RefreshInstalled(catalogue, *firmware);
     firmware->Close();

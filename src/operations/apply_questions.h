@@ -4,6 +4,8 @@
 
 namespace tessolan {
 
+struct RecoveryReport;
+
 // The questions and reports of an Apply. The window answers with message boxes, the command line
 // with its --force flag, tests with recorded answers. Texts are Windows-1251.
 class ApplyQuestions {
@@ -12,8 +14,14 @@ public:
     // Warning with Yes and No before installing a patch whose undo data differ from the firmware;
     // true (Yes) writes the patch, false skips it.
     virtual bool AskContinueInstall(const std::string& text) = 0;
+    // Warning with Yes and No before a patch writes other bytes over those that recognise the
+    // firmware (afterwards the firmware is no longer recognised); true (Yes) writes the patch.
+    virtual bool AskOverwriteIdentification(const std::string& text) = 0;
     // Error with OK after a patch could not be written.
     virtual void ReportFailure(const std::string& text) = 0;
+    // A leftover journal found when the firmware was opened for the Apply (an action of another
+    // program run was interrupted), and what became of it; Apply goes on.
+    virtual void ReportRecovery(const RecoveryReport& report) = 0;
 };
 
 }  // namespace tessolan

@@ -43,4 +43,9 @@ StateLabel PatchStateLabel(const TPatchRec& patch) {
     return label;
 }
 
+RgbColor PatchRowColor(const TPatchRec& patch) noexcept {
+    if (patch.Pending) return kPendingColor;  // an installed patch marked for removal too
+    return patch.Installed ? kInstalledColor : kNormalColor;
+}
+
 }  // namespace tessolan

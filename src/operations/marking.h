@@ -9,31 +9,32 @@
 
 namespace tessolan {
 
-// One row of the group list as the marking sees it: its patch and its check box.
+// A listed patch as the marking sees it: its index and whether it is ticked (wanted installed).
 struct PatchesRowCheck {
     int32_t PatchIndex = 0;
     bool Checked = false;
 };
 
-// The state the user wants: Installed exclusive-or Pending; the check boxes show it.
+// The state the user wants: Installed exclusive-or Pending; a tick shows it.
 bool WantedState(const TPatchRec& patch) noexcept;
 
-// After a mouse release on a row's check box: every listed row's patch gets Pending when its row's
-// check state differs from Installed, else loses it; patches without a row keep theirs.
-// Returns whether Button2 is enabled: true when some listed row set Pending.
+// Marks from ticks: every listed patch gets Pending when its tick differs from Installed, else
+// loses it; patches not listed keep theirs. Returns true when some listed patch is now pending.
 bool MarkFromChecks(Catalogue& catalogue, std::span<const PatchesRowCheck> rows);
 
-// Inverts Pending of one patch (the state label's click). Returns whether Button2 is enabled:
-// true when any patch of the catalogue is pending.
+// Inverts Pending of one patch. Returns true when any patch of the catalogue is pending afterwards.
 bool InvertPending(Catalogue& catalogue, int32_t patchIndex);
 
 bool AnyPending(const Catalogue& catalogue) noexcept;
 
-// Text (Windows-1251) and font colour of the state label for a patch.
+// The state text (Windows-1251) of a patch and the colour it is written in.
 struct StateLabel {
     std::string Text;
     RgbColor Color;
 };
 StateLabel PatchStateLabel(const TPatchRec& patch);
+
+// The background a listed patch is shown on: pending before installed, normal otherwise.
+RgbColor PatchRowColor(const TPatchRec& patch) noexcept;
 
 }  // namespace tessolan

@@ -4,22 +4,13 @@
 #include <utility>
 
 #include "firmware/firmware_file.h"
+#include "firmware/hex_bytes.h"
 #include "text/text_utils.h"
 #include "text/texts.h"
 
 namespace tessolan {
 
 namespace {
-
-const std::vector<TOptionsType>& OptionsOf(const TPatchRec& patch) {
-    static const std::vector<TOptionsType> kNone;
-    return patch.Data.empty() ? kNone : patch.Data.front().Options;
-}
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                      [](char x, char y) { return UpCaseChar(x) == UpCaseChar(y); });
-}
 
 // Index of the value a shown name stands for: the first equal name; npos when none (or when the
 // patch file gave the name no value).
@@ -32,7 +23,7 @@ std::size_t NamedValue(const TOptionsType& option, const std::string& shown) {
 }  // namespace
 
 std::vector<std::string> OptionsShownValues(const Catalogue& catalogue, int32_t patchIndex) {
-    const auto& options = OptionsOf(catalogue.PatchRecs.at(static_cast<std::size_t>(patchIndex)));
+    const auto options = FirstBlockOptions(catalogue.PatchRecs.at(static_cast<std::size_t>(patchIndex)));
     std::vector<std::string> shown;
     shown.reserve(options.size());
     for (const TOptionsType& option : options) {
@@ -48,7 +39,7 @@ std::vector<std::string> OptionsShownValues(const Catalogue& catalogue, int32_t 
 }
 
 bool OptionsDiffer(const Catalogue& catalogue, int32_t patchIndex, const std::vector<std::string>& shown) {
-    const auto& options = OptionsOf(catalogue.PatchRecs.at(static_cast<std::size_t>(patchIndex)));
+    const auto options = FirstBlockOptions(catalogue.PatchRecs.at(static_cast<std::size_t>(patchIndex)));
     for (std::size_t i = 0; i < shown.size() && i < options.size(); ++i) {
         const std::size_t j = NamedValue(options[i], shown[i]);
         if (j != std::string::npos && !EqualNoCase(options[i].Current, options[i].Values[j])) return true;
@@ -56,11 +47,9 @@ bool OptionsDiffer(const Catalogue& catalogue, int32_t patchIndex, const std::ve
     return false;
 }
 
-void WriteOptions(Catalogue& catalogue, const std::filesystem::path& firmwarePath, int32_t patchIndex,
-                  const std::vector<std::string>& shown) {
-    TPatchRec& patch = catalogue.PatchRecs.at(static_cast<std::size_t>(patchIndex));
-    std::vector<TOptionsType> none;
-    std::vector<TOptionsType>& options = patch.Data.empty() ? none : patch.Data.front().Options;
+RecoveryReport WriteOptions(Catalogue& catalogue, const std::filesystem::path& firmwarePath, int32_t patchIndex,
+                            const std::vector<std::string>& shown, const WriteHook& hook) {
+    const auto options = FirstBlockOptions(catalogue.PatchRecs.at(static_cast<std::size_t>(patchIndex)));
 
     // Every value is decoded before the first write, so a malformed one leaves the file untouched.
     struct RowWrite {
@@ -75,19 +64,24 @@ void WriteOptions(Catalogue& catalogue, const std::filesystem::path& firmwarePat
     }
 
     FirmwareFile firmware = FirmwareFile::Open(firmwarePath);
-    for (const RowWrite& write : writes) {
-        TOptionsType& option = options[write.Option];
-        if (!write.Bytes.empty()) firmware.WriteRaw(option.Offset, write.Bytes);
-        option.Current = option.Values[write.Value];
+    const RecoveryReport recovery = RecoverFirmware(firmware, firmwarePath);
+    WriteUnit unit;
+    for (const RowWrite& write : writes) unit.push_back({options[write.Option].Offset, write.Bytes});
+    const UnitResult result = WriteJournaled(firmware, firmwarePath, {unit}, hook).front();
+    if (result.Outcome != UnitOutcome::Written) {
+        std::string text = UnitFailureText(result);
+        // Said together, so that a rollback found on the way is not lost with the failure.
+        if (recovery.WorthTelling()) text = RecoveryText(recovery) + "\n" + text;
+        throw TessolanError(text);
     }
+    for (const RowWrite& write : writes) options[write.Option].Current = options[write.Option].Values[write.Value];
     for (TPatchRec& each : catalogue.PatchRecs) {
-        if (each.Data.empty()) continue;
-        for (TOptionsType& option : each.Data.front().Options)
-            option.Current = option.Values.empty()
-                                 ? std::string()
-                                 : ReadHexBytes(firmware, option.Offset, static_cast<int32_t>(option.Values.front().size() / 2));
+        for (TOptionsType& option : FirstBlockOptions(each))
+            option.Current = option.Values.empty() ? std::string()
+                                                   : ReadHexBytes(firmware, option.Offset, HexByteCount(option.Values.front()));
     }
     firmware.Close();
+    return recovery;
 }
 
 OptionRowBackground OptionRowColor(const std::string& shown) {

@@ -12,11 +12,12 @@ struct RgbColor {
     friend bool operator==(const RgbColor&, const RgbColor&) = default;
 };
 
-// Row backgrounds shared by the group list and the options list.
-inline constexpr RgbColor kInstalledColor{0xEE, 0xFF, 0xEE};  // light green
-inline constexpr RgbColor kPendingColor{0xFF, 0xCC, 0xCC};    // light red
+// Backgrounds of listed patches and options.
+inline constexpr RgbColor kInstalledColor{0xEE, 0xFF, 0xEE};  // light green: installed, nothing pending
+inline constexpr RgbColor kPendingColor{0xFF, 0xCC, 0xCC};    // light red: a change is pending
+inline constexpr RgbColor kNormalColor{0xF3, 0xF3, 0xF3};     // light grey: not installed, nothing pending
 
-// Font colours of the state label.
+// Colours of the state text.
 inline constexpr RgbColor kInstalledLabelColor{0, 128, 0};
 inline constexpr RgbColor kNotInstalledLabelColor{255, 0, 0};
 

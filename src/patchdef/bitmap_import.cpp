@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <filesystem>
-#include <fstream>
 
 #include "patchdef/icon_pixel_text.h"
 #include "text/directory_listing.h"
 #include "text/errors.h"
 #include "text/path_text.h"
+#include "text/text_file.h"
 #include "text/text_utils.h"
 
 namespace tessolan {
@@ -29,27 +29,8 @@ bool HasBmpExtension(const std::string& name) {
     return name.size() >= 4 && UpperText(std::string_view(name).substr(name.size() - 4)) == ".BMP";
 }
 
-std::ifstream OpenBitmap(const std::string& path, uint64_t& size) {
-    const std::filesystem::path file = PathFromText(path);
-    std::error_code ec;
-    const auto status = std::filesystem::status(file, ec);
-    if (!std::filesystem::exists(status)) throw InOutError(kErrFileNotFound);
-    if (!std::filesystem::is_regular_file(status)) throw InOutError(kErrAccessDenied);
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw InOutError(kErrAccessDenied);
-    in.seekg(0, std::ios::end);
-    const auto end = in.tellg();
-    if (end < 0) throw InOutError(kErrReadBeyondEnd);
-    size = static_cast<uint64_t>(end);
-    in.seekg(0);
-    return in;
-}
-
-void ReadExactly(std::ifstream& in, uint64_t offset, char* out, std::size_t count) {
-    in.clear();
-    in.seekg(static_cast<std::streamoff>(offset));
-    in.read(out, static_cast<std::streamsize>(count));
-    if (static_cast<std::size_t>(in.gcount()) != count) throw InOutError(kErrReadBeyondEnd);
+void ReadExactly(InputFile& in, uint64_t offset, char* out, std::size_t count) {
+    if (in.ReadAt(offset, out, count) != count) throw InOutError(kErrReadBeyondEnd);
 }
 
 int32_t ReadInt32Le(const unsigned char* p) {
@@ -58,7 +39,7 @@ int32_t ReadInt32Le(const unsigned char* p) {
 
 // Bitmap rows are stored bottom-up with each row padded to a multiple of 4 bytes; the text holds the
 // top row first. The padding after the last row need not be in the file.
-std::string DecodePixels(std::ifstream& in, uint64_t fileSize, uint32_t pixelOffset, int32_t width, int32_t height) {
+std::string DecodePixels(InputFile& in, uint64_t fileSize, uint32_t pixelOffset, int32_t width, int32_t height) {
     const uint64_t w = static_cast<uint64_t>(width);
     const uint64_t h = static_cast<uint64_t>(height);
     const uint64_t rowBytes = 3 * w;
@@ -116,13 +97,14 @@ const std::vector<std::string>& BitmapIconCache::SortedBitmaps(const std::string
 }
 
 const std::string* BitmapIconCache::IconText(const std::string& path, int32_t width, int32_t height) {
-    std::ifstream in;
+    std::optional<InputFile> in;
     auto it = m_files.find(path);
     if (it == m_files.end()) {
         Entry entry;
-        in = OpenBitmap(path, entry.FileSize);
+        in = InputFile::Open(PathFromText(path));
+        entry.FileSize = in->Size();
         std::array<unsigned char, kHeaderSize> header{};
-        ReadExactly(in, 0, reinterpret_cast<char*>(header.data()), header.size());
+        ReadExactly(*in, 0, reinterpret_cast<char*>(header.data()), header.size());
         entry.Width = ReadInt32Le(header.data() + 18);
         entry.Height = ReadInt32Le(header.data() + 22);
         entry.PixelOffset = static_cast<uint32_t>(ReadInt32Le(header.data() + 10));
@@ -131,8 +113,8 @@ const std::string* BitmapIconCache::IconText(const std::string& path, int32_t wi
     Entry& entry = it->second;
     if (width <= 0 || height <= 0 || entry.Width != width || entry.Height != height) return nullptr;
     if (!entry.Text) {
-        if (!in.is_open()) in = OpenBitmap(path, entry.FileSize);
-        entry.Text = DecodePixels(in, entry.FileSize, entry.PixelOffset, width, height);
+        if (!in) in = InputFile::Open(PathFromText(path));
+        entry.Text = DecodePixels(*in, entry.FileSize, entry.PixelOffset, width, height);
     }
     return &*entry.Text;
 }

@@ -7,7 +7,7 @@
 #include <ostream>
 #include <stdexcept>
 
-#include "firmware/firmware_file.h"
+#include "firmware/hex_bytes.h"
 #include "text/text_utils.h"
 
 namespace tessolan {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cstdint>
 #include <iosfwd>
 #include <string>
@@ -43,9 +45,18 @@ public:
     std::string substr(std::size_t pos, std::size_t count = std::string::npos) const;
     HexText& operator+=(std::string_view text);
 
+    // Character i of the text (i < size()), as std::string's [] gave it.
+    char operator[](std::size_t i) const noexcept {
+        if (!IsPacked()) return Stored()[i];
+        const auto byte = static_cast<unsigned char>(Stored()[i / 2]);
+        return "0123456789ABCDEF"[i % 2 ? byte & 0x0F : byte >> 4];
+    }
+
     // Stored as the bytes an upper-case text stands for; then Bytes() gives them.
     bool IsPacked() const noexcept { return (m_meta & kPackedBit) != 0; }
     std::string_view Bytes() const noexcept { return IsPacked() ? Stored() : std::string_view{}; }
+    // Stored as written otherwise; then Written() gives its characters.
+    std::string_view Written() const noexcept { return IsPacked() ? std::string_view{} : Stored(); }
 
     // The text compared ordinally, as std::string's == did. Each text has one form, so comparing
     // forms and stored characters is enough.
@@ -58,6 +69,10 @@ public:
 
     // UpperText(a) == UpperText(b): hex digit texts compared without regard to letter case.
     friend bool EqualNoCase(const HexText& a, const HexText& b) noexcept { return EqualIgnoringCase(a, b); }
+    // The number of bytes the text stands for, as HexByteCount gives it for its text.
+    friend int32_t HexByteCount(const HexText& text) noexcept {
+        return static_cast<int32_t>(std::min<std::size_t>(text.size() / 2, INT32_MAX));
+    }
     // The bytes the text stands for, as DecodeHexBytes gives them for its text (ConversionError for
     // the first pair that is not two hex digits).
     friend std::string DecodeHexBytes(const HexText& text) { return text.DecodedBytes(); }

@@ -14,6 +14,7 @@ struct IconRgb {
     uint8_t Red;
     uint8_t Green;
     uint8_t Blue;
+    friend bool operator==(const IconRgb&, const IconRgb&) = default;
 };
 
 // Unpacks the three bytes of one icon pixel; each channel comes back as value * 4 (252 is brightest).

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -83,5 +84,16 @@ struct TPatchRec {
 
     bool operator==(const TPatchRec&) const = default;
 };
+
+// The options of a patch's first data block, the only block every option operation uses; empty
+// when the patch has no data block.
+inline std::span<const TOptionsType> FirstBlockOptions(const TPatchRec& patch) {
+    if (patch.Data.empty()) return {};
+    return patch.Data.front().Options;
+}
+inline std::span<TOptionsType> FirstBlockOptions(TPatchRec& patch) {
+    if (patch.Data.empty()) return {};
+    return patch.Data.front().Options;
+}
 
 }  // namespace tessolan

@@ -60,7 +60,6 @@ private:
         std::size_t Item = kNoIndex;
     };
 
-    TChangeRec* PatchChange();
     TChangeRec* PackChange();
     TResmapRec* IconSet();
     TOptionsType* Option();

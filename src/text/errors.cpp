@@ -2,8 +2,25 @@
 
 namespace tessolan {
 
+namespace {
+
+// what() is a C string: a NUL inside the offending text would end the message there.
+std::string Visible(const std::string& text) {
+    std::string shown;
+    shown.reserve(text.size());
+    for (char c : text) {
+        if (c == '\0')
+            shown += "\\0";
+        else
+            shown += c;
+    }
+    return shown;
+}
+
+}  // namespace
+
 ConversionError::ConversionError(const std::string& text)
-    : TessolanError("'" + text + "' is not a valid integer value") {}
+    : TessolanError("'" + Visible(text) + "' is not a valid integer value") {}
 
 InOutError::InOutError(int code) : TessolanError(TextFor(code)), m_code(code) {}
 

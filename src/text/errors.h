@@ -11,7 +11,7 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// A text that is no valid integer: "'%s' is not a valid integer value".
+// A text that is no valid integer: "'%s' is not a valid integer value", a NUL in the text shown as \0.
 class ConversionError : public TessolanError {
 public:
     explicit ConversionError(const std::string& text);
@@ -37,6 +37,7 @@ inline constexpr int kErrAccessDenied = 5;
 inline constexpr int kErrSharingViolation = 32;
 inline constexpr int kErrReadBeyondEnd = 100;
 inline constexpr int kErrDiskFull = 101;
+inline constexpr int kErrFileNotOpen = 103;
 inline constexpr int kErrNegativeSeek = 131;  // positioning outside the signed 32-bit range
 
 }  // namespace tessolan

@@ -29,9 +29,10 @@ private:
 };
 
 // Reads the whole file at path into buffer and returns true. Returns false, the buffer untouched,
-// when there is no file of that name. A name that exists but cannot be opened, or is not a regular
-// file (a folder, a device, a pipe: opened without waiting for a writer), throws InOutError(5) ("File
-// access denied"); a read that fails or ends before the file's size throws InOutError(100).
+// when there is no file of that name. A name that exists but is not a regular file (a folder, a
+// device, a pipe: opened without waiting for a writer) throws InOutError(5) ("File access denied");
+// one that cannot be opened or read throws the code InputFile gives for the system's reason; a file
+// that ends before the size it had when opened throws InOutError(100).
 bool ReadRegularFile(const std::filesystem::path& path, FileBuffer& buffer);
 // The same for a name in the system's own form, for callers that hold thousands of names.
 bool ReadRegularFile(const std::filesystem::path::value_type* name, FileBuffer& buffer);

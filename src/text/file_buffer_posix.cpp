@@ -6,6 +6,7 @@
 
 #include "text/errors.h"
 #include "text/file_buffer.h"
+#include "text/text_file.h"
 
 namespace tessolan {
 
@@ -33,12 +34,18 @@ bool ReadRegularFile(const std::filesystem::path& path, FileBuffer& buffer) {
 
 bool ReadRegularFile(const std::filesystem::path::value_type* name, FileBuffer& buffer) {
     // Without O_NONBLOCK a pipe's open would wait for a writer that never comes.
-    const Descriptor fd(::open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    int opened = -1;
+    do {
+        opened = ::open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    } while (opened < 0 && errno == EINTR);
+    const Descriptor fd(opened);
     if (fd.Get() < 0) {
-        // What cannot even be looked at counts as missing; what exists but will not open is denied.
+        // What cannot even be looked at counts as missing; what exists but will not open fails
+        // with the system's reason.
+        const int err = errno;
         struct stat st {};
         if (::stat(name, &st) != 0) return false;
-        throw InOutError(kErrAccessDenied);
+        throw InOutError(ReadErrorCode(err));
     }
     struct stat st {};
     if (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) throw InOutError(kErrAccessDenied);
@@ -48,9 +55,12 @@ bool ReadRegularFile(const std::filesystem::path::value_type* name, FileBuffer& 
     std::size_t done = 0;
     while (done < size) {
         const ssize_t n = ::read(fd.Get(), data + done, size - done);
-        if (n < 0 && errno == EINTR) continue;
-        // Cut short or failing: fewer bytes than the file's size could be read.
-        if (n <= 0) throw InOutError(kErrReadBeyondEnd);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            throw InOutError(ReadErrorCode(errno));
+        }
+        // Cut short: the file ends before the size it had when it was opened.
+        if (n == 0) throw InOutError(kErrReadBeyondEnd);
         done += static_cast<std::size_t>(n);
     }
     return true;

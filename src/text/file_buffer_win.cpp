@@ -1,15 +1,10 @@
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <windows.h>
 
 #include <algorithm>
 
 #include "text/errors.h"
 #include "text/file_buffer.h"
+#include "text/text_file.h"
 
 namespace tessolan {
 
@@ -36,13 +31,16 @@ bool ReadRegularFile(const std::filesystem::path& path, FileBuffer& buffer) {
 }
 
 bool ReadRegularFile(const std::filesystem::path::value_type* name, FileBuffer& buffer) {
-    const Handle file(::CreateFileW(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    // Others may go on writing, or replace the file, meanwhile.
+    constexpr DWORD kShared = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    const Handle file(::CreateFileW(name, GENERIC_READ, kShared, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     if (file.Get() == INVALID_HANDLE_VALUE) {
-        // What cannot even be looked at counts as missing; what exists but will not open (a folder
-        // among them) is denied.
+        // What cannot even be looked at counts as missing; what exists but will not open fails with
+        // the system's reason (a folder: access denied).
+        const DWORD err = ::GetLastError();
         if (::GetFileAttributesW(name) == INVALID_FILE_ATTRIBUTES) return false;
-        throw InOutError(kErrAccessDenied);
+        throw InOutError(ReadErrorCode(static_cast<int>(err)));
     }
     LARGE_INTEGER size{};
     if (::GetFileType(file.Get()) != FILE_TYPE_DISK || !::GetFileSizeEx(file.Get(), &size))
@@ -54,8 +52,12 @@ bool ReadRegularFile(const std::filesystem::path::value_type* name, FileBuffer& 
     while (done < total) {
         const auto want = static_cast<DWORD>(std::min<std::size_t>(total - done, 1u << 30));
         DWORD got = 0;
-        // Cut short or failing: fewer bytes than the file's size could be read.
-        if (!::ReadFile(file.Get(), data + done, want, &got, nullptr) || got == 0) throw InOutError(kErrReadBeyondEnd);
+        if (!::ReadFile(file.Get(), data + done, want, &got, nullptr)) {
+            const DWORD err = ::GetLastError();
+            if (err != ERROR_HANDLE_EOF) throw InOutError(ReadErrorCode(static_cast<int>(err)));
+        }
+        // Cut short: the file ends before the size it had when it was opened.
+        if (got == 0) throw InOutError(kErrReadBeyondEnd);
         done += got;
     }
     return true;

@@ -1,26 +1,31 @@
 #include "text/text_file.h"
 
-#include <fstream>
+#include <utility>
 
 #include "text/errors.h"
 
 namespace tessolan {
 
+InputFile::InputFile(InputFile&& other) noexcept
+    : m_handle(std::exchange(other.m_handle, -1)), m_size(other.m_size) {}
+
+InputFile& InputFile::operator=(InputFile&& other) noexcept {
+    if (this != &other) {
+        Close();
+        m_handle = std::exchange(other.m_handle, -1);
+        m_size = other.m_size;
+    }
+    return *this;
+}
+
+InputFile::~InputFile() { Close(); }
+
 std::string ReadWholeFile(const std::filesystem::path& path) {
-    std::error_code ec;
-    const auto status = std::filesystem::status(path, ec);
-    if (!std::filesystem::exists(status)) throw InOutError(kErrFileNotFound);
-    if (std::filesystem::is_directory(status)) throw InOutError(kErrAccessDenied);
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw InOutError(kErrAccessDenied);
+    InputFile file = InputFile::Open(path);
+    if (file.Size() > std::string().max_size()) throw InOutError(kErrAccessDenied);
     // One read of the whole file: patch files with embedded data run to megabytes.
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    if (size < 0) throw InOutError(kErrAccessDenied);
-    in.seekg(0);
-    std::string bytes(static_cast<std::size_t>(size), '\0');
-    in.read(bytes.data(), size);
-    if (in.gcount() != size) throw InOutError(kErrReadBeyondEnd);
+    std::string bytes(static_cast<std::size_t>(file.Size()), '\0');
+    if (file.ReadAt(0, bytes.data(), bytes.size()) != bytes.size()) throw InOutError(kErrReadBeyondEnd);
     return bytes;
 }
 

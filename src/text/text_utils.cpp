@@ -1,5 +1,6 @@
 #include "text/text_utils.h"
 
+#include <algorithm>
 #include <array>
 #include <unordered_map>
 
@@ -36,16 +37,12 @@ int CountOccurrences(std::string_view pattern, std::string_view text) noexcept {
     return count;
 }
 
-namespace {
-
-int HexDigit(char c) noexcept {
+int HexDigitValue(char c) noexcept {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
 }
-
-}  // namespace
 
 int32_t StrToInt(std::string_view text) {
     std::size_t i = 0;
@@ -63,7 +60,7 @@ int32_t StrToInt(std::string_view text) {
         if (digits.empty()) throw ConversionError(std::string(text));
         uint64_t value = 0;
         for (char c : digits) {
-            const int d = HexDigit(c);
+            const int d = HexDigitValue(c);
             if (d < 0) throw ConversionError(std::string(text));
             value = value * 16 + static_cast<uint64_t>(d);
             if (value > 0xFFFFFFFFull) throw ConversionError(std::string(text));
@@ -86,6 +83,11 @@ int32_t StrToInt(std::string_view text) {
     if (negative) value = -value;
     if (value > INT32_MAX) throw ConversionError(std::string(text));
     return static_cast<int32_t>(value);
+}
+
+bool EqualNoCase(std::string_view a, std::string_view b) noexcept {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](char x, char y) { return UpCaseChar(x) == UpCaseChar(y); });
 }
 
 bool LessNoCase(std::string_view a, std::string_view b) noexcept {

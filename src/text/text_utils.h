@@ -22,6 +22,12 @@ int CountOccurrences(std::string_view pattern, std::string_view text) noexcept;
 // Anything else throws ConversionError naming the whole text.
 int32_t StrToInt(std::string_view text);
 
+// UpperText(a) == UpperText(b), without copying either text.
+bool EqualNoCase(std::string_view a, std::string_view b) noexcept;
+
+// The value of one hexadecimal digit in either letter case; -1 for any other character.
+int HexDigitValue(char c) noexcept;
+
 // Case-insensitive ordinal "less" on UpperText, ties broken by the plain bytes, so the order is total.
 bool LessNoCase(std::string_view a, std::string_view b) noexcept;
 

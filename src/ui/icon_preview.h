@@ -1,70 +1,54 @@
 #pragma once
 
-#include <QImage>
 #include <QWidget>
 #include <cstdint>
-#include <string>
+
+#include "icon_surface.h"
+#include "operations/icon_set.h"
 
 class QLabel;
+class QPushButton;
 
 namespace tessolan {
 
 struct Catalogue;
 
-// Image1: a surface whose pixels are set one by one, shown at its own size in the top left corner.
-class IconSurface : public QWidget {
+// The icon page (TabSheet3): one icon set at a time, drawn icon by icon, with its title, size,
+// colour depth and position. What to draw comes from the core's icon-set tool.
+class IconPreview : public QWidget {
     Q_OBJECT
 public:
-    explicit IconSurface(QWidget* parent = nullptr);
+    explicit IconPreview(QWidget* parent = nullptr);
 
-    void Clear();                   // fills the surface with white
-    void Resize(int width, int height);
-    void SetPixel(int x, int y, QColor color);
-    const QImage& Image() const { return m_image; }
+    QPushButton* Button4() const { return m_Button4; }  // ">"
+    QPushButton* Button5() const { return m_Button5; }  // "<"
 
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    QImage m_image;
-};
-
-// The icon preview: one icon set at a time, stepped through icon by icon.
-class IconPreview {
-public:
-    struct Widgets {
-        IconSurface* Image1;
-        QLabel* Label13;
-        QLabel* Label16;
-        QLabel* Label18;
-        QLabel* Label20;
-        QLabel* Label21;
-    };
-
-    explicit IconPreview(const Widgets& widgets);
-
-    // Loads set iconNo of patch p's first data block (its pixels from the last resource-pack change
-    // covering its offset) and draws its first icon. A set of Count 0 becomes 1 in the catalogue
-    // once some pack change exists. A set that no change covers shows an empty surface and "0 / 0".
+    // Loads set iconNo of patch p's first data block and draws its first icon. A set no change
+    // covers shows an empty surface and "0 / 0".
     void LoadSet(Catalogue& catalogue, int32_t p, int32_t iconNo);
-    // Steps to the next icon (wrapping) and draws it; a failing pixel throws ConversionError.
+    // Steps to the next icon (wrapping) and draws it; a failing pixel throws ConversionError after
+    // the pixels before it were drawn, and the labels keep their texts.
     void DrawIcon();
     // The "<" button: one icon back.
     void StepBack();
+    // Fills the surface with its background colour.
+    void ClearSurface();
 
-    std::string IconName;
-    int32_t IconWidth = 0;
-    int32_t IconHeight = 0;
-    uint8_t IconBpp = 0;
-    int32_t IconCount = 0;
-    int32_t IconIndex = 0;
-    std::string IconPixels;
+    const IconSet& State() const { return m_set; }
 
 private:
+    void Draw();
     void ShowLabels();
 
-    Widgets m_w;
-    bool m_covered = false;
+    IconSet m_set;
+    IconSurface* m_Image1;
+    QLabel* m_Label13;
+    QLabel* m_Label16;
+    QLabel* m_Label18;
+    QLabel* m_Label20;
+    QLabel* m_Label21;
+    QPushButton* m_Button4;
+    QPushButton* m_Button5;
 };
 
 }  // namespace tessolan

@@ -10,7 +10,6 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSignalBlocker>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -18,9 +17,11 @@
 #include <exception>
 
 #include "about_form.h"
-#include "app/settings_file.h"
+#include "settings/settings_file.h"
 #include "filename_edit.h"
-#include "firmware/firmware_id.h"
+#include "finally.h"
+#include "firmware/recognise.h"
+#include "group_page.h"
 #include "icon_preview.h"
 #include "mouse_label.h"
 #include "operations/apply.h"
@@ -43,24 +44,17 @@ class PromptQuestions : public ApplyQuestions {
 public:
     PromptQuestions(UserPrompts& prompts, QWidget* parent) : m_prompts(prompts), m_parent(parent) {}
     bool AskContinueInstall(const std::string& text) override { return m_prompts.AskYesNo(m_parent, Ui(text)); }
+    bool AskOverwriteIdentification(const std::string& text) override {
+        return m_prompts.AskYesNo(m_parent, Ui(text));
+    }
     void ReportFailure(const std::string& text) override { m_prompts.Error(m_parent, Ui(text)); }
+    void ReportRecovery(const RecoveryReport& report) override {
+        m_prompts.Warn(m_parent, FailureText(RecoveryText(report)));
+    }
 
 private:
     UserPrompts& m_prompts;
     QWidget* m_parent;
-};
-
-// Runs on every way out of a scope (the page area comes back also after a failure).
-template <class F>
-class Finally {
-public:
-    explicit Finally(F f) : m_f(std::move(f)) {}
-    ~Finally() { m_f(); }
-    Finally(const Finally&) = delete;
-    Finally& operator=(const Finally&) = delete;
-
-private:
-    F m_f;
 };
 
 }  // namespace
@@ -69,12 +63,6 @@ TForm1::TForm1(std::filesystem::path appDir, UserPrompts& prompts, QWidget* pare
     : QWidget(parent), m_appDir(std::move(appDir)), m_prompts(prompts) {
     setObjectName(QStringLiteral("Form1"));
     BuildLayout();
-    m_browser = std::make_unique<PatchBrowser>(
-        PatchBrowser::Widgets{m_Patches, m_List, m_Memo1, m_Label4, m_Label6, m_label11, m_Label7}, m_catalogue);
-    m_options = std::make_unique<OptionsPage>(OptionsPage::Widgets{m_ListO, m_ComboBox1, m_Label22, m_Button6},
-                                              m_catalogue);
-    m_preview = std::make_unique<IconPreview>(
-        IconPreview::Widgets{m_Image1, m_Label13, m_Label16, m_Label18, m_Label20, m_Label21});
     WireEvents();
 }
 
@@ -87,21 +75,22 @@ void TForm1::WireEvents() {
             [this](const QString& name) { Guard([&] { Edit1AfterDialog(name); }); });
     connect(m_Tree, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* current, QTreeWidgetItem*) { Guard([&] { TreeChange(current); }); });
-    connect(m_Patches, &ReportList::RowSelected, this,
+    ReportList* patches = m_groups->Patches();
+    connect(patches, &ReportList::RowSelected, this,
             [this](QTreeWidgetItem* item, bool selected) { Guard([&] { PatchesSelectItem(item, selected); }); });
-    m_Patches->SetRowColor([this](QTreeWidgetItem* item) { return std::optional<QColor>(PatchesCustomDrawItem(item)); });
-    connect(m_Patches, &ReportList::DoubleClicked, this, [this] { Guard([&] { PatchesDblClick(); }); });
-    connect(m_Patches, &ReportList::MouseReleased, this,
+    patches->SetRowColor([this](QTreeWidgetItem* item) { return std::optional<QColor>(PatchesCustomDrawItem(item)); });
+    connect(patches, &ReportList::DoubleClicked, this, [this] { Guard([&] { PatchesDblClick(); }); });
+    connect(patches, &ReportList::MouseReleased, this,
             [this](const QPoint& pos) { Guard([&] { ListMouseUp(pos); }); });
-    connect(m_label11, &TabcMouseLabel::clicked, this, [this] { Guard([&] { label11Click(); }); });
+    connect(m_browser->label11(), &TabcMouseLabel::clicked, this, [this] { Guard([&] { label11Click(); }); });
     connect(m_Button2, &QPushButton::clicked, this, [this] { Guard([&] { Button2Click(); }); });
-    connect(m_Button4, &QPushButton::clicked, this, [this] { Guard([&] { Button4Click(); }); });
-    connect(m_Button5, &QPushButton::clicked, this, [this] { Guard([&] { Button5Click(); }); });
-    connect(m_ListO, &ReportList::RowSelected, this,
+    connect(m_preview->Button4(), &QPushButton::clicked, this, [this] { Guard([&] { Button4Click(); }); });
+    connect(m_preview->Button5(), &QPushButton::clicked, this, [this] { Guard([&] { Button5Click(); }); });
+    connect(m_options->ListO(), &ReportList::RowSelected, this,
             [this](QTreeWidgetItem* item, bool selected) { Guard([&] { ListOSelectItem(item, selected); }); });
-    m_ListO->SetRowColor([this](QTreeWidgetItem* item) { return ListOCustomDrawItem(item); });
-    connect(m_ComboBox1, &QComboBox::activated, this, [this](int) { Guard([&] { ComboBox1Change(); }); });
-    connect(m_Button6, &QPushButton::clicked, this, [this] { Guard([&] { Button6Click(); }); });
+    m_options->ListO()->SetRowColor([this](QTreeWidgetItem* item) { return ListOCustomDrawItem(item); });
+    connect(m_options->ComboBox1(), &QComboBox::activated, this, [this](int) { Guard([&] { ComboBox1Change(); }); });
+    connect(m_options->Button6(), &QPushButton::clicked, this, [this] { Guard([&] { Button6Click(); }); });
     connect(m_Button1, &QPushButton::clicked, this, [this] { Guard([&] { Button1Click(); }); });
     connect(m_Button3, &QPushButton::clicked, this, [this] { Guard([&] { Button3Click(); }); });
 }
@@ -194,12 +183,11 @@ void TForm1::dropEvent(QDropEvent* event) {
 // ---- Start-up, settings and firmware selection ----
 
 void TForm1::FormShow() {
-    ShowTab(kIconPage, false);
+    ShowPages({.Icon = false});
     m_iniFile = std::make_unique<IniFile>(m_appDir / "Tessolan.ini");
     m_Edit1->setText(QString::fromStdString(m_iniFile->ReadString(kSection, "LastBin", "")));
     // A refused settings write here is reported, and the start-up goes on to load the firmware.
     Guard([&] { SetSplitterPosition(m_iniFile->ReadInteger(kSection, "SplitHPos", 225)); });
-    // Panel8 needs no switch to draw without flicker: Qt paints every widget double-buffered.
     Edit1AfterDialog(m_Edit1->text());
 }
 
@@ -259,22 +247,27 @@ void TForm1::Edit1AfterDialog(const QString& name) {
 
     // Nothing of the previous file may be written into the new one.
     m_mirror = MirrorTree(*m_Tree, Catalogue{});
-    m_List->clear();
-    m_List->repaint();
-    m_browser->ClearPatchesList();
+    m_browser->ClearChangesList();
+    m_groups->ClearPatchesList();
     m_Label8->clear();
     m_firmwareVersion.clear();
     m_catalogue.Clear();
     // The state label and the options page address patches by index; they must not stay on offer
     // for the emptied catalogue when no tree selection follows (unsupported file, failed build).
-    ShowTab(kGroupPage, true);
-    ShowTab(kPatchPage, false);
-    ShowTab(kIconPage, false);
-    ShowTab(kOptionsPage, false);
-    m_PageControl1->setCurrentIndex(kGroupPage);
+    ShowPages({.Group = true, .Patch = false, .Icon = false, .Options = false}, kGroupPage);
 
-    const std::string version =
-        m_firmwarePath.isEmpty() ? std::string() : IdentifyFirmware(ToPath(m_firmwarePath), m_appDir / "FW");
+    // Opened exclusively first: an interrupted change is undone before anything is read, and a file
+    // that cannot be opened says why (the failure's box) instead of reading as unsupported.
+    m_firmwareId = {};
+    std::string version;
+    if (!m_firmwarePath.isEmpty()) {
+        const RecognisedFirmware found = RecogniseFirmware(ToPath(m_firmwarePath), m_appDir / "FW");
+        if (found.Recovery.WorthTelling()) {
+            m_prompts.Warn(this, FailureText(RecoveryText(found.Recovery)));
+        }
+        version = found.Identity.Version;
+        m_firmwareId = found.Identity.Id;
+    }
     if (!version.empty()) {
         m_firmwareVersion = version;
         m_Label8->setText(Ui(version));
@@ -308,193 +301,40 @@ void TForm1::ShowTree() {
 void TForm1::ShowCatalogue(Catalogue catalogue, const QString& firmwarePath, const std::string& version) {
     m_Edit1->setText(firmwarePath);
     m_firmwarePath = firmwarePath;
-    m_browser->ClearPatchesList();
-    m_List->clear();
+    m_groups->ClearPatchesList();
+    m_browser->ClearChangesList();
     m_catalogue = std::move(catalogue);
     m_firmwareVersion = version;
     m_Label8->setText(Ui(version));
     Guard([&] { ShowTree(); });
 }
 
-// ---- The browser ----
-
-void TForm1::ShowTab(int page, bool visible) {
-    m_PageControl1->setTabVisible(page, visible);
-}
-
-bool TForm1::PatchHasOptions(int32_t p) const {
-    const TPatchRec& patch = m_catalogue.PatchRecs.at(static_cast<std::size_t>(p));
-    return !patch.Data.empty() && !patch.Data.front().Options.empty();
-}
-
-void TForm1::TreeChange(QTreeWidgetItem* node) {
-    if (node == nullptr) {
-        return;
-    }
-    m_PageControl1->hide();
-    const Finally showAgain([this] { m_PageControl1->show(); });
-    m_Image1->Clear();
-    m_browser->ClearPatchesList();
-    m_List->clear();
-    m_Memo1->clear();
-    const int32_t kind = PatchIndexOf(node);
-    if (kind == kGroupNode) {
-        ShowGroup(node);
-    } else if (kind >= 0 || kind == kOptionsNode) {
-        ShowPatchNode(node);
-    } else if (kind == kIconSetNode) {
-        ShowIconSet(node);
-    }
-}
-
-void TForm1::ShowGroup(QTreeWidgetItem* node) {
-    m_browser->ListGroupPatches(node->childCount() > 0 ? node->child(0) : nullptr, m_mirror.ObsoleteItem);
-    ShowTab(kGroupPage, true);
-    ShowTab(kPatchPage, false);
-    ShowTab(kIconPage, false);
-    ShowTab(kOptionsPage, false);
-    m_PageControl1->setCurrentIndex(kGroupPage);
-    m_browser->EmptyValueLabels();
-    m_browser->ApplyColumnRule();
-}
-
-void TForm1::ShowPatchNode(QTreeWidgetItem* node) {
-    const bool optionsNode = PatchIndexOf(node) == kOptionsNode;
-    m_options->Clear();
-    m_Patches->setVisible(false);
-    const bool withOptions = optionsNode || HasOptionsOf(node);
-    ShowTab(kPatchPage, true);
-    ShowTab(kOptionsPage, withOptions);
-    ShowTab(kGroupPage, false);
-    ShowTab(kIconPage, false);
-    m_PageControl1->setCurrentIndex(optionsNode ? kOptionsPage : kPatchPage);
-    const int32_t p = optionsNode ? OwnerPatchOf(node) : PatchIndexOf(node);
-    if (withOptions) {
-        m_options->FillOptionsList(p);
-    }
-    const TPatchRec& patch = m_catalogue.PatchRecs.at(static_cast<std::size_t>(p));
-    m_currentPatch = p;
-    m_browser->ShowPatch(p, Ui(patch.Title), Ui(patch.Version));
-}
-
-void TForm1::ShowIconSet(QTreeWidgetItem* node) {
-    ShowTab(kIconPage, true);
-    ShowTab(kGroupPage, false);
-    ShowTab(kPatchPage, false);
-    m_PageControl1->setCurrentIndex(kIconPage);
-    QTreeWidgetItem* patchNode = node->parent();
-    if (patchNode == nullptr) {
-        return;
-    }
-    m_preview->LoadSet(m_catalogue, PatchIndexOf(patchNode), IconNoOf(node));
-}
-
-void TForm1::PatchesSelectItem(QTreeWidgetItem* item, bool selected) {
-    if (item == nullptr) {
-        return;
-    }
-    const int32_t p = PatchBrowser::RowPatchIndex(item);
-    bool optionsVisible = false;
-    try {
-        m_options->Clear();
-        ShowTab(kPatchPage, selected);
-        optionsVisible = PatchHasOptions(p);
-        ShowTab(kOptionsPage, optionsVisible);
-    } catch (const std::exception&) {
-        // The tab updates may fail without stopping the rest.
-    }
-    if (!selected) {
-        m_Memo1->clear();
-        m_browser->EmptyValueLabels();
-        return;
-    }
-    if (optionsVisible) {
-        m_options->FillOptionsList(p);
-    }
-    m_currentPatch = -1 - m_Patches->indexOfTopLevelItem(item);
-    m_browser->ShowPatch(p, item->text(0), item->text(1));
-}
-
-QColor TForm1::PatchesCustomDrawItem(QTreeWidgetItem* item) {
-    if (item == nullptr) {
-        return NormalColor;
-    }
-    try {
-        return m_browser->RowColor(item);
-    } catch (const std::exception&) {
-        return NormalColor;
-    }
-}
-
-void TForm1::PatchesDblClick() {
-    QTreeWidgetItem* row = m_Patches->SelectedRow();
-    if (row == nullptr || m_mirror.RootItem == nullptr) {
-        return;
-    }
-    const int32_t wanted = PatchBrowser::RowPatchIndex(row);
-    QTreeWidgetItem* found = nullptr;
-    // Depth first, parents before children, from the root's first child on.
-    std::vector<QTreeWidgetItem*> stack;
-    for (int i = m_mirror.RootItem->childCount() - 1; i >= 0; --i) {
-        stack.push_back(m_mirror.RootItem->child(i));
-    }
-    while (!stack.empty() && found == nullptr) {
-        QTreeWidgetItem* n = stack.back();
-        stack.pop_back();
-        if (PatchIndexOf(n) == wanted) {
-            found = n;
-            break;
-        }
-        for (int i = n->childCount() - 1; i >= 0; --i) {
-            stack.push_back(n->child(i));
-        }
-    }
-    if (found == nullptr) {
-        return;
-    }
-    m_mirror.RootItem->setExpanded(true);
-    if (found->parent() != nullptr) {
-        found->parent()->setExpanded(true);
-    }
-    m_Tree->expandRecursively(m_Tree->indexFromItem(found));
-    m_Tree->setCurrentItem(found);
-    m_Tree->scrollToItem(found);
-}
-
 // ---- Ticking and applying ----
 
 void TForm1::ListMouseUp(const QPoint& pos) {
-    QTreeWidgetItem* row = m_Patches->itemAt(pos);
-    if (row == nullptr || !m_Patches->IsOnCheckBox(pos)) {
+    if (m_groups->CheckBoxRowAt(pos) == nullptr) {
         return;
     }
-    m_Patches->setCurrentItem(row);
-    std::vector<PatchesRowCheck> rows;
-    rows.reserve(static_cast<std::size_t>(m_Patches->topLevelItemCount()));
-    for (int i = 0; i < m_Patches->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* r = m_Patches->topLevelItem(i);
-        rows.push_back({PatchBrowser::RowPatchIndex(r), r->checkState(0) == Qt::Checked});
-    }
-    m_Button2->setEnabled(MarkFromChecks(m_catalogue, rows));
-    m_Patches->viewport()->update();
+    m_Button2->setEnabled(MarkFromChecks(m_catalogue, m_groups->RowChecks()));
+    m_groups->Redraw();
 }
 
 void TForm1::label11Click() {
     int32_t p = m_currentPatch;
-    if (m_currentPatch < 0) {
-        QTreeWidgetItem* row = m_Patches->topLevelItem(~m_currentPatch);
+    if (m_currentRow >= 0) {
+        QTreeWidgetItem* row = m_groups->Row(m_currentRow);
         if (row == nullptr) {
             return;
         }
-        row->setCheckState(0, row->checkState(0) == Qt::Checked ? Qt::Unchecked : Qt::Checked);
-        p = PatchBrowser::RowPatchIndex(row);
+        GroupPage::ToggleTick(row);
+        p = GroupPage::RowPatchIndex(row);
     }
     if (p < 0 || static_cast<std::size_t>(p) >= m_catalogue.PatchRecs.size()) {
         return;
     }
     m_Button2->setEnabled(InvertPending(m_catalogue, p));
     m_browser->ShowStateLabel(p);
-    m_Patches->viewport()->update();
+    m_groups->Redraw();
 }
 
 bool TForm1::FieldNamesLoadedFirmware() {
@@ -514,7 +354,9 @@ void TForm1::Button2Click() {
     {
         // Disabled after every Apply, also when the refresh fails.
         const Finally disable([this] { m_Button2->setEnabled(false); });
-        Apply(m_catalogue, ToPath(m_firmwarePath), questions);
+        ApplyOptions options;
+        options.Id = m_firmwareId;
+        Apply(m_catalogue, ToPath(m_firmwarePath), questions, options);
     }
     if (QTreeWidgetItem* node = m_Tree->currentItem()) {
         TreeChange(node);
@@ -550,14 +392,17 @@ std::optional<QColor> TForm1::ListOCustomDrawItem(QTreeWidgetItem* item) {
 
 void TForm1::ComboBox1Change() {
     m_options->ComboChange();
-    m_ListO->viewport()->update();
+    m_options->Redraw();
 }
 
 void TForm1::Button6Click() {
     if (!FieldNamesLoadedFirmware()) {
         return;
     }
-    m_options->WriteOptions(ToPath(m_firmwarePath));
+    const RecoveryReport recovery = m_options->WriteOptions(ToPath(m_firmwarePath));
+    if (recovery.WorthTelling()) {
+        m_prompts.Warn(this, FailureText(RecoveryText(recovery)));
+    }
 }
 
 // ---- The window's own commands ----

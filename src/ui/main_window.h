@@ -9,11 +9,10 @@
 #include <string>
 
 #include "catalogue/catalogue.h"
+#include "firmware/firmware_id.h"
 #include "tree_mirror.h"
 
-class QComboBox;
 class QFrame;
-class QGroupBox;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
@@ -26,20 +25,28 @@ class UserPrompts;
 
 namespace tessolan {
 
+class GroupPage;
 class IconPreview;
-class IconSurface;
 class IniFile;
 class OptionsPage;
 class PatchBrowser;
-class ReportList;
 class TFilenameEdit;
-class TabcMouseLabel;
 
 // Indexes of the four pages of PageControl1.
 enum PageIndex : int { kGroupPage = 0, kPatchPage = 1, kIconPage = 2, kOptionsPage = 3 };
 
-// The main window. Handlers keep the names of the control events they serve; the pages' own logic
-// lives in PatchBrowser, OptionsPage and IconPreview, the patch logic in the core.
+// Which tabs of PageControl1 a selection shows (true) or hides (false); an empty entry leaves the
+// tab as it is.
+struct PageTabs {
+    std::optional<bool> Group = std::nullopt;
+    std::optional<bool> Patch = std::nullopt;
+    std::optional<bool> Icon = std::nullopt;
+    std::optional<bool> Options = std::nullopt;
+};
+
+// The main window: the splitter, the strips around the pages and the handlers of every control
+// event, which wire the pages (GroupPage, PatchBrowser, IconPreview, OptionsPage, each building
+// and owning its controls) to the core.
 class TForm1 : public QWidget {
     Q_OBJECT
 public:
@@ -74,7 +81,10 @@ public:
     const Catalogue& PatchRecs() const { return m_catalogue; }
     const QString& FirmwarePath() const { return m_firmwarePath; }
     const std::string& FirmwareVersion() const { return m_firmwareVersion; }
+    // The patch the patch page shows for the state label: the row of Patches it came from
+    // (CurrentRow() >= 0), else CurrentPatch(), set by the last patch or options node.
     int32_t CurrentPatch() const { return m_currentPatch; }
+    int CurrentRow() const { return m_currentRow; }
     const IconPreview& Preview() const { return *m_preview; }
     int SplitterPosition() const;
     TFilenameEdit* FileNameEdit() const { return m_Edit1; }
@@ -97,10 +107,6 @@ private:
     void BuildLayout();
     QWidget* BuildLeftPane();
     QWidget* BuildRightPane();
-    QWidget* BuildGroupPage();
-    QWidget* BuildPatchPage();
-    QWidget* BuildIconPage();
-    QWidget* BuildOptionsPage();
     void WireEvents();
 
     // Runs a handler's steps; a failure that leaves them is shown in an error box.
@@ -110,13 +116,13 @@ private:
     void BuildCatalogue();
     void ShowTree();
     void SetSplitterPosition(int position);
-    void ShowTab(int page, bool visible);
+    // Shows and hides the tabs, then brings front (when given) to the front.
+    void ShowPages(const PageTabs& tabs, std::optional<PageIndex> front = std::nullopt);
     void ShowGroup(QTreeWidgetItem* node);
     void ShowPatchNode(QTreeWidgetItem* node);
     void ShowIconSet(QTreeWidgetItem* node);
     // False (after a warning) when the field no longer names the loaded firmware.
     bool FieldNamesLoadedFirmware();
-    bool PatchHasOptions(int32_t p) const;
 
     std::filesystem::path m_appDir;
     UserPrompts& m_prompts;
@@ -125,14 +131,16 @@ private:
     TreeMirror m_mirror;
     QString m_firmwarePath;
     std::string m_firmwareVersion;
+    IdentificationBytes m_firmwareId;  // where the recognised version's bytes are
     int32_t m_currentPatch = 0;
+    int m_currentRow = -1;
     std::unique_ptr<IniFile> m_iniFile;
     bool m_shown = false;
     bool m_inActivate = false;
     bool m_closed = false;
     int m_splitPos = 224;
 
-    // Controls, by their names in the window.
+    // Controls of the window's own panes and strips, by their names in the window.
     QSplitter* m_abcBiSplit1 = nullptr;
     QWidget* m_abcSplitPane1 = nullptr;
     QWidget* m_abcSplitPane2 = nullptr;
@@ -142,33 +150,16 @@ private:
     QTreeWidget* m_Tree = nullptr;
     TFilenameEdit* m_Edit1 = nullptr;
     QTabWidget* m_PageControl1 = nullptr;
-    ReportList* m_Patches = nullptr;
-    QTreeWidget* m_List = nullptr;
     QPlainTextEdit* m_Memo1 = nullptr;
-    QLabel* m_Label4 = nullptr;
-    QLabel* m_Label6 = nullptr;
-    TabcMouseLabel* m_label11 = nullptr;
-    QLabel* m_Label7 = nullptr;
-    QFrame* m_Panel8 = nullptr;
-    IconSurface* m_Image1 = nullptr;
-    QLabel* m_Label13 = nullptr;
-    QLabel* m_Label16 = nullptr;
-    QLabel* m_Label18 = nullptr;
-    QLabel* m_Label20 = nullptr;
-    QLabel* m_Label21 = nullptr;
     QPushButton* m_Button1 = nullptr;
     QPushButton* m_Button2 = nullptr;
     QPushButton* m_Button3 = nullptr;
-    QPushButton* m_Button4 = nullptr;
-    QPushButton* m_Button5 = nullptr;
-    ReportList* m_ListO = nullptr;
-    QLabel* m_Label22 = nullptr;
-    QComboBox* m_ComboBox1 = nullptr;
-    QPushButton* m_Button6 = nullptr;
 
-    std::unique_ptr<PatchBrowser> m_browser;
-    std::unique_ptr<OptionsPage> m_options;
-    std::unique_ptr<IconPreview> m_preview;
+    // The pages, owned by PageControl1.
+    GroupPage* m_groups = nullptr;
+    PatchBrowser* m_browser = nullptr;
+    IconPreview* m_preview = nullptr;
+    OptionsPage* m_options = nullptr;
 };
 
 }  // namespace tessolan

@@ -1,15 +1,19 @@
 #include "options_page.h"
 
 #include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QVBoxLayout>
 
 #include "catalogue/catalogue.h"
+#include "group_page.h"
 #include "operations/patch_options.h"
 #include "operations/rgb_color.h"
-#include "patch_browser.h"
 #include "report_list.h"
+#include "ui_layout.h"
 #include "ui_text.h"
 
 namespace tessolan {
@@ -19,24 +23,51 @@ namespace {
 constexpr int kShownValueRole = Qt::UserRole + 11;  // the shown value as the core holds it
 constexpr int kNameRole = Qt::UserRole + 12;        // a chooser item's name as the core holds it
 
-const TPatchRec* PatchAt(const Catalogue& catalogue, int32_t p) {
+// The options of patch p's first data block; none for an index outside the catalogue.
+std::span<const TOptionsType> OptionsOf(const Catalogue& catalogue, int32_t p) {
     if (p < 0 || static_cast<std::size_t>(p) >= catalogue.PatchRecs.size()) {
-        return nullptr;
+        return {};
     }
-    return &catalogue.PatchRecs[static_cast<std::size_t>(p)];
-}
-
-const std::vector<TOptionsType>* OptionsOf(const Catalogue& catalogue, int32_t p) {
-    const TPatchRec* patch = PatchAt(catalogue, p);
-    if (patch == nullptr || patch->Data.empty()) {
-        return nullptr;
-    }
-    return &patch->Data.front().Options;
+    return FirstBlockOptions(catalogue.PatchRecs[static_cast<std::size_t>(p)]);
 }
 
 }  // namespace
 
-OptionsPage::OptionsPage(const Widgets& widgets, Catalogue& catalogue) : m_w(widgets), m_catalogue(catalogue) {}
+OptionsPage::OptionsPage(Catalogue& catalogue, QWidget* parent) : QWidget(parent), m_catalogue(catalogue) {
+    setObjectName(QStringLiteral("TabSheet4"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_ListO = layout::List(this, "ListO", {QStringLiteral("Название"), QStringLiteral("Знач.")});
+    m_ListO->header()->setStretchLastSection(false);
+    m_ListO->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    m_ListO->header()->setSectionResizeMode(1, QHeaderView::Fixed);
+    m_ListO->setColumnWidth(1, 60);
+    m_ListO->headerItem()->setTextAlignment(1, Qt::AlignCenter);
+    layout->addWidget(m_ListO, 1);
+
+    QFrame* panel11 = layout::Panel(this, "Panel11");
+    panel11->setFixedHeight(41);
+    m_Label22 = layout::Label(panel11, "Label22", QStringLiteral("Значение"), 8, 15);
+    m_Label22->setVisible(false);
+    m_ComboBox1 = layout::Named(new QComboBox(panel11), "ComboBox1");
+    m_ComboBox1->setEditable(false);
+    m_ComboBox1->setGeometry(64, 10, 145, 21);
+    m_ComboBox1->setVisible(false);
+    auto* panelLayout = new QHBoxLayout(panel11);
+    panelLayout->setContentsMargins(0, 0, 0, 0);
+    panelLayout->addStretch(1);
+    QFrame* panel10 = layout::Panel(panel11, "Panel10");
+    panel10->setFixedWidth(96);
+    m_Button6 = layout::Button(panel10, "Button6", QStringLiteral("Применить"), 8, 10, 83, 25);
+    m_Button6->setEnabled(false);
+    panelLayout->addWidget(panel10);
+    layout->addWidget(panel11);
+}
+
+bool OptionsPage::HasOptions(int32_t p) const {
+    return !FirstBlockOptions(m_catalogue.PatchRecs.at(static_cast<std::size_t>(p))).empty();
+}
 
 std::string OptionsPage::ShownValue(const QTreeWidgetItem* row) {
     return row->data(1, kShownValueRole).toByteArray().toStdString();
@@ -48,93 +79,99 @@ void OptionsPage::SetShownValue(QTreeWidgetItem* row, const std::string& value) 
 }
 
 void OptionsPage::Clear() {
-    const QSignalBlocker blocker(m_w.ListO);
-    const QSignalBlocker selection(m_w.ListO->selectionModel());
-    m_w.ListO->clear();
+    const QSignalBlocker blocker(m_ListO);
+    const QSignalBlocker selection(m_ListO->selectionModel());
+    m_ListO->clear();
     // No row is selected any more, so the chooser goes as on a deselection.
     SelectItem(nullptr, false);
 }
 
 void OptionsPage::FillOptionsList(int32_t p) {
-    const std::vector<TOptionsType>* options = OptionsOf(m_catalogue, p);
-    if (options == nullptr) {
+    const std::span<const TOptionsType> options = OptionsOf(m_catalogue, p);
+    if (options.empty()) {
         return;
     }
     const std::vector<std::string> shown = OptionsShownValues(m_catalogue, p);
     QList<QTreeWidgetItem*> rows;
-    for (std::size_t i = 0; i < options->size(); ++i) {
-        auto* row = new QTreeWidgetItem(QStringList{Ui((*options)[i].Title)});
+    for (std::size_t i = 0; i < options.size(); ++i) {
+        auto* row = new QTreeWidgetItem(QStringList{Ui(options[i].Title)});
         row->setData(0, kRowPatchIndexRole, p);
         row->setTextAlignment(1, Qt::AlignCenter);
         SetShownValue(row, i < shown.size() ? shown[i] : std::string());
         rows.push_back(row);
     }
-    m_w.ListO->addTopLevelItems(rows);
+    m_ListO->addTopLevelItems(rows);
 }
 
 int32_t OptionsPage::ListedPatch() const {
-    if (m_w.ListO->topLevelItemCount() == 0) {
+    if (m_ListO->topLevelItemCount() == 0) {
         return -1;
     }
-    return m_w.ListO->topLevelItem(0)->data(0, kRowPatchIndexRole).toInt();
+    return m_ListO->topLevelItem(0)->data(0, kRowPatchIndexRole).toInt();
 }
 
 std::vector<std::string> OptionsPage::ShownValues() const {
     std::vector<std::string> shown;
-    shown.reserve(static_cast<std::size_t>(m_w.ListO->topLevelItemCount()));
-    for (int i = 0; i < m_w.ListO->topLevelItemCount(); ++i) {
-        shown.push_back(ShownValue(m_w.ListO->topLevelItem(i)));
+    shown.reserve(static_cast<std::size_t>(m_ListO->topLevelItemCount()));
+    for (int i = 0; i < m_ListO->topLevelItemCount(); ++i) {
+        shown.push_back(ShownValue(m_ListO->topLevelItem(i)));
     }
     return shown;
 }
 
 void OptionsPage::SelectItem(QTreeWidgetItem* row, bool selected) {
-    m_w.ComboBox1->setVisible(selected);
-    m_w.Label22->setVisible(selected);
-    const QSignalBlocker blocker(m_w.ComboBox1);
-    m_w.ComboBox1->clear();
+    m_ComboBox1->setVisible(selected);
+    m_Label22->setVisible(selected);
+    const QSignalBlocker blocker(m_ComboBox1);
+    m_ComboBox1->clear();
     if (!selected) {
         return;
     }
-    QTreeWidgetItem* current = m_w.ListO->SelectedRow();
+    QTreeWidgetItem* current = m_ListO->SelectedRow();
     if (current == nullptr) {
         current = row;
     }
-    const std::vector<TOptionsType>* options = OptionsOf(m_catalogue, current->data(0, kRowPatchIndexRole).toInt());
-    const int index = m_w.ListO->indexOfTopLevelItem(current);
-    if (options == nullptr || index < 0 || static_cast<std::size_t>(index) >= options->size()) {
+    const std::span<const TOptionsType> options = OptionsOf(m_catalogue, current->data(0, kRowPatchIndexRole).toInt());
+    const int index = m_ListO->indexOfTopLevelItem(current);
+    if (index < 0 || static_cast<std::size_t>(index) >= options.size()) {
         return;
     }
-    const TOptionsType& option = (*options)[static_cast<std::size_t>(index)];
+    const TOptionsType& option = options[static_cast<std::size_t>(index)];
     const std::string shown = ShownValue(current);
     int chosen = -1;
     for (const std::string& name : option.Names) {
-        m_w.ComboBox1->addItem(Ui(name), QByteArray::fromStdString(name));
+        m_ComboBox1->addItem(Ui(name), QByteArray::fromStdString(name));
         if (name == shown) {
-            chosen = m_w.ComboBox1->count() - 1;  // with two equal names the later one wins
+            chosen = m_ComboBox1->count() - 1;  // with two equal names the later one wins
         }
     }
-    m_w.ComboBox1->setCurrentIndex(chosen);
+    m_ComboBox1->setCurrentIndex(chosen);
 }
 
 void OptionsPage::ComboChange() {
-    QTreeWidgetItem* row = m_w.ListO->SelectedRow();
+    QTreeWidgetItem* row = m_ListO->SelectedRow();
     if (row == nullptr) {
         return;
     }
-    const int chosen = m_w.ComboBox1->currentIndex();
-    SetShownValue(row, chosen < 0 ? std::string() : m_w.ComboBox1->itemData(chosen).toByteArray().toStdString());
-    m_w.Button6->setEnabled(OptionsDiffer(m_catalogue, ListedPatch(), ShownValues()));
+    const int chosen = m_ComboBox1->currentIndex();
+    SetShownValue(row, chosen < 0 ? std::string() : m_ComboBox1->itemData(chosen).toByteArray().toStdString());
+    m_Button6->setEnabled(OptionsDiffer(m_catalogue, ListedPatch(), ShownValues()));
 }
 
-void OptionsPage::WriteOptions(const std::filesystem::path& firmwarePath) {
+void OptionsPage::Redraw() {
+    m_ListO->viewport()->update();
+}
+
+RecoveryReport OptionsPage::WriteOptions(const std::filesystem::path& firmwarePath) {
     // An empty list writes nothing, but every option is still read back (through any patch).
     const int32_t listed = ListedPatch();
+    RecoveryReport recovery;
     if (listed >= 0 || !m_catalogue.PatchRecs.empty()) {
-        tessolan::WriteOptions(m_catalogue, firmwarePath, listed >= 0 ? listed : 0, ShownValues());
+        recovery = tessolan::WriteOptions(m_catalogue, firmwarePath, listed >= 0 ? listed : 0, ShownValues());
     }
-    m_w.Button6->setEnabled(false);
-    m_w.ListO->viewport()->update();
+    m_Button6->setEnabled(false);
+    m_ListO->viewport()->update();
+    return recovery;
 }
 
 std::optional<QColor> OptionsPage::RowColor(const QTreeWidgetItem* row) const {

@@ -1,11 +1,14 @@
 #pragma once
 
 #include <QColor>
+#include <QWidget>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "firmware/journal.h"
 
 class QComboBox;
 class QLabel;
@@ -17,19 +20,19 @@ namespace tessolan {
 struct Catalogue;
 class ReportList;
 
-// The options page: the options of one patch with their shown values, the value chooser and the
-// options' own Apply button. The option logic itself is the core's.
-class OptionsPage {
+// The options page (TabSheet4): the options of one patch with their shown values, the value
+// chooser and the options' own Apply button. The option logic itself is the core's.
+class OptionsPage : public QWidget {
+    Q_OBJECT
 public:
-    struct Widgets {
-        ReportList* ListO;
-        QComboBox* ComboBox1;
-        QLabel* Label22;
-        QPushButton* Button6;
-    };
+    explicit OptionsPage(Catalogue& catalogue, QWidget* parent = nullptr);
 
-    OptionsPage(const Widgets& widgets, Catalogue& catalogue);
+    ReportList* ListO() const { return m_ListO; }
+    QComboBox* ComboBox1() const { return m_ComboBox1; }
+    QPushButton* Button6() const { return m_Button6; }
 
+    // Whether patch p's first data block has any option; an index outside the catalogue throws.
+    bool HasOptions(int32_t p) const;
     // FillOptionsList: one row per option of patch p's first data block, with its shown value.
     void FillOptionsList(int32_t p);
     void Clear();
@@ -38,8 +41,10 @@ public:
     void SelectItem(QTreeWidgetItem* row, bool selected);
     // ComboBox1Change: the chosen name becomes the row's shown value; Button6 follows the difference.
     void ComboChange();
-    // Button6Click: writes the shown values into the firmware and reads every option back.
-    void WriteOptions(const std::filesystem::path& firmwarePath);
+    void Redraw();
+    // Button6Click: writes the shown values into the firmware and reads every option back; returns
+    // what was found of an interrupted change on the way, for the window to tell.
+    RecoveryReport WriteOptions(const std::filesystem::path& firmwarePath);
     // ListOCustomDrawItem: background by the row's shown value; nothing for the normal background.
     std::optional<QColor> RowColor(const QTreeWidgetItem* row) const;
 
@@ -51,8 +56,11 @@ private:
     std::vector<std::string> ShownValues() const;
     int32_t ListedPatch() const;
 
-    Widgets m_w;
     Catalogue& m_catalogue;
+    ReportList* m_ListO;
+    QLabel* m_Label22;
+    QComboBox* m_ComboBox1;
+    QPushButton* m_Button6;
 };
 
 }  // namespace tessolan

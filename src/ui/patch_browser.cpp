@@ -1,16 +1,15 @@
 #include "patch_browser.h"
 
-#include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QSignalBlocker>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 
 #include "catalogue/catalogue.h"
 #include "mouse_label.h"
 #include "operations/marking.h"
 #include "report_list.h"
-#include "tree_mirror.h"
+#include "ui_layout.h"
 #include "ui_pictures.h"
 #include "ui_text.h"
 
@@ -50,96 +49,62 @@ QString OffsetText(int32_t offset) {
     return QStringLiteral("0x") + QString::number(static_cast<uint32_t>(offset), 16).toUpper();
 }
 
-PatchBrowser::PatchBrowser(const Widgets& widgets, const Catalogue& catalogue)
-    : m_w(widgets), m_catalogue(catalogue), m_packIcon(ResourcePackPicture()) {}
+PatchBrowser::PatchBrowser(const Catalogue& catalogue, QWidget* parent)
+    : QWidget(parent), m_catalogue(catalogue), m_packIcon(ResourcePackPicture()) {
+    setObjectName(QStringLiteral("TabSheet2"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    QFrame* panel7 = layout::Panel(this, "Panel7");
+    panel7->setFixedHeight(65);
+    layout::Label(panel7, "Label3", QStringLiteral("Название патча:"), 8, 2);
+    m_Label4 = layout::ValueLabel(panel7, "Label4", 104, 2, 900);
+    layout::Label(panel7, "Label5", QStringLiteral("Версия патча:"), 8, 18);
+    m_Label6 = layout::ValueLabel(panel7, "Label6", 104, 18, 900);
+    layout::Label(panel7, "Label10", QStringLiteral("Состояние:"), 8, 34);
+    m_label11 = layout::Named(new TabcMouseLabel(panel7), "label11");
+    m_label11->move(104, 34);
+    m_label11->resize(300, 14);
+    m_label11->setToolTip(QStringLiteral("Изменить состояние"));
+    layout::Label(panel7, "Label2", QStringLiteral("Автор:"), 8, 50);
+    m_Label7 = layout::ValueLabel(panel7, "Label7", 104, 50, 900);
+    QPalette black = m_Label7->palette();
+    black.setColor(QPalette::WindowText, Qt::black);
+    m_Label7->setPalette(black);
+    layout->addWidget(panel7);
+
+    auto* label12 = layout::Named(new QLabel(QStringLiteral("Изменения:"), this), "Label12");
+    label12->setContentsMargins(2, 0, 0, 2);
+    layout->addWidget(label12);
+
+    ReportList* list =
+        layout::List(this, "List", {QStringLiteral("Адрес"), QStringLiteral("Отмена"), QStringLiteral("Установка")});
+    list->setColumnWidth(0, 90);
+    list->setColumnWidth(1, 135);
+    list->setColumnWidth(2, 135);
+    list->setIconSize(QSize(16, 16));
+    layout->addWidget(list, 1);
+    m_List = list;
+}
 
 const TPatchRec& PatchBrowser::Patch(int32_t p) const {
     return m_catalogue.PatchRecs.at(static_cast<std::size_t>(p));
 }
 
-int32_t PatchBrowser::RowPatchIndex(const QTreeWidgetItem* row) {
-    return row->data(0, kRowPatchIndexRole).toInt();
-}
-
-void PatchBrowser::ClearPatchesList() {
-    const QSignalBlocker blocker(m_w.Patches);
-    const QSignalBlocker selection(m_w.Patches->selectionModel());
-    m_w.Patches->clear();
-}
-
-QTreeWidgetItem* PatchBrowser::MakePatchRow(const QTreeWidgetItem* node) const {
-    const int32_t p = PatchIndexOf(node);
-    const TPatchRec& patch = Patch(p);
-    auto* row = new QTreeWidgetItem;
-    row->setData(0, kRowPatchIndexRole, p);
-    row->setText(0, Ui(patch.Title));
-    row->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
-    row->setCheckState(0, WantedState(patch) ? Qt::Checked : Qt::Unchecked);
-    row->setText(1, Ui(patch.Version));
-    row->setText(2, patch.Installed ? QStringLiteral("Да") : QStringLiteral("Нет"));
-    row->setTextAlignment(1, Qt::AlignCenter);
-    row->setTextAlignment(2, Qt::AlignCenter);
-    return row;
-}
-
-void PatchBrowser::AddPatchItem(const QTreeWidgetItem* node) {
-    m_w.Patches->setVisible(true);
-    m_w.Patches->addTopLevelItem(MakePatchRow(node));
-    ApplyColumnRule();
-}
-
-void PatchBrowser::CollectGroupRows(const QTreeWidgetItem* node, const QTreeWidgetItem* obsoleteNode,
-                                    QList<QTreeWidgetItem*>& rows) const {
-    // Siblings in a loop, children by recursion: the same order as walking first child and next
-    // sibling, without a call per sibling.
-    const QTreeWidgetItem* parent = node->parent();
-    const int count = parent != nullptr ? parent->childCount() : node->treeWidget()->topLevelItemCount();
-    int index = parent != nullptr ? parent->indexOfChild(const_cast<QTreeWidgetItem*>(node))
-                                  : node->treeWidget()->indexOfTopLevelItem(const_cast<QTreeWidgetItem*>(node));
-    for (; index < count; ++index) {
-        const QTreeWidgetItem* n = parent != nullptr ? parent->child(index) : node->treeWidget()->topLevelItem(index);
-        const int32_t kind = PatchIndexOf(n);
-        if (kind == kGroupNode && n != obsoleteNode) {
-            if (n->childCount() > 0) {
-                CollectGroupRows(n->child(0), obsoleteNode, rows);
-            }
-        } else if (kind >= 0) {
-            rows.push_back(MakePatchRow(n));
-        }
-    }
-}
-
-void PatchBrowser::ListGroupPatches(const QTreeWidgetItem* node, const QTreeWidgetItem* obsoleteNode) {
-    if (node == nullptr) {
-        return;
-    }
-    QList<QTreeWidgetItem*> rows;
-    CollectGroupRows(node, obsoleteNode, rows);
-    if (!rows.isEmpty()) {
-        m_w.Patches->setVisible(true);
-        m_w.Patches->addTopLevelItems(rows);
-        ApplyColumnRule();
-    }
-}
-
-void PatchBrowser::ApplyColumnRule() {
-    ReportList* list = m_w.Patches;
-    list->setColumnWidth(0, list->viewport()->width() - list->columnWidth(1) - list->columnWidth(2));
-}
-
 void PatchBrowser::ShowStateLabel(int32_t p) {
     const StateLabel state = PatchStateLabel(Patch(p));
-    m_w.label11->setText(Ui(state.Text));
-    m_w.label11->SetRestColor(ToQColor(state.Color));
+    m_label11->setText(Ui(state.Text));
+    m_label11->SetRestColor(ToQColor(state.Color));
 }
 
 void PatchBrowser::FillChangesList(int32_t p) {
-    m_w.List->clear();
+    m_List->clear();
     const TPatchRec& patch = Patch(p);
     if (patch.Data.empty()) {
         return;
     }
-    const TDataRec& data = patch.Data.front();
+    const TDataRec& block = patch.Data.front();
     QList<QTreeWidgetItem*> rows;
     auto add = [&rows](const TChangeRec& change, const QIcon* icon) {
         auto* row = new QTreeWidgetItem(QStringList{OffsetText(change.Offset), Ui(change.From.Text()), Ui(change.To.Text())});
@@ -148,44 +113,40 @@ void PatchBrowser::FillChangesList(int32_t p) {
         }
         rows.push_back(row);
     };
-    for (const TChangeRec& change : data.Changes) {
+    for (const TChangeRec& change : block.Changes) {
         add(change, nullptr);
     }
-    for (const TRespackRec& pack : data.Respacks) {
+    for (const TRespackRec& pack : block.Respacks) {
         for (const TChangeRec& change : pack.Changes) {
             add(change, &m_packIcon);
         }
     }
-    m_w.List->addTopLevelItems(rows);
+    m_List->addTopLevelItems(rows);
+}
+
+void PatchBrowser::ClearChangesList() {
+    m_List->clear();
 }
 
 void PatchBrowser::ShowPatch(int32_t p, const QString& title, const QString& version) {
     const TPatchRec& patch = Patch(p);
-    // The box takes a bare line feed as its line break.
-    m_w.Memo1->setPlainText(Ui(DecodeDescription(patch.Description)).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
-    m_w.Label4->setText(title);
-    m_w.Label6->setText(version);
+    if (m_Memo1 != nullptr) {
+        // The box takes a bare line feed as its line break.
+        m_Memo1->setPlainText(
+            Ui(DecodeDescription(patch.Description)).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    }
+    m_Label4->setText(title);
+    m_Label6->setText(version);
     ShowStateLabel(p);
-    m_w.Label7->setText(patch.Authors.empty() ? QString() : Ui(patch.Authors.front().Nickname));
+    m_Label7->setText(patch.Authors.empty() ? QString() : Ui(patch.Authors.front().Nickname));
     FillChangesList(p);
 }
 
 void PatchBrowser::EmptyValueLabels() {
-    m_w.Label4->clear();
-    m_w.Label6->clear();
-    m_w.label11->clear();
-    m_w.Label7->clear();
-}
-
-QColor PatchBrowser::RowColor(const QTreeWidgetItem* row) const {
-    const TPatchRec& patch = Patch(RowPatchIndex(row));
-    if (patch.Installed && !patch.Pending) {
-        return InstalledColor;
-    }
-    if (patch.Pending) {
-        return PendingColor;
-    }
-    return NormalColor;
+    m_Label4->clear();
+    m_Label6->clear();
+    m_label11->clear();
+    m_Label7->clear();
 }
 
 }  // namespace tessolan

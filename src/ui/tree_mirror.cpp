@@ -2,6 +2,7 @@
 
 #include <QSignalBlocker>
 #include <QTreeWidget>
+#include <vector>
 
 #include "catalogue/catalogue.h"
 #include "ui_text.h"
@@ -54,13 +55,34 @@ TreeMirror MirrorTree(QTreeWidget& tree, const Catalogue& catalogue) {
         const QSignalBlocker blocker(tree);
         tree.clear();
     }
-    if (catalogue.Root) {
+    if (catalogue.RootNode) {
         // Built detached and added at once: one layout pass for the whole tree.
-        mirror.RootItem = MakeItem(*catalogue.Root, catalogue, mirror);
+        mirror.RootItem = MakeItem(*catalogue.RootNode, catalogue, mirror);
         const QSignalBlocker blocker(tree);
         tree.addTopLevelItem(mirror.RootItem);
     }
     return mirror;
+}
+
+QTreeWidgetItem* FindPatchItem(const TreeMirror& mirror, int32_t p) {
+    if (mirror.RootItem == nullptr) {
+        return nullptr;
+    }
+    std::vector<QTreeWidgetItem*> stack;
+    for (int i = mirror.RootItem->childCount() - 1; i >= 0; --i) {
+        stack.push_back(mirror.RootItem->child(i));
+    }
+    while (!stack.empty()) {
+        QTreeWidgetItem* item = stack.back();
+        stack.pop_back();
+        if (PatchIndexOf(item) == p) {
+            return item;
+        }
+        for (int i = item->childCount() - 1; i >= 0; --i) {
+            stack.push_back(item->child(i));
+        }
+    }
+    return nullptr;
 }
 
 }  // namespace tessolan

@@ -32,4 +32,8 @@ struct TreeMirror {
 // Selects nothing and expands nothing.
 TreeMirror MirrorTree(QTreeWidget& tree, const Catalogue& catalogue);
 
+// The item of patch p's node: the first item below the root, in display order (depth first,
+// parents before children), whose PatchIndex is p; null when there is none.
+QTreeWidgetItem* FindPatchItem(const TreeMirror& mirror, int32_t p);
+
 }  // namespace tessolan

@@ -71,7 +71,7 @@ TEST(BuildEquality, DemoCollection) {
     ExpectSameBuild(dir / "demo.cla", "TSL-DEMO-01", bin / "Patches");
     Catalogue cat;
     VerBinChange(cat, dir / "demo.cla", "TSL-DEMO-01", bin / "Patches");
-    EXPECT_EQ(cat.PatchRecs.size(), 20u);
+    EXPECT_EQ(cat.PatchRecs.size(), 21u);
 }
 
 class GeneratedBuildEquality : public ::testing::Test {

@@ -4,6 +4,7 @@
 
 #include "catalogue/catalogue.h"
 #include "firmware/firmware_file.h"
+#include "firmware/hex_bytes.h"
 #include "support/test_support.h"
 #include "text/errors.h"
 #include "text/texts.h"
@@ -50,7 +51,6 @@ protected:
 
     void ExpectRootAlone() {
         ASSERT_NE(m_cat.RootNode, nullptr);
-        EXPECT_EQ(m_cat.RootNode, m_cat.Root.get());
         EXPECT_EQ(m_cat.RootNode->Text, "FW1");
         EXPECT_EQ(m_cat.RootNode->PatchIndex, kGroupNode);
         EXPECT_TRUE(m_cat.RootNode->Children.empty());
@@ -204,6 +204,23 @@ TEST_F(CatalogueBuildTest, FailuresNameThePatchFileAndLeaveTheRootAlone) {
         ExpectRootAlone();
         ExpectFirmwareClosed();
     }
+}
+
+// A FIFO named like a patch file would hold the build (and the firmware, locked) forever in a
+// plain open; it is a patch file that cannot be read, and the build ends with that failure.
+TEST_F(CatalogueBuildTest, AFifoAmongThePatchFilesEndsTheBuildAtOnce) {
+    Patch("a.smp", Info("A") + Block("FW1"));
+    if (!test::MakeFifo(m_patches / "b.smp")) GTEST_SKIP() << "no FIFOs here";
+    Patch("c.smp", Info("C") + Block("FW1"));
+    try {
+        Build();
+        ADD_FAILURE() << "no failure";
+    } catch (const TessolanError& e) {
+        EXPECT_EQ(std::string(e.what()), "File access denied\n" + (m_patches / "b.smp").string());
+    }
+    EXPECT_EQ(m_cat.PatchRecs.size(), 2u);
+    ExpectRootAlone();
+    ExpectFirmwareClosed();
 }
 
 TEST_F(CatalogueBuildTest, AFirmwareThatCannotBeOpenedFailsWithItsOwnText) {

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "firmware/firmware_file.h"
+#include "firmware/hex_bytes.h"
 #include "patchdef/patch_reader.h"
 #include "support/test_support.h"
 #include "text/errors.h"
@@ -159,10 +160,9 @@ GeneratedCollection GenerateCollection(const fs::path& dir, int patchCount, int 
 void OneByOneBuild(Catalogue& catalogue, const fs::path& firmwarePath, const std::string& firmwareVersion,
                    const fs::path& patchesDir) {
     catalogue.Clear();
-    catalogue.Root = std::make_unique<TreeNode>();
-    catalogue.Root->Text = firmwareVersion;
-    catalogue.Root->PatchIndex = kGroupNode;
-    catalogue.RootNode = catalogue.Root.get();
+    catalogue.RootNode = std::make_unique<TreeNode>();
+    catalogue.RootNode->Text = firmwareVersion;
+    catalogue.RootNode->PatchIndex = kGroupNode;
     const std::vector<fs::path> files = ListPatchFiles(patchesDir);
     FirmwareFile firmware = FirmwareFile::Open(firmwarePath);
     for (const fs::path& file : files) {

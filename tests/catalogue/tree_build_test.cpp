@@ -23,10 +23,9 @@ struct PatchSpec {
 // A catalogue of hand-built records, with the root node in place as the build leaves it.
 Catalogue Make(const std::vector<PatchSpec>& specs, const std::string& version = "FW1") {
     Catalogue cat;
-    cat.Root = std::make_unique<TreeNode>();
-    cat.Root->Text = version;
-    cat.Root->PatchIndex = kGroupNode;
-    cat.RootNode = cat.Root.get();
+    cat.RootNode = std::make_unique<TreeNode>();
+    cat.RootNode->Text = version;
+    cat.RootNode->PatchIndex = kGroupNode;
     for (const PatchSpec& s : specs) {
         TPatchRec& p = cat.PatchRecs.emplace_back();
         p.Group = s.group;
@@ -145,7 +144,6 @@ TEST(CatalogueTest, ClearEmptiesRecordsAndTree) {
     ASSERT_NE(cat.ObsoleteNode, nullptr);
     cat.Clear();
     EXPECT_TRUE(cat.PatchRecs.empty());
-    EXPECT_EQ(cat.Root, nullptr);
     EXPECT_EQ(cat.RootNode, nullptr);
     EXPECT_EQ(cat.ObsoleteNode, nullptr);
 }

@@ -105,5 +105,28 @@ TEST_F(CatalogueCommands, UnrecognisedFirmwareAndBuildFailure) {
     EXPECT_EQ(failed.Out, "");
 }
 
+// A FIFO in the program folder would block every command in its open, with the firmware held; it
+// is a file that cannot be read, each command fails at once, and the next finds the firmware free.
+TEST_F(CatalogueCommands, AFifoInTheProgramFolderFailsCommandsAtOnce) {
+    const fs::path app = m_dir / "app";
+    fs::copy(kApp, app, fs::copy_options::recursive);
+    if (!test::MakeFifo(app / "Patches" / "Menu" / "menu2.smp")) GTEST_SKIP() << "no FIFOs here";
+    const auto list = RunCli({"list", m_firmware.string(), "--app-dir", app.string()});
+    EXPECT_EQ(list.ExitCode, 1);
+    EXPECT_EQ(list.Err, "File access denied\n" + (app / "Patches" / "Menu" / "menu2.smp").string() + "\n");
+    const auto parse = RunCli({"parse", (app / "Patches" / "Menu" / "menu2.smp").string()});
+    EXPECT_EQ(parse.ExitCode, 4);
+    EXPECT_EQ(parse.Err, "File access denied\n");
+    fs::remove(app / "Patches" / "Menu" / "menu2.smp");
+
+    ASSERT_TRUE(test::MakeFifo(app / "FW" / "a.rxt"));
+    const auto identify = RunCli({"identify", m_firmware.string(), "--app-dir", app.string()});
+    EXPECT_EQ(identify.ExitCode, 1);
+    EXPECT_EQ(identify.Err, "Cannot open file " + (app / "FW" / "a.rxt").string() + "\n");
+    fs::remove(app / "FW" / "a.rxt");
+
+    EXPECT_EQ(RunCli({"list", m_firmware.string(), "--app-dir", app.string()}).ExitCode, 0);
+}
+
 }  // namespace
 }  // namespace tessolan

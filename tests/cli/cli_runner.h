@@ -12,6 +12,7 @@ struct CliResult {
 };
 
 // Runs the built tessolan-cli with the arguments (no shell involved) and collects its output.
-CliResult RunCli(const std::vector<std::string>& args);
+// A fileSizeLimit of 0 or more limits the size of the files it writes (RLIMIT_FSIZE).
+CliResult RunCli(const std::vector<std::string>& args, long fileSizeLimit = -1);
 
 }  // namespace tessolan::test

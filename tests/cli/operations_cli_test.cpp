@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/cli_runner.h"
+#include "firmware/journal.h"
 #include "support/test_support.h"
 
 namespace tessolan {
@@ -51,11 +52,11 @@ protected:
         return "<nord offset=\"" + offset + "\" from=\"" + from + "\" to=\"" + to + "\"/>\r\n";
     }
 
-    test::CliResult Run(std::vector<std::string> args) {
+    test::CliResult Run(std::vector<std::string> args, long fileSizeLimit = -1) {
         args.insert(args.begin() + 1, Firmware().string());
         args.push_back("--app-dir");
         args.push_back((m_dir / "app").string());
-        return RunCli(args);
+        return RunCli(args, fileSizeLimit);
     }
     std::filesystem::path Firmware() const { return m_dir / "fw.cla"; }
     std::string Bytes() const { return test::ReadFile(Firmware()); }
@@ -183,8 +184,8 @@ TEST_F(OperationsCliTest, FirmwareHeldByAnotherProcessFailsEveryCommand) {
 
     const std::string original = Bytes();
     const std::vector<std::vector<std::string>> commands{
-        {"install", "alpha"}, {"remove", "alpha"}, {"options", "opts"}, {"options", "opts", "--set", "Switch=Да"},
-        {"list"}, {"tree", "--json"}};
+        {"identify"}, {"install", "alpha"}, {"remove", "alpha"}, {"options", "opts"}, {"options", "opts", "--set", "Switch=Да"},
+        {"list"}, {"tree", "--json"}, {"check", "alpha"}, {"conflicts"}};
     for (const auto& command : commands) {
         SCOPED_TRACE(command.front() + " " + command.back());
         auto result = Run(command);
@@ -192,10 +193,124 @@ TEST_F(OperationsCliTest, FirmwareHeldByAnotherProcessFailsEveryCommand) {
         EXPECT_EQ(result.Err, "I/O error 32\n");
         EXPECT_EQ(result.Out, "");
     }
+    auto lint = RunCli({"lint", "--firmware", Firmware().string(), "--app-dir", (m_dir / "app").string()});
+    EXPECT_EQ(lint.ExitCode, 1);
+    EXPECT_EQ(lint.Err, "I/O error 32\n");
     close(release[1]);
     close(ready[0]);
     waitpid(holder, nullptr, 0);
     EXPECT_EQ(Bytes(), original);
+}
+
+// Not installed, yet one of its three changes is: remove takes that one off, says so, and exits 0
+// only because nothing of the patch is left.
+TEST_F(OperationsCliTest, RemovingAPartlyInstalledPatchTakesOffWhatIsThere) {
+    const std::string original = Bytes();
+    std::string partly = original;
+    partly[0x30] = '\xCC';
+    test::WriteFile(Firmware(), partly);
+    EXPECT_EQ(Run({"list"}).Out.substr(0, 10), "0\tpartial\t");
+
+    auto remove = Run({"remove", "alpha"});
+    EXPECT_EQ(remove.ExitCode, 0) << remove.Err;
+    EXPECT_EQ(remove.Out, "removed: [0] Alpha (was partly installed: 1 of 3 changes)\n");
+    EXPECT_EQ(Bytes(), original);
+
+    auto again = Run({"remove", "alpha"});
+    EXPECT_EQ(again.ExitCode, 0);
+    EXPECT_EQ(again.Out, "skipped: [0] Alpha (already removed)\n");
+}
+
+// Overwriting the bytes that identify the firmware would make every later command refuse it.
+TEST_F(OperationsCliTest, OverwritingTheIdentificationNeedsForce) {
+    Patch("e.smp", "Over", "over", "<changes>\r\n" + Nord("0x11", "5731", "5858") + "</changes>\r\n");
+    const std::string original = Bytes();
+    auto no = Run({"install", "over"});
+    EXPECT_EQ(no.ExitCode, 5);
+    EXPECT_EQ(no.Out, "Патч \"Over\" изменяет байты по смещению 0x11, по которым программа распознаёт прошивку. "
+                      "После этого прошивка не будет распознана, и отменить патч программой будет нельзя.\n"
+                      "Продолжить? No (use --force to answer Yes)\n"
+                      "skipped: [4] Over (it would overwrite the bytes that identify the firmware)\n");
+    EXPECT_EQ(Bytes(), original);
+
+    auto yes = Run({"install", "over", "--force"});
+    EXPECT_EQ(yes.ExitCode, 0) << yes.Out << yes.Err;
+    EXPECT_EQ(Bytes().substr(0x11, 2), "XX");
+    EXPECT_EQ(Run({"list"}).ExitCode, 3);
+}
+
+// A removal or an option whose bytes lie far past the end would grow the firmware to 2 GB.
+TEST_F(OperationsCliTest, NothingIsWrittenFarPastTheEnd) {
+    Patch("e.smp", "Far", "far", "<changes>\r\n" + Nord("0x7FFFFFF0", "00", "") + "</changes>\r\n");
+    // The first value is empty, so reading the option reads nothing.
+    Patch("f.smp", "FarOption", "faropt",
+          "<options>\r\n<list title=\"List\" offset=\"0x7FFFFFF0\" values=\"none=;one=01\"/>\r\n</options>\r\n");
+    const std::string original = Bytes();
+    auto remove = Run({"remove", "far"});
+    EXPECT_EQ(remove.ExitCode, 5);
+    EXPECT_EQ(remove.Out, "failed: [4] Far: Возникла проблема при попытке применить/отменить патч \"Far\"! "
+                          "Смещение 0x7FFFFFF0 лежит за концом файла прошивки (размер 256 байт): ничего не записано.\n");
+    auto option = Run({"options", "faropt", "--set", "List=one"});
+    EXPECT_EQ(option.ExitCode, 1);
+    EXPECT_EQ(option.Err, "Смещение 0x7FFFFFF0 лежит за концом файла прошивки (размер 256 байт): ничего не записано.\n");
+    EXPECT_EQ(Bytes(), original);
+}
+
+#ifndef _WIN32
+// A file-size limit below a change's offset: the write fails with an error instead of killing the
+// program, and the bytes written before it are put back.
+TEST_F(OperationsCliTest, AFileSizeLimitFailsThePatchAndLeavesTheFirmwareAsItWas) {
+    // The limit holds for the printed output as well, so it lies well above what is printed.
+    test::WriteFile(Firmware(), Bytes() + std::string(0x1000, '\x5A'));
+    Patch("e.smp", "Wide", "wide",
+          "<changes>\r\n" + Nord("0x20", "2021", "AABB") + Nord("0x900", "5A", "EE") + "</changes>\r\n");
+    const std::string original = Bytes();
+    auto install = Run({"install", "wide"}, 0x800);
+    EXPECT_EQ(install.ExitCode, 5) << install.Err;
+    EXPECT_EQ(install.Out, "failed: [4] Wide: Возникла проблема при попытке применить/отменить патч \"Wide\"! "
+                           "I/O error 27\n");
+    EXPECT_EQ(Bytes(), original);
+    EXPECT_FALSE(std::filesystem::exists(m_dir / "fw.cla-journal"));
+}
+#endif
+
+// A run killed while it wrote left its journal: the next command undoes the change first.
+TEST_F(OperationsCliTest, TheNextCommandUndoesAnInterruptedChange) {
+    const std::string original = Bytes();
+    Journal journal;
+    journal.FirmwareSize = original.size();
+    journal.Ranges.push_back({0x20, original.substr(0x20, 2), "\xAA\xBB"});
+    journal.Ranges.push_back({0x30, original.substr(0x30, 1), "\xCC"});
+    test::WriteFile(m_dir / "fw.cla-journal", SerializeJournal(journal));
+    std::string torn = original;
+    torn.replace(0x20, 2, "\xAA\xBB");
+    test::WriteFile(Firmware(), torn);
+
+    auto list = Run({"list"});
+    EXPECT_EQ(list.ExitCode, 0);
+    EXPECT_EQ(list.Err, "The last change to this firmware was interrupted and has been undone.\n");
+    EXPECT_EQ(list.Out.substr(0, 5), "0\tno\t");
+    EXPECT_EQ(Bytes(), original);
+    EXPECT_FALSE(std::filesystem::exists(m_dir / "fw.cla-journal"));
+}
+
+TEST_F(OperationsCliTest, AFileOfTheJournalsNameThatIsNoJournalIsKeptAside) {
+    test::WriteFile(m_dir / "fw.cla-journal", "notes");
+    auto identify = Run({"identify"});
+    EXPECT_EQ(identify.ExitCode, 0);
+    EXPECT_EQ(identify.Err, "A file of this firmware's journal name was not applied (it is not a journal of this "
+                            "program). It is kept as " + (m_dir / "fw.cla-journal.kept").string() + "\n");
+    EXPECT_EQ(identify.Out, "FW1\n");
+    EXPECT_EQ(test::ReadFile(m_dir / "fw.cla-journal.kept"), "notes");
+}
+
+TEST_F(OperationsCliTest, AReadOnlyFirmwareIsAccessDeniedAlsoForRoot) {
+    std::filesystem::permissions(Firmware(), std::filesystem::perms::owner_read | std::filesystem::perms::others_read);
+    for (const char* command : {"identify", "list"}) {
+        auto result = Run({command});
+        EXPECT_EQ(result.ExitCode, 1) << command;
+        EXPECT_EQ(result.Err, "File access denied\n") << command;
+    }
 }
 
 }  // namespace

@@ -7,15 +7,10 @@
 #include <filesystem>
 
 #ifdef _WIN32
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <windows.h>
 #endif
 
+#include "firmware/hex_bytes.h"
 #include "support/test_support.h"
 #include "text/errors.h"
 

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "firmware/hex_bytes.h"
 #include "support/test_support.h"
 #include "support/unprivileged.h"
 #include "text/errors.h"
@@ -11,6 +12,7 @@
 namespace tessolan {
 namespace {
 
+using test::ErrorText;
 using test::ReadFile;
 using test::TempDir;
 using test::WriteFile;
@@ -21,15 +23,6 @@ protected:
     TempDir m_dir;
     std::filesystem::path m_path = m_dir / "fw.cla";
 };
-
-std::string ErrorText(const std::function<void()>& fn) {
-    try {
-        fn();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "no error";
-}
 
 TEST_F(FirmwareFileTest, ReadsUpperCaseHexWithTwoDigitsPerByte) {
     auto file = FirmwareFile::Open(m_path);
@@ -67,6 +60,8 @@ TEST_F(FirmwareFileTest, WritesPairsOfEitherCaseAndIgnoresAnOddDigit) {
 TEST_F(FirmwareFileTest, BadPairStopsTheWriteAfterTheBytesBeforeIt) {
     auto file = FirmwareFile::Open(m_path);
     EXPECT_EQ(ErrorText([&] { WriteHexBytes(file, 0, "12ZZ34"); }), "'$ZZ' is not a valid integer value");
+    // The text is shown as a C string: a NUL must not cut it short.
+    EXPECT_EQ(ErrorText([&] { DecodeHexBytes(std::string("12\0A", 4)); }), "'$\\0A' is not a valid integer value");
     file.Close();
     EXPECT_EQ(ReadFile(m_path), std::string("\x12\xFF\x10\x20", 4));
 }
@@ -89,6 +84,25 @@ TEST_F(FirmwareFileTest, OffsetsOutsideTheSigned32BitRangeFailAsPositioning) {
     EXPECT_EQ(ReadFile(m_path).size(), 4u);
     EXPECT_EQ(ReadFileChars(m_path, -5, 1), "");
 }
+
+// A read positions the file once, at its start: one that starts inside the range and runs past its
+// end lacks bytes like any other read (100); only a write positions every byte (131 above).
+TEST_F(FirmwareFileTest, AReadRunningPastTheLastOffsetLacksBytes) {
+    auto file = FirmwareFile::Open(m_path);
+    EXPECT_EQ(ErrorText([&] { ReadHexBytes(file, INT32_MAX, 2); }), "Read beyond end of file");
+    EXPECT_EQ(ErrorText([&] { ReadHexBytes(file, INT32_MAX, 0); }), "no error");
+    file.Close();
+}
+
+#ifndef _WIN32  // a sparse file: on Windows this would take 2 GB of disk
+TEST_F(FirmwareFileTest, AReadAcrossTheLastOffsetOfABigFileGetsItsBytes) {
+    std::filesystem::resize_file(m_path, uint64_t{INT32_MAX} + 3);
+    auto file = FirmwareFile::Open(m_path);
+    EXPECT_EQ(ReadHexBytes(file, INT32_MAX, 3), "000000");
+    EXPECT_EQ(ErrorText([&] { ReadHexBytes(file, INT32_MAX, 4); }), "Read beyond end of file");
+    file.Close();
+}
+#endif
 
 TEST_F(FirmwareFileTest, OpenFailures) {
     struct Case {
@@ -141,13 +155,16 @@ TEST_F(FirmwareFileTest, AReadOnlyFileCanBeNeitherReadNorPatched) {
     EXPECT_EQ(ReadFile(m_path), std::string("\x0A\xFF\x10\x20", 4));
 }
 
-TEST(HexBytes, DecodeAndValidate) {
-    EXPECT_EQ(EncodeHexBytes(std::string("\x00\xAB", 2)), "00AB");
-    EXPECT_EQ(DecodeHexBytes("00aBc"), std::string("\x00\xAB", 2));
-    EXPECT_TRUE(IsHexByteText("0aFf1"));
-    EXPECT_FALSE(IsHexByteText("0g"));
-    EXPECT_THROW(DecodeHexBytes("0g"), ConversionError);
+#ifndef _WIN32  // the read-only attribute: firmware_file_platform_test.cpp
+// Root could write the file anyway; the user's read-only mark holds for root as well.
+TEST_F(FirmwareFileTest, NoWritePermissionBitMeansReadOnlyEvenForRoot) {
+    std::filesystem::permissions(m_path, std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+    EXPECT_EQ(ErrorText([&] { FirmwareFile::Open(m_path); }), "File access denied");
+    EXPECT_EQ(ReadFileChars(m_path, 0, 1), "");
+    std::filesystem::permissions(m_path, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+    EXPECT_EQ(ReadFileChars(m_path, 0, 1), "\x0A");
 }
+#endif
 
 }  // namespace
 }  // namespace tessolan

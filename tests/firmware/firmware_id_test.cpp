@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "firmware/firmware_file.h"
+#include "firmware/recognise.h"
 #include "support/test_support.h"
 #include "text/errors.h"
 
@@ -85,6 +86,8 @@ TEST_F(IdentifyTest, DefinitionLines) {
         std::filesystem::remove_all(m_dir / "FW");
         Definition("phone.rxt", c.text);
         EXPECT_EQ(Identify(), c.version);
+        // The same on the file held open, as the selection and the command line recognise it.
+        EXPECT_EQ(RecogniseFirmware(m_firmware, m_dir / "FW").Identity.Version, c.version);
     }
 }
 
@@ -111,6 +114,40 @@ TEST_F(IdentifyTest, MissingOrEmptyFolderAndUnreadableFirmware) {
     EXPECT_EQ(Identify(), "");
 }
 
+// Recognition on the open file tells where the identification is, and a file that cannot be
+// opened fails with its own text instead of reading as unrecognised.
+TEST_F(IdentifyTest, RecognitionOnTheOpenFileSaysWhyAFileCannotBeOpened) {
+    Definition("a.rxt", R"(id="XYZ" idofs="16" size="3")");
+    const RecognisedFirmware found = RecogniseFirmware(m_firmware, m_dir / "FW");
+    EXPECT_EQ(found.Identity.Version, "XYZ");
+    EXPECT_EQ(found.Identity.Id.Offset, 0x16);
+    EXPECT_EQ(found.Identity.Id.Length, 3);
+    EXPECT_EQ(found.Recovery.Outcome, RecoveryOutcome::NoJournal);
+
+    const auto failure = [&](const std::filesystem::path& path) -> std::string {
+        try {
+            RecogniseFirmware(path, m_dir / "FW");
+        } catch (const InOutError& e) {
+            return e.what();
+        }
+        return "recognised";
+    };
+    EXPECT_EQ(failure(m_dir / "missing.cla"), "File not found");
+    auto holder = FirmwareFile::Open(m_firmware);
+    EXPECT_EQ(failure(m_firmware), "I/O error 32");
+}
+
+TEST_F(IdentifyTest, RecognitionOfAReadOnlyFileIsAccessDeniedAlsoForRoot) {
+    Definition("a.rxt", R"(id="XYZ" idofs="16" size="3")");
+    std::filesystem::permissions(m_firmware, std::filesystem::perms::owner_read);
+    try {
+        RecogniseFirmware(m_firmware, m_dir / "FW");
+        FAIL() << "recognised";
+    } catch (const InOutError& e) {
+        EXPECT_STREQ(e.what(), "File access denied");
+    }
+}
+
 TEST_F(IdentifyTest, EmptyIdMatchesEvenAMissingFile) {
     Definition("a.rxt", R"(id="" idofs="0" size="0")");
     EXPECT_EQ(IdentifyFirmware(m_dir / "missing.cla", m_dir / "FW"), "");
@@ -121,6 +158,18 @@ TEST_F(IdentifyTest, EmptyIdMatchesEvenAMissingFile) {
 
 TEST_F(IdentifyTest, AFolderNamedLikeADefinitionStopsRecognition) {
     std::filesystem::create_directories(m_dir / "FW" / "a.rxt");
+    Definition("b.rxt", R"(id="ABC" idofs="10" size="3")");
+    try {
+        Identify();
+        FAIL() << "no error";
+    } catch (const TessolanError& e) {
+        EXPECT_EQ(std::string(e.what()), "Cannot open file " + (m_dir / "FW" / "a.rxt").string());
+    }
+}
+
+// A FIFO would block a plain open until a writer comes; it is an entry that cannot be loaded.
+TEST_F(IdentifyTest, AFifoNamedLikeADefinitionStopsRecognitionAtOnce) {
+    if (!test::MakeFifo(m_dir / "FW" / "a.rxt")) GTEST_SKIP() << "no FIFOs here";
     Definition("b.rxt", R"(id="ABC" idofs="10" size="3")");
     try {
         Identify();

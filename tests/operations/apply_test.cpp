@@ -8,6 +8,7 @@
 #endif
 
 #include "firmware/firmware_file.h"
+#include "firmware/journal.h"
 #include "operations/apply.h"
 #include "operations/operations_helpers.h"
 #include "support/test_support.h"
@@ -39,6 +40,10 @@ protected:
     // Adds a patch marked for a change of state, with its Currents read from the firmware.
     TPatchRec& AddMarked(TPatchRec patch, bool installed = false) {
         test::ReadCurrents(Firmware(), patch);
+        return AddMarkedAsRead(std::move(patch), installed);
+    }
+    // The same with the Currents the patch holds (for changes past the end of the file).
+    TPatchRec& AddMarkedAsRead(TPatchRec patch, bool installed = false) {
         patch.Installed = installed;
         patch.Pending = true;
         return m_catalogue.PatchRecs.emplace_back(std::move(patch));
@@ -161,30 +166,121 @@ TEST_F(ApplyTest, MalformedTextFailsThePatchWithTheFileUntouched) {
 }
 
 #ifndef _WIN32  // needs fork and a file-size limit
-// A write refused by the file-size limit in a child process: the bytes before it stay written,
-// the failure is reported and the patch stays marked.
-TEST_F(ApplyTest, InputOutputFailureInTheMiddleKeepsEarlierBytesAndReports) {
-    AddMarked(PatchWith("limited", {Change(4, "0405", "AABB"), Change(40, "2829", "CCDD")}));
+// A write refused by the file-size limit in a child process: the bytes the patch had written before
+// are put back, the failure is reported, the patch stays marked and the next patch is written.
+TEST_F(ApplyTest, InputOutputFailureInTheMiddlePutsThePatchBackAndReports) {
+    m_original = test::CountingBytes(256);  // room for the journal below the limit
+    test::WriteFile(Firmware(), m_original);
+    AddMarkedAsRead(PatchWith("limited", {Change(4, "AABB", ""), Change(256, "CCDD", "")}), /*installed=*/true);
+    AddMarked(PatchWith("next", {Change(8, "0809", "EEFF")}));
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
         std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{32, 32};
+        const rlimit limit{256, 256};
         setrlimit(RLIMIT_FSIZE, &limit);
         RecordingQuestions questions;
-        const auto results = Apply(m_catalogue, Firmware(), questions);
-        const bool ok = results.size() == 1 && results[0].Outcome == ApplyOutcome::Failed &&
+        std::vector<PatchApplyResult> results;
+        try {
+            results = Apply(m_catalogue, Firmware(), questions);
+        } catch (...) {
+            _exit(2);
+        }
+        const bool ok = results.size() == 2 && results[0].Outcome == ApplyOutcome::Failed &&
                         !results[0].Failure.empty() && questions.Reported.size() == 1 &&
-                        m_catalogue.PatchRecs[0].Pending && !m_catalogue.PatchRecs[0].Installed;
+                        questions.Reported[0] == WriteFailedText(m_catalogue.PatchRecs[0]) &&
+                        m_catalogue.PatchRecs[0].Pending && m_catalogue.PatchRecs[0].Installed &&
+                        results[1].Outcome == ApplyOutcome::Written;
         _exit(ok ? 0 : 1);
     }
     int status = 0;
     waitpid(child, &status, 0);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_EQ(Bytes(), OriginalWith(4, "\xAA\xBB"));
+    EXPECT_EQ(Bytes(), OriginalWith(8, "\xEE\xFF"));
+    EXPECT_FALSE(std::filesystem::exists(m_dir / "fw.cla-journal"));
 }
 #endif
+
+TEST_F(ApplyTest, AChangePastTheEndIsRefusedBeforeAnyByteAndOnlyTheEndMayGrow) {
+    // A removal whose To texts are empty reads nothing, so it counts as installed wherever it lies.
+    AddMarkedAsRead(PatchWith("far", {Change(4, "AABB", ""), Change(0x7FFFFFF0, "01", "")}), /*installed=*/true);
+    AddMarkedAsRead(PatchWith("at the end", {Change(64, "", "4041"), Change(66, "", "42")}));
+    RecordingQuestions questions;
+    const auto results = Apply(m_catalogue, Firmware(), questions);
+
+    EXPECT_EQ(results[0].Outcome, ApplyOutcome::Failed);
+    EXPECT_EQ(results[1].Outcome, ApplyOutcome::Written);
+    EXPECT_EQ(questions.Reported,
+              std::vector<std::string>{test::Cp("Возникла проблема при попытке применить/отменить патч \"far\"!\r\n"
+                                                "Смещение 0x7FFFFFF0 лежит за концом файла прошивки (размер 64 байт): "
+                                                "ничего не записано.")});
+    EXPECT_EQ(Bytes(), m_original + "\x40\x41\x42");
+    EXPECT_TRUE(m_catalogue.PatchRecs[0].Pending);
+}
+
+TEST_F(ApplyTest, OverwritingTheIdentificationBytesAsksFirst) {
+    test::WriteFile(Firmware(), OriginalWith(16, "FW1"));
+    m_original = Bytes();
+    AddMarked(PatchWith("over the id", {Change(14, "0E0F", "AABB"), Change(17, "57", "58")}));
+    AddMarked(PatchWith("same bytes", {Change(16, "46", "46"), Change(20, "14", "CC")}));
+    ApplyOptions options;
+    options.Id = {16, 3};
+    RecordingQuestions no(false);
+    auto results = Apply(m_catalogue, Firmware(), no, options);
+
+    EXPECT_EQ(no.Asked, std::vector<std::string>{test::Cp(
+                            "Патч \"over the id\" изменяет байты по смещению 0x11, по которым программа распознаёт "
+                            "прошивку. После этого прошивка не будет распознана, и отменить патч программой будет "
+                            "нельзя.\r\nПродолжить?")});
+    EXPECT_EQ(results[0].Outcome, ApplyOutcome::Skipped);
+    EXPECT_EQ(results[0].Skip, SkipReason::IdentificationBytes);
+    EXPECT_EQ(results[1].Outcome, ApplyOutcome::Written);
+    EXPECT_EQ(Bytes(), OriginalWith(20, "\xCC"));
+
+    RecordingQuestions yes(true);
+    results = Apply(m_catalogue, Firmware(), yes, options);
+    EXPECT_EQ(results[0].Outcome, ApplyOutcome::Written);
+    EXPECT_EQ(Bytes(), OriginalWith(20, "\xCC").replace(14, 2, "\xAA\xBB").replace(17, 1, "\x58"));
+}
+
+// Partly present: only the changes holding their To bytes get their From bytes back.
+TEST_F(ApplyTest, RemovingThePresentChangesOfAPatchNotInstalled) {
+    test::WriteFile(Firmware(), OriginalWith(10, "\xEE\xFF"));
+    TPatchRec& patch = AddMarked(PatchWith("partly", {Change(4, "0405", "AABB"), Change(10, "0A0B", "eeff"),
+                                                      Change(20, "1415", "1415")}));
+    patch.Data[0].Respacks.emplace_back().Changes.push_back(Change(30, "1E", "99"));
+    ApplyOptions options;
+    options.RemovePresent = {0};
+    RecordingQuestions questions;
+    const auto results = Apply(m_catalogue, Firmware(), questions, options);
+
+    EXPECT_TRUE(questions.Asked.empty());
+    ASSERT_EQ(results.at(0).Outcome, ApplyOutcome::Written);
+    EXPECT_EQ(results[0].PresentChanges, 1);
+    EXPECT_EQ(results[0].TotalChanges, 4);
+    EXPECT_EQ(Bytes(), m_original);
+    EXPECT_FALSE(m_catalogue.PatchRecs[0].Installed);
+    EXPECT_FALSE(m_catalogue.PatchRecs[0].Pending);
+    EXPECT_EQ(CountPresentChanges(m_catalogue.PatchRecs[0]), 0);
+}
+
+// Another run was killed while writing: Apply undoes that first, says so, and goes on.
+TEST_F(ApplyTest, AnInterruptedWriteIsUndoneAndReportedBeforeApplying) {
+    Journal journal;
+    journal.FirmwareSize = m_original.size();
+    journal.Ranges.push_back({40, m_original.substr(40, 2), "\x11\x22"});
+    test::WriteFile(m_dir / "fw.cla-journal", SerializeJournal(journal));
+    test::WriteFile(Firmware(), OriginalWith(40, "\x11"));  // killed half way
+    AddMarked(PatchWith("A", {Change(4, "0405", "AABB")}));
+    RecordingQuestions questions;
+    Apply(m_catalogue, Firmware(), questions);
+
+    ASSERT_EQ(questions.Recoveries.size(), 1u);
+    EXPECT_EQ(questions.Recoveries[0].Outcome, RecoveryOutcome::RolledBack);
+    EXPECT_EQ(Bytes(), OriginalWith(4, "\xAA\xBB"));
+    EXPECT_TRUE(m_catalogue.PatchRecs[0].Installed);
+}
 
 // The same flags as a build of the same patch files from the firmware as Apply left it.
 TEST_F(ApplyTest, RefreshEqualsVerBinChangeOfTheSameFiles) {

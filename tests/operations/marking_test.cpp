@@ -76,5 +76,26 @@ TEST(PatchStateLabel, TextAndColourFollowInstalledAndPending) {
     }
 }
 
+TEST(PatchRowColor, PendingBeforeInstalled) {
+    struct Case {
+        bool installed;
+        bool pending;
+        RgbColor color;
+    };
+    const Case cases[] = {
+        {true, false, {0xEE, 0xFF, 0xEE}},
+        {true, true, {0xFF, 0xCC, 0xCC}},  // marked for removal
+        {false, true, {0xFF, 0xCC, 0xCC}},
+        {false, false, {0xF3, 0xF3, 0xF3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.installed) + std::to_string(c.pending));
+        TPatchRec patch;
+        patch.Installed = c.installed;
+        patch.Pending = c.pending;
+        EXPECT_EQ(PatchRowColor(patch), c.color);
+    }
+}
+
 }  // namespace
 }  // namespace tessolan

@@ -1,6 +1,7 @@
 #include "operations/operations_helpers.h"
 
 #include "firmware/firmware_file.h"
+#include "firmware/hex_bytes.h"
 
 namespace tessolan::test {
 

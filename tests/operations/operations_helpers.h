@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "catalogue/catalogue.h"
+#include "firmware/journal.h"
 #include "operations/apply_questions.h"
 
 namespace tessolan::test {
@@ -29,10 +30,16 @@ public:
         Asked.push_back(text);
         return m_answer;
     }
+    bool AskOverwriteIdentification(const std::string& text) override {
+        Asked.push_back(text);
+        return m_answer;
+    }
     void ReportFailure(const std::string& text) override { Reported.push_back(text); }
+    void ReportRecovery(const RecoveryReport& report) override { Recoveries.push_back(report); }
 
     std::vector<std::string> Asked;
     std::vector<std::string> Reported;
+    std::vector<RecoveryReport> Recoveries;
 
 private:
     bool m_answer;

@@ -132,6 +132,34 @@ TEST_F(PatchOptionsTest, FirmwareHeldElsewhereWritesNothing) {
     EXPECT_EQ(test::ReadFile(Firmware()), m_original);
 }
 
+// All rows or none: a value past the end of the file refuses the whole write before any byte, and
+// a failure on the way puts back the rows written before it.
+TEST_F(PatchOptionsTest, TheRowsAreWrittenAllOrNothing) {
+    m_catalogue.PatchRecs[0].Data[0].Options[3] = Option("far", 0x7FFFFFF0, {"on"}, {"01"}, "");
+    try {
+        WriteOptions(m_catalogue, Firmware(), 0, {kNo, "one", "", "on"});
+        FAIL() << "written";
+    } catch (const TessolanError& e) {
+        EXPECT_EQ(e.what(), test::Cp("Смещение 0x7FFFFFF0 лежит за концом файла прошивки (размер 64 байт): "
+                                     "ничего не записано."));
+    }
+    EXPECT_EQ(test::ReadFile(Firmware()), m_original);
+    EXPECT_EQ(test::ReadFile(Firmware()).size(), 64u);
+
+    const auto failAtSecondRow = [](WriteStep step, std::size_t n) {
+        if (step == WriteStep::Range && n == 1) throw InOutError(kErrDiskFull);
+    };
+    try {
+        WriteOptions(m_catalogue, Firmware(), 0, {kNo, "one", "", ""}, failAtSecondRow);
+        FAIL() << "written";
+    } catch (const TessolanError& e) {
+        EXPECT_STREQ(e.what(), "Disk full");
+    }
+    EXPECT_EQ(test::ReadFile(Firmware()), m_original);
+    EXPECT_EQ(OptionAt(0, 0).Current, "0405");
+    EXPECT_FALSE(std::filesystem::exists(m_dir / "fw.cla-journal"));
+}
+
 TEST(OptionRowColor, FollowsTheShownValueOnly) {
     EXPECT_EQ(OptionRowColor(std::string(texts::kYes)), OptionRowBackground::Installed);
     EXPECT_EQ(OptionRowColor(std::string(texts::kNo)), OptionRowBackground::Pending);

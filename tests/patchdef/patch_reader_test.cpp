@@ -104,6 +104,44 @@ TEST(LoadPatchFile, FolderNameFailsWithoutTouchingRecord) {
     EXPECT_EQ(record.Title, "kept");
 }
 
+// A FIFO named like a patch file or a bitmap would block a plain open forever; it is a file that
+// cannot be read, and loading ends with that failure.
+TEST(LoadPatchFile, SpecialFilesFailAtOnce) {
+    TempDir dir;
+    if (!test::MakeFifo(dir / "fifo.smp")) GTEST_SKIP() << "no FIFOs here";
+    TPatchRec record;
+    record.Title = "kept";
+    try {
+        LoadPatchFile(dir / "fifo.smp", record);
+        ADD_FAILURE() << "loaded";
+    } catch (const InOutError& e) {
+        EXPECT_EQ(e.Code(), kErrAccessDenied);
+    }
+    EXPECT_EQ(record.Title, "kept");
+
+    ASSERT_TRUE(test::MakeFifo(dir / "icons" / "a.bmp"));
+    WriteFile(dir / "icons" / "p.smp", "<info title=\"T\">\n<patchdata firmware=\"F\">\n<resmap>\n"
+                                       "<img offset=\"1\" width=\"1\" height=\"1\"/>\n");
+    try {
+        LoadPatchFile(dir / "icons" / "p.smp", record);
+        ADD_FAILURE() << "loaded";
+    } catch (const InOutError& e) {
+        EXPECT_EQ(e.Code(), kErrAccessDenied);
+    }
+    EXPECT_EQ(record.Title, "T");
+}
+
+#ifndef _WIN32  // symbolic links: mingw's library cannot make them, and Windows needs extra rights for them
+TEST(LoadPatchFile, ALinkToAPatchFileIsRead) {
+    TempDir dir;
+    WriteFile(dir / "real" / "p.smp", "<info title=\"linked\">");
+    std::filesystem::create_symlink(dir / "real" / "p.smp", dir / "link.smp");
+    TPatchRec record;
+    LoadPatchFile(dir / "link.smp", record);
+    EXPECT_EQ(record.Title, "linked");
+}
+#endif
+
 TEST(LoadPatchFile, ResetsRecordAndSplitsEveryLineBreak) {
     TempDir dir;
     WriteFile(dir / "p.smp", "<info title=\"A\">\r\n<x y=\"\" id=\"B\">\r<x y=\"\" group=\"C\">\n\n<description short=\"D\"/>");

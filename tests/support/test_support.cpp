@@ -7,6 +7,12 @@
 
 #include "text/text_utils.h"
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 namespace tessolan::test {
 
 TempDir::TempDir() {
@@ -43,12 +49,17 @@ std::string ReadFile(const std::filesystem::path& path) {
 
 std::string Cp(std::string_view utf8) { return Utf8ToCp1251(utf8); }
 
-}  // namespace tessolan::test
-
-#ifndef _WIN32
-#include <sys/wait.h>
-#include <unistd.h>
+bool MakeFifo(const std::filesystem::path& path) {
+#ifdef _WIN32
+    (void)path;
+    return false;
+#else
+    std::filesystem::create_directories(path.parent_path());
+    return ::mkfifo(path.c_str(), 0644) == 0;
 #endif
+}
+
+}  // namespace tessolan::test
 
 #include "support/unprivileged.h"
 
@@ -68,6 +79,15 @@ bool RunUnprivileged(const std::function<bool()>& fn) {
     waitpid(pid, &status, 0);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 #endif
+}
+
+std::string ErrorText(const std::function<void()>& fn) {
+    try {
+        fn();
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "no error";
 }
 
 }  // namespace tessolan::test

@@ -33,6 +33,21 @@ TEST(CountOccurrences, NonOverlapping) {
     EXPECT_EQ(CountOccurrences("ab", "xabyab"), 2);
 }
 
+TEST(EqualNoCase, ComparesUpperTextsWithoutCopying) {
+    EXPECT_TRUE(EqualNoCase(Cp("ёжик ab12"), Cp("ЁЖИК AB12")));
+    EXPECT_TRUE(EqualNoCase("", ""));
+    EXPECT_FALSE(EqualNoCase("ab", "abc"));  // a prefix is not equal
+    EXPECT_FALSE(EqualNoCase("\xB3", "\xB2"));  // bytes outside the letters compare as they are
+}
+
+TEST(HexDigitValue, BothLetterCasesAndNothingElse) {
+    EXPECT_EQ(HexDigitValue('0'), 0);
+    EXPECT_EQ(HexDigitValue('9'), 9);
+    EXPECT_EQ(HexDigitValue('a'), 10);
+    EXPECT_EQ(HexDigitValue('F'), 15);
+    for (const char c : {'g', 'G', ' ', '$', 'x', '\0', '\xC0'}) EXPECT_EQ(HexDigitValue(c), -1) << int(c);
+}
+
 struct IntCase {
     const char* text;
     bool ok;
@@ -65,6 +80,16 @@ TEST(StrToInt, Table) {
                 EXPECT_EQ(std::string(e.what()), "'" + std::string(c.text) + "' is not a valid integer value");
             }
         }
+    }
+}
+
+// The message is shown as a C string: a NUL in the text must not cut it short.
+TEST(StrToInt, ANulInTheTextIsShownInTheError) {
+    try {
+        StrToInt(std::string("0x20\0zz", 7));
+        ADD_FAILURE() << "no error";
+    } catch (const ConversionError& e) {
+        EXPECT_STREQ(e.what(), "'0x20\\0zz' is not a valid integer value");
     }
 }
 

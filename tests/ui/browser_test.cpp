@@ -48,10 +48,9 @@ Catalogue Sample() {
     old.Data.emplace_back();
     c.PatchRecs.push_back(old);
 
-    c.Root = std::make_unique<TreeNode>();
-    c.Root->Text = "V1";
-    c.Root->PatchIndex = kGroupNode;
-    c.RootNode = c.Root.get();
+    c.RootNode = std::make_unique<TreeNode>();
+    c.RootNode->Text = "V1";
+    c.RootNode->PatchIndex = kGroupNode;
     c.RootNode->AddChild("G", kGroupNode).AddChild("Packs", 0);
     c.RootNode->AddChild("E", kGroupNode);
     TreeNode& obsolete = c.RootNode->AddChild("\xD3\xF1\xF2\xE0\xF0\xE5\xE2\xF8\xE8\xE5 \xEF\xE0\xF2\xF7\xE8", kGroupNode);
@@ -75,10 +74,9 @@ private slots:
 
 void BrowserTest::mirrorKeepsTheTags() {
     Catalogue c;
-    c.Root = std::make_unique<TreeNode>();
-    c.Root->Text = "\xC2\xE5\xF0\xF1\xE8\xFF";  // "Версия" in Windows-1251
-    c.Root->PatchIndex = kGroupNode;
-    c.RootNode = c.Root.get();
+    c.RootNode = std::make_unique<TreeNode>();
+    c.RootNode->Text = "\xC2\xE5\xF0\xF1\xE8\xFF";  // "Версия" in Windows-1251
+    c.RootNode->PatchIndex = kGroupNode;
     TreeNode& patch = c.RootNode->AddChild("P", 7);
     patch.HasOptions = true;
     TreeNode& icons = patch.AddChild("I", kIconSetNode);

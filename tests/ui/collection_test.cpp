@@ -12,7 +12,6 @@
 #include "ui/icon_preview.h"
 #include "ui/main_window.h"
 #include "ui/mouse_label.h"
-#include "ui/patch_browser.h"
 #include "ui/report_list.h"
 #include "ui_test_support.h"
 
@@ -24,6 +23,9 @@ namespace {
 const QString kFirmware = QStringLiteral("phone.cla");
 const QColor kGreenText(0, 128, 0);
 const QColor kRedText(255, 0, 0);
+const QColor kInstalledRow(0xEE, 0xFF, 0xEE);
+const QColor kPendingRow(0xFF, 0xCC, 0xCC);
+const QColor kNormalRow(0xF3, 0xF3, 0xF3);
 
 QString Patch(const QString& title, const QString& id, const QString& group, const QString& version,
               const QString& body, const QString& description = QString(), const QString& authors = QString()) {
@@ -138,6 +140,7 @@ private slots:
     void emptiedOptionsListHidesTheChooser();
     void optionsApplyWithAnEmptyListWritesNothing();
     void unsupportedFileLeavesNoPageOfTheOldCatalogue();
+    void overwritingTheIdentificationAsksFirst();
 
 private:
     template <class T>
@@ -207,11 +210,11 @@ void CollectionTest::rootListsEveryPatchOutsideTheObsoleteBranch() {
     QCOMPARE(installed->checkState(0), Qt::Checked);
     QCOMPARE(installed->text(1), QStringLiteral("2.0"));
     QCOMPARE(installed->text(2), QStringLiteral("Да"));
-    QCOMPARE(m_form->PatchesCustomDrawItem(installed), InstalledColor);
+    QCOMPARE(m_form->PatchesCustomDrawItem(installed), kInstalledRow);
     QTreeWidgetItem* fast = FindRow(patches, QStringLiteral("Быстрое меню"));
     QCOMPARE(fast->checkState(0), Qt::Unchecked);
     QCOMPARE(fast->text(2), QStringLiteral("Нет"));
-    QCOMPARE(m_form->PatchesCustomDrawItem(fast), NormalColor);
+    QCOMPARE(m_form->PatchesCustomDrawItem(fast), kNormalRow);
 }
 
 void CollectionTest::obsoleteBranchListsTheObsoletePatches() {
@@ -238,6 +241,7 @@ void CollectionTest::patchNodeShowsThePatchPage() {
     QCOMPARE(list->topLevelItem(0)->text(1), QString::fromStdString(StandardBytes(0x100, 2)));
     QCOMPARE(list->topLevelItem(0)->text(2), QStringLiteral("AABB"));
     QVERIFY(list->topLevelItem(0)->icon(0).isNull());
+    QCOMPARE(m_form->CurrentRow(), -1);
     QVERIFY(m_form->CurrentPatch() >= 0);
     QVERIFY(Child<ReportList>("Patches")->isHidden());
 
@@ -258,7 +262,7 @@ void CollectionTest::optionsNodeBringsTheOptionsPageToTheFront() {
     QCOMPARE(listO->topLevelItemCount(), 1);
     QCOMPARE(listO->topLevelItem(0)->text(0), QStringLiteral("Секунды"));
     QCOMPARE(listO->topLevelItem(0)->text(1), QStringLiteral("Нет"));
-    QCOMPARE(m_form->ListOCustomDrawItem(listO->topLevelItem(0)), std::optional<QColor>(PendingColor));
+    QCOMPARE(m_form->ListOCustomDrawItem(listO->topLevelItem(0)), std::optional<QColor>(kPendingRow));
 }
 
 void CollectionTest::tickingAndApplyingInstallsAPatch() {
@@ -268,7 +272,7 @@ void CollectionTest::tickingAndApplyingInstallsAPatch() {
     ClickCheckBox(fast);
     QCOMPARE(fast->checkState(0), Qt::Checked);
     QVERIFY(apply->isEnabled());
-    QCOMPARE(m_form->PatchesCustomDrawItem(fast), PendingColor);
+    QCOMPARE(m_form->PatchesCustomDrawItem(fast), kPendingRow);
     QCOMPARE(fast->text(2), QStringLiteral("Нет"));
 
     QTest::mouseClick(apply, Qt::LeftButton);
@@ -279,11 +283,11 @@ void CollectionTest::tickingAndApplyingInstallsAPatch() {
     fast = FindRow(patches, QStringLiteral("Быстрое меню"));
     QCOMPARE(fast->checkState(0), Qt::Checked);
     QCOMPARE(fast->text(2), QStringLiteral("Да"));
-    QCOMPARE(m_form->PatchesCustomDrawItem(fast), InstalledColor);
+    QCOMPARE(m_form->PatchesCustomDrawItem(fast), kInstalledRow);
 
     // And removed again: the original bytes come back.
     ClickCheckBox(fast);
-    QCOMPARE(m_form->PatchesCustomDrawItem(fast), PendingColor);
+    QCOMPARE(m_form->PatchesCustomDrawItem(fast), kPendingRow);
     QTest::mouseClick(apply, Qt::LeftButton);
     QCOMPARE(FirmwareBytes(0x100, 2), QByteArray::fromHex(QByteArray::fromStdString(StandardBytes(0x100, 2))));
     QCOMPARE(FindRow(patches, QStringLiteral("Быстрое меню"))->text(2), QStringLiteral("Нет"));
@@ -296,7 +300,7 @@ void CollectionTest::releaseOnRowTextChangesNoMark() {
     QTest::mouseClick(patches->viewport(), Qt::LeftButton, {}, QPoint(rect.center().x(), rect.center().y()));
     QCOMPARE(fast->checkState(0), Qt::Unchecked);
     QVERIFY(!Child<QPushButton>("Button2")->isEnabled());
-    QCOMPARE(m_form->PatchesCustomDrawItem(fast), NormalColor);
+    QCOMPARE(m_form->PatchesCustomDrawItem(fast), kNormalRow);
 }
 
 void CollectionTest::undoDataQuestionAnsweredNoThenYes() {
@@ -312,7 +316,7 @@ void CollectionTest::undoDataQuestionAnsweredNoThenYes() {
     QCOMPARE(m_app->ReadBytes(kFirmware), before);
     QVERIFY(!apply->isEnabled());
     QTreeWidgetItem* row = FindRow(patches, QStringLiteral("Несовпадение"));
-    QCOMPARE(m_form->PatchesCustomDrawItem(row), PendingColor);
+    QCOMPARE(m_form->PatchesCustomDrawItem(row), kPendingRow);
     QCOMPARE(row->checkState(0), Qt::Checked);
 
     ClickCheckBox(row);  // off and on again: the button comes back
@@ -329,7 +333,7 @@ void CollectionTest::stateLabelOnARowTogglesItsTick() {
     auto* patches = Child<ReportList>("Patches");
     QTreeWidgetItem* fast = FindRow(patches, QStringLiteral("Быстрое меню"));
     patches->setCurrentItem(fast);
-    QCOMPARE(m_form->CurrentPatch(), -1 - patches->indexOfTopLevelItem(fast));
+    QCOMPARE(m_form->CurrentRow(), patches->indexOfTopLevelItem(fast));
     QCOMPARE(Pages()->currentIndex(), int(kGroupPage));  // the patch page is opened by its tab
     QCOMPARE(TabsShown(), (QList<bool>{true, true, false, false}));
     Pages()->setCurrentIndex(kPatchPage);
@@ -373,7 +377,7 @@ void CollectionTest::choosingAndWritingAnOption() {
     combo->setCurrentIndex(0);
     emit combo->activated(0);
     QCOMPARE(listO->topLevelItem(0)->text(1), QStringLiteral("Да"));
-    QCOMPARE(m_form->ListOCustomDrawItem(listO->topLevelItem(0)), std::optional<QColor>(InstalledColor));
+    QCOMPARE(m_form->ListOCustomDrawItem(listO->topLevelItem(0)), std::optional<QColor>(kInstalledRow));
     QVERIFY(write->isEnabled());
     QTest::mouseClick(write, Qt::LeftButton);
     QVERIFY(m_prompts->Errors.isEmpty());
@@ -527,4 +531,22 @@ void CollectionTest::unsupportedFileLeavesNoPageOfTheOldCatalogue() {
 }
 
 QTEST_MAIN(CollectionTest)
+// A patch over the bytes that recognise the firmware asks before Apply writes them; No writes nothing.
+void CollectionTest::overwritingTheIdentificationAsksFirst() {
+    m_app->WriteCp1251(QStringLiteral("Patches/Menu/d_over.smp"),
+                       Patch(QStringLiteral("Поверх"), QStringLiteral("over"), QStringLiteral("Меню"),
+                             QStringLiteral("1.0"), Changes(Nord(0x12, "53", "58"))));
+    m_form->Edit1AfterDialog(m_app->Path(kFirmware));
+    const QByteArray before = m_app->ReadBytes(kFirmware);
+    ClickCheckBox(FindRow(Child<ReportList>("Patches"), QStringLiteral("Поверх")));
+    m_prompts->Answers = {false};
+    QTest::mouseClick(Child<QPushButton>("Button2"), Qt::LeftButton);
+    QCOMPARE(m_prompts->Questions,
+             QStringList{QStringLiteral("Патч \"Поверх\" изменяет байты по смещению 0x12, по которым программа "
+                                        "распознаёт прошивку. После этого прошивка не будет распознана, и отменить "
+                                        "патч программой будет нельзя.\r\nПродолжить?")});
+    QCOMPARE(m_app->ReadBytes(kFirmware), before);
+    QVERIFY(m_prompts->Errors.isEmpty());
+}
+
 #include "collection_test.moc"

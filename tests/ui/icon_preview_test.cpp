@@ -1,5 +1,6 @@
-// The icon preview on hand-made sets: where the pixels come from, the wrap-around, the pixel form,
-// and the sets it must refuse safely (bad sizes, pixel text too short, no covering change).
+// The icon page on hand-made sets: what it draws and shows for the pixel form, the wrap-around,
+// and the sets it must refuse safely (bad sizes, pixel text too short, no covering change). Which
+// change covers a set and the stepping itself are the core's icon-set tool's (icon_set_test).
 #include <QLabel>
 #include <QTest>
 
@@ -12,9 +13,16 @@ using namespace tessolan;
 namespace {
 
 struct Preview {
-    IconSurface surface;
-    QLabel title, width, height, bpp, position;
-    IconPreview preview{{&surface, &title, &width, &height, &bpp, &position}};
+    IconPreview preview;
+    IconSurface& surface = Child<IconSurface>("Image1");
+    QLabel& title = Child<QLabel>("Label13");
+    QLabel& bpp = Child<QLabel>("Label20");
+    QLabel& position = Child<QLabel>("Label21");
+
+    template <class T>
+    T& Child(const char* name) {
+        return *preview.findChild<T*>(QString::fromLatin1(name));
+    }
 };
 
 TChangeRec Change(int32_t offset, std::string to) {
@@ -70,7 +78,6 @@ private slots:
     void oneIconSetWrapsToItself();
     void countZeroBecomesOne();
     void changeStartingBeforeTheSetIsCut();
-    void changeEndingAtTheSetDoesNotCover();
     void laterPackSuppliesThePixels();
     void uncoveredSetShowsNothingOfThePreviousSet();
     void badPixelDigitStopsWithTheConversionError();
@@ -123,15 +130,8 @@ void IconPreviewTest::changeStartingBeforeTheSetIsCut() {
     Preview p;
     Catalogue c = OneSet(Set(0x104, 1, 1, 1), {{Change(0x100, "11223344FC0000")}});
     p.preview.LoadSet(c, 0, 0);
-    QCOMPARE(p.preview.IconPixels, std::string("FC0000"));
+    QCOMPARE(p.preview.State().IconPixels, std::string("FC0000"));
     QCOMPARE(QColor(p.surface.Image().pixel(0, 0)), QColor(252, 0, 0));
-}
-
-void IconPreviewTest::changeEndingAtTheSetDoesNotCover() {
-    Preview p;
-    Catalogue c = OneSet(Set(0x103, 1, 1, 1), {{Change(0x100, "FC0000"), Change(0x103, "03F000")}});
-    p.preview.LoadSet(c, 0, 0);
-    QCOMPARE(p.preview.IconPixels, std::string("03F000"));
 }
 
 void IconPreviewTest::laterPackSuppliesThePixels() {
@@ -167,14 +167,14 @@ void IconPreviewTest::badPixelDigitStopsWithTheConversionError() {
     QCOMPARE(p.surface.Image().size(), QSize(2, 1));
     QCOMPARE(QColor(p.surface.Image().pixel(0, 0)), QColor(252, 0, 0));
     QCOMPARE(p.title.text(), QStringLiteral("set"));
-    QCOMPARE(p.preview.IconIndex, 1);
+    QCOMPARE(p.preview.State().IconIndex, 1);
 }
 
 void IconPreviewTest::lastGroupCutToOneDigitIsRead() {
     Preview p;
     Catalogue c = OneSet(Set(0, 1, 1, 1), {{Change(0, "FC00000")}});  // 7 digits: the pixel is complete
     p.preview.LoadSet(c, 0, 0);
-    QCOMPARE(p.preview.IconPixels, std::string("FC00000"));  // the whole text, odd digit included
+    QCOMPARE(p.preview.State().IconPixels, std::string("FC00000"));  // the whole text, odd digit included
     Catalogue cut;
     cut = OneSet(Set(0, 1, 1, 1), {{Change(0, "FC000")}});  // 2 bytes cover the set; last group "0"
     QCOMPARE(ErrorOf([&] { p.preview.LoadSet(cut, 0, 0); }), QString());

@@ -16,6 +16,8 @@
 #include <QTreeWidget>
 #include <QUrl>
 
+#include "firmware/firmware_file.h"
+#include "firmware/journal.h"
 #include "ui/about_form.h"
 #include "ui/filename_edit.h"
 #include "ui/main_window.h"
@@ -59,6 +61,8 @@ private slots:
     void droppingTwoFilesIsRefused();
     void droppingAFileOnTheFieldRunsTheSelection();
     void failingDefinitionShowsTheErrorAndThePagesAgain();
+    void aFirmwareThatCannotBeOpenedSaysWhy();
+    void anInterruptedChangeIsUndoneWhenTheFirmwareIsChosen();
 };
 
 void ShellTest::firstStartWithoutSettings() {
@@ -134,7 +138,17 @@ void ShellTest::cancellingTheBrowseDialogRebuildsTheSameFile() {
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
     auto* tree = form.findChild<QTreeWidget*>(QStringLiteral("Tree"));
-    QTreeWidgetItem* before = tree->topLevelItem(0);
+    QCOMPARE(tree->topLevelItemCount(), 1);
+    QCOMPARE(tree->topLevelItem(0)->childCount(), 0);
+    // A mark on the shown item goes with it only if the tree is built again (comparing item
+    // addresses is no proof: the new item may get the freed one's), and a patch added on disk
+    // shows only if the catalogue is read again.
+    constexpr int kMarkRole = Qt::UserRole + 1000;
+    tree->topLevelItem(0)->setData(0, kMarkRole, true);
+    app.WriteCp1251(QStringLiteral("Patches/new.smp"),
+                    QStringLiteral("<info title=\"Новый\" id=\"new\" group=\"Группа\" version=\"1\">\r\n"
+                                   "<patchdata firmware=\"%1\">\r\n<changes>\r\n</changes>\r\n</patchdata>\r\n")
+                        .arg(QString::fromLatin1(kTestVersion)));
     int dialogs = 0;
     form.FileNameEdit()->SetDialogHook([&](const QString& current) -> std::optional<QString> {
         ++dialogs;
@@ -144,8 +158,10 @@ void ShellTest::cancellingTheBrowseDialogRebuildsTheSameFile() {
     QTest::mouseClick(form.FileNameEdit()->Button(), Qt::LeftButton);
     QCOMPARE(dialogs, 1);
     QCOMPARE(tree->topLevelItemCount(), 1);
-    QVERIFY(tree->topLevelItem(0) != before);  // built again
+    QVERIFY(!tree->topLevelItem(0)->data(0, kMarkRole).isValid());
     QCOMPARE(tree->topLevelItem(0)->text(0), QStringLiteral("TEST-FW-1"));
+    QCOMPARE(tree->topLevelItem(0)->childCount(), 1);
+    QCOMPARE(tree->topLevelItem(0)->child(0)->text(0), QStringLiteral("Группа"));
     QVERIFY(prompts.Warnings.isEmpty());
 }
 
@@ -407,4 +423,54 @@ void ShellTest::failingDefinitionShowsTheErrorAndThePagesAgain() {
 }
 
 QTEST_MAIN(ShellTest)
+// Held by another program, or marked read-only: the failure's own text, not the unsupported warning.
+void ShellTest::aFirmwareThatCannotBeOpenedSaysWhy() {
+    AppFolder app;
+    app.WriteStandardFirmware();
+    RecordingPrompts prompts;
+    TForm1 form(app.Dir(), prompts);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    prompts.Warnings.clear();
+    {
+        FirmwareFile holder = FirmwareFile::Open(app.Dir() / "phone.cla");
+        form.FileNameEdit()->SetDialogHook([&](const QString&) { return std::optional<QString>(app.Path(QStringLiteral("phone.cla"))); });
+        QTest::mouseClick(form.FileNameEdit()->Button(), Qt::LeftButton);
+    }
+    QCOMPARE(prompts.Errors, QStringList{QStringLiteral("I/O error 32")});
+    QVERIFY(prompts.Warnings.isEmpty());
+    QCOMPARE(form.findChild<QTreeWidget*>(QStringLiteral("Tree"))->topLevelItemCount(), 0);
+    QVERIFY(form.findChild<QTreeWidget*>(QStringLiteral("Tree"))->isVisible());
+
+    std::filesystem::permissions(app.Dir() / "phone.cla", std::filesystem::perms::owner_read);
+    QTest::mouseClick(form.FileNameEdit()->Button(), Qt::LeftButton);
+    QCOMPARE(prompts.Errors, (QStringList{QStringLiteral("I/O error 32"), QStringLiteral("File access denied")}));
+    QVERIFY(prompts.Warnings.isEmpty());
+}
+
+// A journal left by a killed run: the selection puts the old bytes back, says so, and goes on.
+void ShellTest::anInterruptedChangeIsUndoneWhenTheFirmwareIsChosen() {
+    AppFolder app;
+    app.WriteStandardFirmware();
+    const QByteArray original = app.ReadBytes(QStringLiteral("phone.cla"));
+    Journal journal;
+    journal.FirmwareSize = static_cast<uint64_t>(original.size());
+    journal.Ranges.push_back({0x100, original.mid(0x100, 2).toStdString(), "\xAA\xBB"});
+    app.WriteBytes(QStringLiteral("phone.cla-journal"), QByteArray::fromStdString(SerializeJournal(journal)));
+    QByteArray torn = original;
+    torn[0x100] = '\xAA';
+    app.WriteBytes(QStringLiteral("phone.cla"), torn);
+    app.WriteIni(QStringLiteral("[Settings]\r\nLastBin=%1\r\nShowed=1\r\n").arg(app.Path(QStringLiteral("phone.cla"))));
+
+    RecordingPrompts prompts;
+    TForm1 form(app.Dir(), prompts);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QCOMPARE(prompts.Warnings, QStringList{QStringLiteral("Последнее изменение этой прошивки было прервано и отменено: "
+                                                          "прошивка возвращена в прежнее состояние.")});
+    QCOMPARE(app.ReadBytes(QStringLiteral("phone.cla")), original);
+    QVERIFY(!QFile::exists(app.Path(QStringLiteral("phone.cla-journal"))));
+    QCOMPARE(form.FirmwareVersion(), std::string(kTestVersion));
+}
+
 #include "shell_test.moc"

@@ -1,0 +1,73 @@
+#include "analysis_json.h"
+
+#include <cstdio>
+
+#include "catalogue/catalogue.h"
+
+namespace tessolan::cli {
+
+const char* StateName(PatchState state) {
+    switch (state) {
+    case PatchState::Installed:
+        return "installed";
+    case PatchState::Partial:
+        return "partial";
+    case PatchState::NotInstalled:
+        break;
+    }
+    return "not installed";
+}
+
+const char* StatusName(ChangeStatus status) {
+    switch (status) {
+    case ChangeStatus::Patched:
+        return "patched";
+    case ChangeStatus::Original:
+        return "original";
+    case ChangeStatus::Other:
+        break;
+    }
+    return "other";
+}
+
+const char* KindName(ConflictKind kind) { return kind == ConflictKind::WriteWrite ? "write-write" : "breaks-undo"; }
+
+std::string HexOffset(int64_t offset) {
+    char buffer[24];
+    std::snprintf(buffer, sizeof buffer, offset < 0 ? "-0x%llX" : "0x%llX",
+                  static_cast<unsigned long long>(offset < 0 ? -offset : offset));
+    return buffer;
+}
+
+nlohmann::json ConflictToJson(const PatchConflict& conflict) {
+    return {{"a", conflict.A}, {"b", conflict.B}, {"offsets", conflict.Offsets}, {"kind", KindName(conflict.Kind)}};
+}
+
+std::vector<PatchSummary> SummarizeCatalogue(const Catalogue& catalogue) {
+    RecordedBytes present;
+    std::vector<PatchSummary> summaries;
+    summaries.reserve(catalogue.PatchRecs.size());
+    for (const TPatchRec& patch : catalogue.PatchRecs) summaries.push_back(SummarizePatch(patch, present));
+    return summaries;
+}
+
+const char* ListStateColumn(const PatchSummary& summary) {
+    switch (summary.State) {
+    case PatchState::Installed:
+        return "yes";
+    case PatchState::Partial:
+        return "partial";
+    case PatchState::NotInstalled:
+        break;
+    }
+    return "no";
+}
+
+void AddAnalysis(nlohmann::json& record, const PatchSummary& summary, const std::vector<int32_t>& conflicts) {
+    record["state"] = StateName(summary.State);
+    record["patched"] = summary.Patched;
+    record["changes"] = summary.Changes;
+    record["conflicts"] = conflicts;
+}
+
+}  // namespace tessolan::cli

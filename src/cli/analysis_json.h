@@ -1,0 +1,38 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "analysis/change_check.h"
+#include "analysis/conflicts.h"
+
+namespace tessolan {
+struct Catalogue;
+}
+
+namespace tessolan::cli {
+
+// The names the command line prints for states, statuses and conflict kinds.
+const char* StateName(PatchState state);
+const char* StatusName(ChangeStatus status);
+const char* KindName(ConflictKind kind);
+
+// "0x" and the offset in upper-case hex digits.
+std::string HexOffset(int64_t offset);
+
+// {"a", "b", "offsets", "kind"}.
+nlohmann::json ConflictToJson(const PatchConflict& conflict);
+
+// The summary of every patch of the catalogue from the bytes the build read.
+std::vector<PatchSummary> SummarizeCatalogue(const Catalogue& catalogue);
+
+// The installed column of the text list: "yes", "no", or "partial" for a partial patch.
+const char* ListStateColumn(const PatchSummary& summary);
+
+// Adds "state", "patched", "changes" and "conflicts" to one patch of list --json.
+void AddAnalysis(nlohmann::json& record, const PatchSummary& summary, const std::vector<int32_t>& conflicts);
+
+}  // namespace tessolan::cli

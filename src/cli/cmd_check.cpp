@@ -1,0 +1,107 @@
+#include <CLI/CLI.hpp>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <iostream>
+#include <memory>
+
+#include "analysis/change_check.h"
+#include "analysis_json.h"
+#include "catalogue/catalogue.h"
+#include "cli_commands.h"
+#include "firmware/firmware_id.h"
+
+namespace tessolan::cli {
+
+namespace {
+
+struct CheckArgs {
+    std::string Firmware;
+    std::vector<std::string> Patches;
+    bool Json = false;
+};
+
+// Hex texts of icon sets run to kilobytes; the text report shows their start and their size.
+std::string Shown(const std::string& hex) {
+    constexpr std::size_t kDigits = 32;
+    if (hex.size() <= kDigits) return hex.empty() ? "-" : Out(hex);
+    return Out(hex.substr(0, kDigits)) + "...(" + std::to_string(hex.size() / 2) + " bytes)";
+}
+
+nlohmann::json CheckToJson(const Catalogue& catalogue, std::size_t index, const PatchCheck& check) {
+    const TPatchRec& patch = catalogue.PatchRecs[index];
+    nlohmann::json items = nlohmann::json::array();
+    for (const ChangeCheck& item : check.Items) {
+        items.push_back({{"offset", item.Change->Offset},
+                         {"from", Out(item.Change->From)},
+                         {"to", Out(item.Change->To)},
+                         {"present", Out(item.Present)},
+                         {"status", StatusName(item.Status)},
+                         {"in_the_way", item.InTheWay}});
+    }
+    return {{"index", index},
+            {"title", Out(patch.Title)},
+            {"id", Out(patch.Id)},
+            {"state", StateName(check.Summary.State)},
+            {"patched", check.Summary.Patched},
+            {"changes", check.Summary.Changes},
+            {"items", std::move(items)}};
+}
+
+void PrintCheck(const Catalogue& catalogue, std::size_t index, const PatchCheck& check) {
+    const TPatchRec& patch = catalogue.PatchRecs[index];
+    std::cout << '[' << index << "] " << Out(patch.Title) << ": " << StateName(check.Summary.State) << ", "
+              << check.Summary.Patched << " of " << check.Summary.Changes << " changes patched\n";
+    for (const ChangeCheck& item : check.Items) {
+        std::cout << "  " << HexOffset(item.Change->Offset) << "  from " << Shown(item.Change->From) << "  to "
+                  << Shown(item.Change->To) << "  present " << Shown(item.Present) << "  " << StatusName(item.Status);
+        for (std::size_t i = 0; i < item.InTheWay.size(); ++i) {
+            const auto other = static_cast<std::size_t>(item.InTheWay[i]);
+            std::cout << (i == 0 ? ", in the way: " : ", ") << '[' << other << "] "
+                      << Out(catalogue.PatchRecs[other].Title);
+        }
+        std::cout << '\n';
+    }
+}
+
+void RunCheck(const CheckArgs& args, Context& ctx) {
+    Catalogue catalogue;
+    FirmwareIdentity identity;
+    if (!LoadCatalogue(PathFromText(args.Firmware), ctx, catalogue, identity)) return;
+    std::vector<std::size_t> named;
+    for (const std::string& name : args.Patches) {
+        const int32_t index = FindPatch(catalogue, name);
+        if (index < 0) {
+            ctx.ExitCode = kExitUsage;
+            return;
+        }
+        named.push_back(static_cast<std::size_t>(index));
+    }
+
+    RecordedBytes present;
+    const InstalledWrites installed(catalogue.PatchRecs);
+    nlohmann::json out = nlohmann::json::array();
+    for (std::size_t index : named) {
+        const PatchCheck check = CheckPatch(catalogue.PatchRecs, index, present, installed);
+        if (args.Json)
+            out.push_back(CheckToJson(catalogue, index, check));
+        else
+            PrintCheck(catalogue, index, check);
+    }
+    if (args.Json) std::cout << out.dump(2) << '\n';
+}
+
+}  // namespace
+
+void RegisterCheck(CLI::App& app, Context& ctx) {
+    auto* sub = app.add_subcommand("check", "Show, per patch, its state and what the firmware holds where each of "
+                                            "its changes writes");
+    auto args = std::make_shared<CheckArgs>();
+    sub->add_option("FIRMWARE", args->Firmware, "Firmware file")->required();
+    sub->add_option("PATCH", args->Patches, "Catalogue index, id or title of a patch")->required();
+    sub->add_flag("--json", args->Json, "Print JSON");
+    AddAppDirOption(*sub, ctx);
+    sub->callback([args, &ctx] { RunCheck(*args, ctx); });
+}
+
+}  // namespace tessolan::cli

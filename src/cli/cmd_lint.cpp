@@ -1,0 +1,96 @@
+#include <CLI/CLI.hpp>
+#include <nlohmann/json.hpp>
+
+#include <iostream>
+#include <memory>
+
+#include "analysis/lint.h"
+#include "cli_commands.h"
+#include "firmware/firmware_id.h"
+#include "firmware/firmware_file.h"
+#include "text/text_utils.h"
+
+namespace tessolan::cli {
+
+namespace {
+
+struct LintArgs {
+    std::string Firmware;
+    bool Json = false;
+};
+
+std::string Message(const LintFinding& finding) {
+    std::string text = Out(finding.Message);
+    if (!finding.Related.empty()) text += ' ' + FailureTextToUtf8(finding.Related);
+    return text;
+}
+
+const char* SeverityName(LintSeverity severity) { return severity == LintSeverity::Error ? "error" : "warning"; }
+
+std::string Counted(std::size_t count, const char* one, const char* many) {
+    return std::to_string(count) + ' ' + (count == 1 ? one : many);
+}
+
+void PrintReport(const LintReport& report, bool json) {
+    if (json) {
+        nlohmann::json findings = nlohmann::json::array();
+        for (const LintFinding& finding : report.Findings) {
+            findings.push_back({{"file", FailureTextToUtf8(finding.File)},
+                                {"line", finding.Line ? nlohmann::json(*finding.Line) : nlohmann::json(nullptr)},
+                                {"severity", SeverityName(finding.Severity)},
+                                {"code", finding.Code},
+                                {"message", Message(finding)}});
+        }
+        std::cout << nlohmann::json{{"findings", std::move(findings)}, {"files", report.Files}}.dump(2) << '\n';
+        return;
+    }
+    std::size_t errors = 0;
+    for (const LintFinding& finding : report.Findings) {
+        errors += finding.Severity == LintSeverity::Error;
+        std::cout << FailureTextToUtf8(finding.File);
+        if (finding.Line) std::cout << ':' << *finding.Line;
+        std::cout << ": " << SeverityName(finding.Severity) << ": " << finding.Code << ": " << Message(finding) << '\n';
+    }
+    std::cout << "checked " << Counted(static_cast<std::size_t>(report.Files), "file", "files") << ": "
+              << Counted(errors, "error", "errors") << ", "
+              << Counted(report.Findings.size() - errors, "warning", "warnings") << '\n';
+}
+
+void RunLint(const LintArgs& args, Context& ctx) {
+    std::optional<LintFirmware> firmware;
+    if (!args.Firmware.empty()) {
+        const std::filesystem::path path = PathFromText(args.Firmware);
+        // Opened, recovered and recognised like every command, so a file held by another program is
+        // reported as such.
+        FirmwareIdentity identity;
+        if (!RecogniseOrReport(path, ctx, identity)) return;
+        std::string version = identity.Version;
+        firmware = LintFirmware{path, std::move(version)};
+    }
+    LintReport report;
+    try {
+        report = LintCollection(ctx.AppDir(), firmware ? &*firmware : nullptr);
+    } catch (const std::exception& e) {
+        std::cerr << FailureTextToUtf8(e.what()) << '\n';
+        ctx.ExitCode = kExitFailure;
+        return;
+    }
+    PrintReport(report, args.Json);
+    ctx.ExitCode = report.HasErrors() ? kExitLintErrors : kExitOk;
+}
+
+}  // namespace
+
+void RegisterLint(CLI::App& app, Context& ctx) {
+    auto* sub = app.add_subcommand("lint", "Check every definition and patch file of the program folder, going on "
+                                           "past files that cannot be read");
+    auto args = std::make_shared<LintArgs>();
+    sub->add_option("--firmware", args->Firmware,
+                    "Also check the patches for this firmware against its size and identification bytes, and "
+                    "their conflicts");
+    sub->add_flag("--json", args->Json, "Print JSON");
+    AddAppDirOption(*sub, ctx);
+    sub->callback([args, &ctx] { RunLint(*args, ctx); });
+}
+
+}  // namespace tessolan::cli

@@ -1,0 +1,70 @@
+#include <iostream>
+
+#include "catalogue/catalogue.h"
+#include "cli_commands.h"
+#include "firmware/recognise.h"
+#include "text/path_text.h"
+#include "text/text_utils.h"
+#include "text/texts.h"
+
+namespace tessolan::cli {
+
+std::string RecoveryLine(const RecoveryReport& report) {
+    const std::string kept = PathText(report.KeptAs.empty() ? report.Journal : report.KeptAs);
+    switch (report.Outcome) {
+    case RecoveryOutcome::NoJournal:
+    case RecoveryOutcome::Dropped: return {};
+    case RecoveryOutcome::RolledBack: return "The last change to this firmware was interrupted and has been undone.";
+    case RecoveryOutcome::KeptChanged:
+        return "The journal of an interrupted change was not applied: the firmware has been changed since by something "
+               "else. It is kept as " + kept;
+    case RecoveryOutcome::KeptUntrusted: {
+        const char* why = "it is not a journal of this program";
+        switch (report.Why) {
+        case Distrust::Link: why = "it is a link"; break;
+        case Distrust::NotAFile: why = "it is not a regular file"; break;
+        case Distrust::OtherOwner: why = "it belongs to another user"; break;
+        case Distrust::OthersMayWrite: why = "others may write it"; break;
+        case Distrust::None:
+        case Distrust::NotOurs: break;
+        }
+        return std::string("A file of this firmware's journal name was not applied (") + why + "). It is kept as " + kept;
+    }
+    case RecoveryOutcome::RollbackFailed:
+        return "The last change to this firmware was interrupted and could not be undone (" + report.Failure +
+               "); it will be undone the next time the firmware is opened.";
+    }
+    return {};
+}
+
+bool RecogniseOrReport(const std::filesystem::path& firmware, Context& ctx, FirmwareIdentity& identity) {
+    try {
+        const RecognisedFirmware found = RecogniseFirmware(firmware, ctx.AppDir() / "FW");
+        if (const std::string line = RecoveryLine(found.Recovery); !line.empty()) std::cerr << line << '\n';
+        identity = found.Identity;
+    } catch (const std::exception& e) {
+        std::cerr << FailureTextToUtf8(e.what()) << '\n';
+        ctx.ExitCode = kExitFailure;
+        return false;
+    }
+    if (identity.Version.empty()) {
+        std::cerr << Out(std::string(texts::kUnsupportedFirmware)) << '\n';
+        ctx.ExitCode = kExitNotRecognised;
+        return false;
+    }
+    return true;
+}
+
+bool LoadCatalogue(const std::filesystem::path& firmware, Context& ctx, Catalogue& catalogue, FirmwareIdentity& identity) {
+    if (!RecogniseOrReport(firmware, ctx, identity)) return false;
+    try {
+        VerBinChange(catalogue, firmware, identity.Version, ctx.AppDir() / "Patches");
+        return true;
+    } catch (const std::exception& e) {
+        std::cerr << FailureTextToUtf8(e.what()) << '\n';
+        ctx.ExitCode = kExitFailure;
+        return false;
+    }
+}
+
+}  // namespace tessolan::cli

@@ -1,0 +1,285 @@
+#include "firmware/journal.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "firmware/firmware_file.h"
+#include "text/path_text.h"
+#include "text/texts.h"
+
+namespace tessolan {
+
+namespace {
+
+constexpr std::string_view kMagic("TSLJRNL\x1A", 8);
+constexpr uint32_t kFormatVersion = 1;
+
+void PutU32(std::string& out, uint32_t value) {
+    for (int i = 0; i < 4; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+void PutU64(std::string& out, uint64_t value) {
+    for (int i = 0; i < 8; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+// Reads little-endian numbers and byte runs, refusing to run past the end.
+class Reader {
+public:
+    explicit Reader(std::string_view bytes) : m_bytes(bytes) {}
+    bool U32(uint32_t& value) {
+        uint64_t wide = 0;
+        if (!Number(4, wide)) return false;
+        value = static_cast<uint32_t>(wide);
+        return true;
+    }
+    bool U64(uint64_t& value) { return Number(8, value); }
+    bool Bytes(std::size_t count, std::string& out) {
+        if (m_bytes.size() - m_pos < count) return false;
+        out.assign(m_bytes.substr(m_pos, count));
+        m_pos += count;
+        return true;
+    }
+    std::size_t Left() const { return m_bytes.size() - m_pos; }
+
+private:
+    bool Number(std::size_t size, uint64_t& value) {
+        if (m_bytes.size() - m_pos < size) return false;
+        value = 0;
+        for (std::size_t i = 0; i < size; ++i)
+            value |= static_cast<uint64_t>(static_cast<unsigned char>(m_bytes[m_pos + i])) << (8 * i);
+        m_pos += size;
+        return true;
+    }
+    std::string_view m_bytes;
+    std::size_t m_pos = 0;
+};
+
+int64_t RangeEnd(const JournalRange& range) { return int64_t{range.Offset} + static_cast<int64_t>(range.New.size()); }
+
+// Every byte of the firmware below its old size that a range covers must hold a value the action
+// could have left there: the old byte or the new byte of a range that covers it (ranges overlap,
+// and a patch whose write failed was put back). Anything else was written by someone else.
+bool FirmwareHoldsOnlyJournalBytes(FirmwareFile& file, const Journal& journal, int64_t size) {
+    const int64_t limit = std::min<int64_t>(size, static_cast<int64_t>(journal.FirmwareSize));
+    // Ranges by offset with the greatest end so far, to find every range covering a byte.
+    std::vector<std::size_t> order(journal.Ranges.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(),
+              [&](std::size_t a, std::size_t b) { return journal.Ranges[a].Offset < journal.Ranges[b].Offset; });
+    std::vector<int64_t> maxEnd(order.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        maxEnd[i] = std::max(i ? maxEnd[i - 1] : 0, RangeEnd(journal.Ranges[order[i]]));
+    const auto anyRangeAllows = [&](int64_t position, char byte) {
+        auto it = std::upper_bound(order.begin(), order.end(), position,
+                                   [&](int64_t p, std::size_t i) { return p < journal.Ranges[i].Offset; });
+        for (auto k = static_cast<std::size_t>(it - order.begin()); k-- > 0 && maxEnd[k] > position;) {
+            const JournalRange& other = journal.Ranges[order[k]];
+            if (RangeEnd(other) <= position) continue;
+            const auto at = static_cast<std::size_t>(position - other.Offset);
+            if (other.Old[at] == byte || other.New[at] == byte) return true;
+        }
+        return false;
+    };
+    for (const JournalRange& range : journal.Ranges) {
+        if (range.Offset >= limit) continue;
+        const auto count = static_cast<int32_t>(std::min<int64_t>(RangeEnd(range), limit) - range.Offset);
+        const std::string present = file.ReadRaw(range.Offset, count);
+        for (std::size_t k = 0; k < present.size(); ++k) {
+            if (present[k] == range.Old[k] || present[k] == range.New[k]) continue;
+            if (!anyRangeAllows(range.Offset + static_cast<int64_t>(k), present[k])) return false;
+        }
+    }
+    return true;
+}
+
+void RollBack(FirmwareFile& file, const Journal& journal, int64_t size) {
+    const auto oldSize = static_cast<int64_t>(journal.FirmwareSize);
+    for (auto it = journal.Ranges.rbegin(); it != journal.Ranges.rend(); ++it) {
+        if (it->Offset >= oldSize) continue;
+        const auto count = static_cast<std::size_t>(std::min(RangeEnd(*it), oldSize) - it->Offset);
+        file.WriteRaw(it->Offset, std::string_view(it->Old).substr(0, count));
+    }
+    if (size > oldSize) file.Truncate(oldSize);
+    file.Flush();
+}
+
+}  // namespace
+
+uint64_t Fnv1a64(std::string_view bytes, uint64_t hash) {
+    for (const char c : bytes) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    return hash;
+}
+
+std::filesystem::path JournalPathFor(const std::filesystem::path& firmwarePath) {
+    std::filesystem::path journal = firmwarePath;
+    journal += "-journal";
+    return journal;
+}
+
+std::string SerializeJournal(const Journal& journal) {
+    std::size_t size = kMagic.size() + 4 + 4 + 8 + 8;
+    for (const JournalRange& range : journal.Ranges) size += 8 + range.Old.size() + range.New.size();
+    std::string out;
+    out.reserve(size);
+    out += kMagic;
+    PutU32(out, kFormatVersion);
+    PutU32(out, static_cast<uint32_t>(journal.Ranges.size()));
+    PutU64(out, journal.FirmwareSize);
+    for (const JournalRange& range : journal.Ranges) {
+        PutU32(out, static_cast<uint32_t>(range.Offset));
+        PutU32(out, static_cast<uint32_t>(range.New.size()));
+        out += range.Old;
+        out += range.New;
+    }
+    PutU64(out, Fnv1a64(out));
+    return out;
+}
+
+JournalParse ParseJournal(std::string_view bytes, Journal& journal) {
+    // A journal cut short before its magic was complete is still ours, unfinished.
+    if (bytes.size() < kMagic.size())
+        return kMagic.substr(0, bytes.size()) == bytes ? JournalParse::Unfinished : JournalParse::Foreign;
+    if (bytes.substr(0, kMagic.size()) != kMagic) return JournalParse::Foreign;
+    if (bytes.size() < kMagic.size() + 8 + 8 + 8) return JournalParse::Unfinished;
+    const std::string_view body = bytes.substr(0, bytes.size() - 8);
+    Reader tail(bytes.substr(body.size()));
+    uint64_t checksum = 0;
+    tail.U64(checksum);
+    if (Fnv1a64(body) != checksum) return JournalParse::Unfinished;
+
+    Reader in(body.substr(kMagic.size()));
+    uint32_t version = 0;
+    uint32_t count = 0;
+    Journal parsed;
+    in.U32(version);
+    if (version != kFormatVersion) return JournalParse::Foreign;
+    in.U32(count);
+    in.U64(parsed.FirmwareSize);
+    if (parsed.FirmwareSize > uint64_t{INT64_MAX}) return JournalParse::Foreign;
+    // A checksum that matches by chance must still not make us read or write outside the firmware.
+    for (uint32_t i = 0; i < count; ++i) {
+        uint32_t offset = 0;
+        uint32_t length = 0;
+        if (!in.U32(offset) || !in.U32(length) || offset > INT32_MAX || length > in.Left() / 2 ||
+            uint64_t{offset} + length > uint64_t{INT32_MAX} + 1)
+            return JournalParse::Foreign;
+        JournalRange& range = parsed.Ranges.emplace_back();
+        range.Offset = static_cast<int32_t>(offset);
+        in.Bytes(length, range.Old);
+        in.Bytes(length, range.New);
+    }
+    if (in.Left() != 0) return JournalParse::Foreign;
+    journal = std::move(parsed);
+    return JournalParse::Complete;
+}
+
+bool RecoveryReport::WorthTelling() const noexcept {
+    return Outcome != RecoveryOutcome::NoJournal && Outcome != RecoveryOutcome::Dropped;
+}
+
+RecoveryReport RecoverFirmware(FirmwareFile& file, const std::filesystem::path& firmwarePath) {
+    RecoveryReport report;
+    report.Journal = JournalPathFor(firmwarePath);
+    const LeftoverJournal found = InspectJournal(report.Journal, firmwarePath);
+    const auto keep = [&](RecoveryOutcome outcome, Distrust why) {
+        report.Outcome = outcome;
+        report.Why = why;
+        report.KeptAs = KeepJournalAside(report.Journal);
+        return report;
+    };
+    switch (found.Found) {
+    case LeftoverJournal::State::None: return report;
+    case LeftoverJournal::State::Untrusted: return keep(RecoveryOutcome::KeptUntrusted, found.Why);
+    case LeftoverJournal::State::Trusted: break;
+    }
+
+    Journal journal;
+    switch (ParseJournal(found.Bytes, journal)) {
+    case JournalParse::Foreign: return keep(RecoveryOutcome::KeptUntrusted, Distrust::NotOurs);
+    case JournalParse::Unfinished:
+        RemoveJournal(report.Journal);
+        report.Outcome = RecoveryOutcome::Dropped;
+        return report;
+    case JournalParse::Complete: break;
+    }
+
+    const int64_t size = file.Size();
+    int64_t largest = static_cast<int64_t>(journal.FirmwareSize);
+    for (const JournalRange& range : journal.Ranges) largest = std::max(largest, RangeEnd(range));
+    if (size < static_cast<int64_t>(journal.FirmwareSize) || size > largest ||
+        !FirmwareHoldsOnlyJournalBytes(file, journal, size))
+        return keep(RecoveryOutcome::KeptChanged, Distrust::None);
+
+    try {
+        RollBack(file, journal, size);
+    } catch (const std::exception& e) {
+        report.Outcome = RecoveryOutcome::RollbackFailed;
+        report.Failure = e.what();
+        return report;
+    }
+    RemoveJournal(report.Journal);
+    report.Outcome = RecoveryOutcome::RolledBack;
+    return report;
+}
+
+std::filesystem::path KeepJournalAside(const std::filesystem::path& path) {
+    for (int n = 1; n < 1000; ++n) {
+        std::filesystem::path kept = path;
+        kept += n == 1 ? std::string(".kept") : ".kept-" + std::to_string(n);
+        std::error_code ec;
+        if (std::filesystem::symlink_status(kept, ec).type() != std::filesystem::file_type::not_found) continue;
+        std::filesystem::rename(path, kept, ec);
+        return ec ? std::filesystem::path() : kept;
+    }
+    return {};
+}
+
+JournalError JournalFailure(JournalStep step, const std::filesystem::path& path, const std::string& reason) {
+    switch (step) {
+    case JournalStep::InTheWay:
+        return JournalError("Nothing was written: a file of the journal's name is in the way (a journal left by a "
+                            "change that could not be undone, or a file of another program):\n" +
+                            PathText(path));
+    case JournalStep::Create: {
+        const auto folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+        return JournalError("Nothing was written: cannot create the journal in the folder (" + reason + "):\n" +
+                            PathText(folder));
+    }
+    case JournalStep::Write:
+        return JournalError("Nothing was written: cannot write the journal (" + reason + "):\n" + PathText(path));
+    case JournalStep::Commit:
+        return JournalError("Cannot remove the journal (" + reason +
+                            "); the change will be undone the next time the firmware is opened:\n" + PathText(path));
+    case JournalStep::Remove: break;
+    }
+    return JournalError("Cannot remove the journal (" + reason + "):\n" + PathText(path));
+}
+
+std::string RecoveryText(const RecoveryReport& report) {
+    const auto kept = [&] { return PathText(report.KeptAs.empty() ? report.Journal : report.KeptAs); };
+    switch (report.Outcome) {
+    case RecoveryOutcome::NoJournal:
+    case RecoveryOutcome::Dropped: return {};
+    case RecoveryOutcome::RolledBack: return std::string(texts::kRecoveryRolledBack);
+    case RecoveryOutcome::KeptChanged: return std::string(texts::kRecoveryKeptChanged) + "\n" + kept();
+    case RecoveryOutcome::KeptUntrusted: {
+        std::string_view why = texts::kDistrustNotOurs;
+        switch (report.Why) {
+        case Distrust::Link: why = texts::kDistrustLink; break;
+        case Distrust::NotAFile: why = texts::kDistrustNotAFile; break;
+        case Distrust::OtherOwner: why = texts::kDistrustOtherOwner; break;
+        case Distrust::OthersMayWrite: why = texts::kDistrustOthersMayWrite; break;
+        case Distrust::None:
+        case Distrust::NotOurs: break;
+        }
+        return std::string(texts::kRecoveryKeptUntrusted) + std::string(why) + std::string(texts::kKeptForInspection) + "\n" +
+               kept();
+    }
+    case RecoveryOutcome::RollbackFailed:
+        return std::string(texts::kRecoveryFailedBefore) + report.Failure + "). " +
+               std::string(texts::kRestoredNextOpen);
+    }
+    return {};
+}
+
+}  // namespace tessolan

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "firmware/journal_file.h"
+
+namespace tessolan {
+
+class FirmwareFile;
+
+// The undo journal of one action that writes a firmware, kept beside it as NAME-journal while the
+// action runs (fw.cla -> fw.cla-journal). It is written and flushed before the first byte of the
+// firmware changes and removed once the firmware is flushed; a journal found on the next open means
+// the action did not finish, and its old bytes are put back.
+//
+// Format, integers little-endian:
+//   8 bytes  magic "TSLJRNL\x1A"
+//   u32      format version, 1
+//   u32      number of ranges N
+//   u64      firmware size before the action
+//   N times: u32 offset, u32 length L, L old bytes, L new bytes
+//   u64      FNV-1a 64 of every byte before it
+// Ranges are in write order and may overlap. Old bytes are the firmware's bytes before the action
+// (zero where the range lies past its end then); the size restores a firmware that was extended.
+struct JournalRange {
+    int32_t Offset = 0;
+    std::string Old;
+    std::string New;  // same length as Old
+};
+
+struct Journal {
+    uint64_t FirmwareSize = 0;
+    std::vector<JournalRange> Ranges;
+};
+
+std::filesystem::path JournalPathFor(const std::filesystem::path& firmwarePath);
+
+std::string SerializeJournal(const Journal& journal);
+
+// What a journal file's bytes are: a complete journal, an unfinished one (cut short or with a wrong
+// checksum: the crash came while it was written, so the firmware was never touched), or no journal
+// of ours at all (another magic or version).
+enum class JournalParse { Complete, Unfinished, Foreign };
+JournalParse ParseJournal(std::string_view bytes, Journal& journal);
+
+// FNV-1a 64 of the bytes.
+uint64_t Fnv1a64(std::string_view bytes, uint64_t hash = 14695981039346656037ull);
+
+// What the recovery found beside a firmware and did about it.
+enum class RecoveryOutcome {
+    NoJournal,
+    Dropped,         // an unfinished journal, deleted; the firmware was never touched
+    RolledBack,      // the interrupted action was undone
+    KeptChanged,     // the firmware was changed by something else since: journal not applied, kept
+    KeptUntrusted,   // not a journal of ours, or one others could have written: not applied, kept
+    RollbackFailed,  // the old bytes could not be put back; the journal stays for the next open
+};
+
+struct RecoveryReport {
+    RecoveryOutcome Outcome = RecoveryOutcome::NoJournal;
+    std::filesystem::path Journal;
+    std::filesystem::path KeptAs;  // Kept*: the journal's new name (empty when it could not be renamed)
+    Distrust Why = Distrust::None;  // KeptUntrusted: why
+    std::string Failure;            // RollbackFailed: the failure's text
+    // Whether the user is to be told (everything but NoJournal and Dropped).
+    bool WorthTelling() const noexcept;
+};
+
+// Looks for a journal beside the firmware that the caller holds open (and so locked) as file, and
+// rolls back an interrupted action: the old bytes are written, the firmware cut to its old size and
+// flushed, the journal removed. Whatever the journal's state, the firmware is left as it was when
+// the journal does not belong to this firmware's last action. Throws InOutError only when the
+// journal is there but cannot be read at all.
+RecoveryReport RecoverFirmware(FirmwareFile& file, const std::filesystem::path& firmwarePath);
+
+// The report as the window says it (Windows-1251); empty when there is nothing to say.
+std::string RecoveryText(const RecoveryReport& report);
+
+}  // namespace tessolan

@@ -1,0 +1,192 @@
+#include "firmware/journaled_write.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "firmware/firmware_file.h"
+#include "firmware/journal.h"
+#include "text/texts.h"
+
+namespace tessolan {
+
+namespace {
+
+int64_t End(const WriteRange& range) { return int64_t{range.Offset} + static_cast<int64_t>(range.Bytes.size()); }
+
+// The first range of the unit that would start past the end of a file of size bytes, the ranges
+// before it extending the file; nullptr when none does. Grows size by the unit's ranges.
+const WriteRange* StartsPastEnd(const WriteUnit& unit, int64_t& size) {
+    int64_t grown = size;
+    for (const WriteRange& range : unit) {
+        if (range.Bytes.empty()) continue;
+        if (range.Offset > grown) return &range;
+        grown = std::max(grown, End(range));
+    }
+    size = grown;
+    return nullptr;
+}
+
+// The bytes of [offset, offset + count) that lie below size; the rest does not exist yet.
+std::string PresentBytes(FirmwareFile& file, int32_t offset, std::size_t count, int64_t size) {
+    if (offset >= size) return {};
+    const auto inside = std::min<int64_t>(static_cast<int64_t>(count), size - offset);
+    return file.ReadRaw(offset, static_cast<int32_t>(inside));
+}
+
+// Writes back what a failed unit replaced, last range first, and cuts what it added. A range that
+// still holds its old bytes is not written again: the failing write may well have left it alone,
+// and the same limit would refuse it once more.
+void PutBack(FirmwareFile& file, const WriteUnit& unit, const std::vector<std::string>& before, std::size_t upTo,
+             int64_t sizeBefore, const WriteHook& hook) {
+    for (std::size_t k = upTo + 1; k-- > 0;) {
+        if (before[k].empty()) continue;
+        if (hook) hook(WriteStep::PutBack, k);
+        if (file.ReadRaw(unit[k].Offset, static_cast<int32_t>(before[k].size())) != before[k])
+            file.WriteRaw(unit[k].Offset, before[k]);
+    }
+    if (file.Size() > sizeBefore) file.Truncate(sizeBefore);
+}
+
+// Whether any two ranges share a byte. Without that, nothing written earlier in the action touches
+// a range, and its bytes before its unit are the journal's old bytes.
+bool AnyOverlap(const std::vector<JournalRange>& ranges) {
+    std::vector<std::pair<int64_t, int64_t>> spans;
+    spans.reserve(ranges.size());
+    for (const JournalRange& range : ranges)
+        spans.emplace_back(range.Offset, int64_t{range.Offset} + static_cast<int64_t>(range.New.size()));
+    std::sort(spans.begin(), spans.end());
+    int64_t end = 0;
+    for (const auto& [from, to] : spans) {
+        if (from < end) return true;
+        end = std::max(end, to);
+    }
+    return false;
+}
+
+std::string Hex(int64_t value) {
+    char buffer[24];
+    std::snprintf(buffer, sizeof buffer, "%llX", static_cast<unsigned long long>(value));
+    return buffer;
+}
+
+}  // namespace
+
+std::string UnitFailureText(const UnitResult& result) {
+    switch (result.Outcome) {
+    case UnitOutcome::Written: return {};
+    case UnitOutcome::PastEnd:
+        return std::string(texts::kPastEndBefore) + Hex(result.Offset) + std::string(texts::kPastEndMiddle) +
+               std::to_string(result.FileSize) + std::string(texts::kPastEndAfter);
+    case UnitOutcome::Failed: return result.Failure;
+    case UnitOutcome::NotPutBack:
+        return std::string(texts::kPutBackFailedBefore) + result.Failure + "). " + std::string(texts::kRestoredNextOpen);
+    case UnitOutcome::NotAttempted: return std::string(texts::kNotAttempted) + " " + std::string(texts::kRestoredNextOpen);
+    }
+    return {};
+}
+
+std::vector<UnitResult> WriteJournaled(FirmwareFile& file, const std::filesystem::path& firmwarePath,
+                                       const std::vector<WriteUnit>& units, const WriteHook& hook) {
+    std::vector<UnitResult> results(units.size());
+    const int64_t size = file.Size();
+
+    // Classify before the first byte: only the units that fit go into the journal.
+    Journal journal;
+    journal.FirmwareSize = static_cast<uint64_t>(size);
+    int64_t planned = size;
+    std::vector<std::size_t> firstEntry(units.size(), 0);
+    for (std::size_t u = 0; u < units.size(); ++u) {
+        const int64_t sizeBefore = planned;
+        if (const WriteRange* refused = StartsPastEnd(units[u], planned)) {
+            results[u] = {UnitOutcome::PastEnd, refused->Offset, sizeBefore, {}};
+            continue;
+        }
+        firstEntry[u] = journal.Ranges.size();
+        for (const WriteRange& range : units[u]) {
+            if (range.Bytes.empty()) continue;
+            JournalRange& entry = journal.Ranges.emplace_back();
+            entry.Offset = range.Offset;
+            entry.Old = PresentBytes(file, range.Offset, range.Bytes.size(), size);
+            entry.Old.resize(range.Bytes.size(), '\0');
+            entry.New = range.Bytes;
+        }
+    }
+    if (journal.Ranges.empty()) return results;
+
+    JournalFile journalFile = JournalFile::CreateNew(JournalPathFor(firmwarePath), firmwarePath);
+    try {
+        journalFile.WriteAndFlush(SerializeJournal(journal));
+    } catch (const JournalError&) {
+        // Nothing was written; a journal cut short would only be dropped by the next open anyway.
+        try {
+            journalFile.Remove();
+        } catch (const JournalError&) {
+        }
+        throw;
+    }
+
+    const bool overlapping = AnyOverlap(journal.Ranges);
+    std::size_t rangesWritten = 0;
+    int64_t current = size;
+    bool broken = false;
+    for (std::size_t u = 0; u < units.size(); ++u) {
+        UnitResult& result = results[u];
+        if (result.Outcome == UnitOutcome::PastEnd) continue;
+        if (broken) {
+            result.Outcome = UnitOutcome::NotAttempted;
+            continue;
+        }
+        const WriteUnit& unit = units[u];
+        // Measured again: an earlier unit that was put back may have taken its extension with it.
+        const int64_t sizeBefore = current;
+        if (const WriteRange* refused = StartsPastEnd(unit, current)) {
+            result = {UnitOutcome::PastEnd, refused->Offset, sizeBefore, {}};
+            continue;
+        }
+        // What the unit replaces, for putting it back. Where ranges overlap, an earlier unit may have
+        // changed them since the journal was read, so they are read again.
+        std::vector<std::string> before;
+        before.reserve(unit.size());
+        std::size_t entry = firstEntry[u];
+        for (const WriteRange& range : unit) {
+            if (range.Bytes.empty()) {
+                before.emplace_back();
+            } else if (overlapping) {
+                before.push_back(PresentBytes(file, range.Offset, range.Bytes.size(), sizeBefore));
+                ++entry;
+            } else {
+                const int64_t inside = std::clamp<int64_t>(size - range.Offset, 0, static_cast<int64_t>(range.Bytes.size()));
+                before.push_back(journal.Ranges[entry++].Old.substr(0, static_cast<std::size_t>(inside)));
+            }
+        }
+
+        std::size_t k = 0;
+        try {
+            for (; k < unit.size(); ++k) {
+                if (unit[k].Bytes.empty()) continue;
+                if (hook) hook(WriteStep::Range, rangesWritten);
+                file.WriteRaw(unit[k].Offset, unit[k].Bytes);
+                ++rangesWritten;
+            }
+        } catch (const std::exception& e) {
+            result.Failure = e.what();
+            current = sizeBefore;
+            try {
+                PutBack(file, unit, before, std::min(k, unit.size() - 1), sizeBefore, hook);
+                result.Outcome = UnitOutcome::Failed;
+            } catch (const std::exception&) {
+                result.Outcome = UnitOutcome::NotPutBack;
+                broken = true;
+            }
+        }
+    }
+    // The journal stays: the next open puts back what the broken unit left half written.
+    if (broken) return results;
+
+    if (hook) hook(WriteStep::Commit, rangesWritten);
+    file.Flush();
+    journalFile.Remove();
+    return results;
+}
+
+}  // namespace tessolan

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QColor>
+#include <QList>
+#include <QWidget>
+#include <cstdint>
+#include <vector>
+
+#include "operations/marking.h"
+
+class QPoint;
+class QTreeWidgetItem;
+
+namespace tessolan {
+
+struct Catalogue;
+class ReportList;
+
+// Item data role of the patch index carried by rows of the group list and of the options list.
+inline constexpr int kRowPatchIndexRole = Qt::UserRole + 10;
+
+// The group page (TabSheet1): the list of a group's patches, one row each with its tick, version
+// and present state, drawn in the colour of its marking.
+class GroupPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit GroupPage(const Catalogue& catalogue, QWidget* parent = nullptr);
+
+    ReportList* Patches() const { return m_Patches; }
+
+    // Removes every row of Patches (and nothing else; no selection events are reported).
+    void ClearPatchesList();
+    // Appends a row for every patch from node onwards: groups are descended into, the obsolete
+    // branch met as a child is not, a patch node's own children are never visited. The list shows
+    // again when a row is added.
+    void ListGroupPatches(const QTreeWidgetItem* node, const QTreeWidgetItem* obsoleteNode);
+    // Column 0 takes the client width left by the other two columns.
+    void ApplyColumnRule();
+    // A patch page hides the list until the next row is added.
+    void HideList();
+
+    // Background of a row by its patch's marking.
+    QColor RowColor(const QTreeWidgetItem* row) const;
+    // The row whose check box lies at pos (viewport coordinates), made the current row; null when
+    // pos is on no check box.
+    QTreeWidgetItem* CheckBoxRowAt(const QPoint& pos);
+    // Every row's patch and tick, in list order.
+    std::vector<PatchesRowCheck> RowChecks() const;
+    // Row r (counted from 0); null when there is none.
+    QTreeWidgetItem* Row(int r) const;
+    // Flips the tick of a row.
+    static void ToggleTick(QTreeWidgetItem* row);
+    // Draws the rows again in their patches' present colours.
+    void Redraw();
+
+    static int32_t RowPatchIndex(const QTreeWidgetItem* row);
+
+private:
+    QTreeWidgetItem* MakePatchRow(const QTreeWidgetItem* node) const;
+    void CollectGroupRows(const QTreeWidgetItem* node, const QTreeWidgetItem* obsoleteNode,
+                          QList<QTreeWidgetItem*>& rows) const;
+
+    const Catalogue& m_catalogue;
+    ReportList* m_Patches;
+};
+
+}  // namespace tessolan

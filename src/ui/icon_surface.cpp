@@ -1,0 +1,37 @@
+#include "icon_surface.h"
+
+#include <QPainter>
+
+namespace tessolan {
+
+IconSurface::IconSurface(QWidget* parent) : QWidget(parent), m_image(640, 480, QImage::Format_RGB32) {
+    m_image.fill(Qt::white);
+    setFixedSize(m_image.size());
+}
+
+void IconSurface::Clear() {
+    m_image.fill(Qt::white);
+    update();
+}
+
+void IconSurface::Resize(int width, int height) {
+    if (width != m_image.width() || height != m_image.height()) {
+        m_image = QImage(width, height, QImage::Format_RGB32);
+        m_image.fill(Qt::white);
+        setFixedSize(width, height);
+    }
+    update();
+}
+
+void IconSurface::SetPixel(int x, int y, QColor color) {
+    if (x < m_image.width() && y < m_image.height()) {
+        m_image.setPixel(x, y, color.rgb());
+    }
+}
+
+void IconSurface::paintEvent(QPaintEvent* /*event*/) {
+    QPainter painter(this);
+    painter.drawImage(0, 0, m_image);
+}
+
+}  // namespace tessolan

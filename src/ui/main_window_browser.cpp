@@ -1,0 +1,143 @@
+// The handlers of the tree and the group list: which pages a selection shows and what they show.
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <exception>
+
+#include "finally.h"
+#include "group_page.h"
+#include "icon_preview.h"
+#include "main_window.h"
+#include "operations/rgb_color.h"
+#include "options_page.h"
+#include "patch_browser.h"
+#include "report_list.h"
+#include "ui_text.h"
+
+namespace tessolan {
+
+void TForm1::ShowPages(const PageTabs& tabs, std::optional<PageIndex> front) {
+    const std::pair<PageIndex, std::optional<bool>> shown[] = {
+        {kGroupPage, tabs.Group}, {kPatchPage, tabs.Patch}, {kIconPage, tabs.Icon}, {kOptionsPage, tabs.Options}};
+    // Tabs to show first, so that hiding the tab in front never passes the front to one about to go.
+    for (const bool visible : {true, false}) {
+        for (const auto& [page, tab] : shown) {
+            if (tab == visible) {
+                m_PageControl1->setTabVisible(page, visible);
+            }
+        }
+    }
+    if (front) {
+        m_PageControl1->setCurrentIndex(*front);
+    }
+}
+
+void TForm1::TreeChange(QTreeWidgetItem* node) {
+    if (node == nullptr) {
+        return;
+    }
+    m_PageControl1->hide();
+    const Finally showAgain([this] { m_PageControl1->show(); });
+    m_preview->ClearSurface();
+    m_groups->ClearPatchesList();
+    m_browser->ClearChangesList();
+    m_Memo1->clear();
+    const int32_t kind = PatchIndexOf(node);
+    if (kind == kGroupNode) {
+        ShowGroup(node);
+    } else if (kind >= 0 || kind == kOptionsNode) {
+        ShowPatchNode(node);
+    } else if (kind == kIconSetNode) {
+        ShowIconSet(node);
+    }
+}
+
+void TForm1::ShowGroup(QTreeWidgetItem* node) {
+    m_groups->ListGroupPatches(node->childCount() > 0 ? node->child(0) : nullptr, m_mirror.ObsoleteItem);
+    ShowPages({.Group = true, .Patch = false, .Icon = false, .Options = false}, kGroupPage);
+    m_browser->EmptyValueLabels();
+    m_groups->ApplyColumnRule();
+}
+
+void TForm1::ShowPatchNode(QTreeWidgetItem* node) {
+    const bool optionsNode = PatchIndexOf(node) == kOptionsNode;
+    m_options->Clear();
+    m_groups->HideList();
+    const bool withOptions = optionsNode || HasOptionsOf(node);
+    ShowPages({.Group = false, .Patch = true, .Icon = false, .Options = withOptions},
+              optionsNode ? kOptionsPage : kPatchPage);
+    const int32_t p = optionsNode ? OwnerPatchOf(node) : PatchIndexOf(node);
+    if (withOptions) {
+        m_options->FillOptionsList(p);
+    }
+    const TPatchRec& patch = m_catalogue.PatchRecs.at(static_cast<std::size_t>(p));
+    m_currentPatch = p;
+    m_currentRow = -1;
+    m_browser->ShowPatch(p, Ui(patch.Title), Ui(patch.Version));
+}
+
+void TForm1::ShowIconSet(QTreeWidgetItem* node) {
+    ShowPages({.Group = false, .Patch = false, .Icon = true}, kIconPage);
+    QTreeWidgetItem* patchNode = node->parent();
+    if (patchNode == nullptr) {
+        return;
+    }
+    m_preview->LoadSet(m_catalogue, PatchIndexOf(patchNode), IconNoOf(node));
+}
+
+void TForm1::PatchesSelectItem(QTreeWidgetItem* item, bool selected) {
+    if (item == nullptr) {
+        return;
+    }
+    const int32_t p = GroupPage::RowPatchIndex(item);
+    bool optionsVisible = false;
+    try {
+        m_options->Clear();
+        ShowPages({.Patch = selected});
+        optionsVisible = m_options->HasOptions(p);
+        ShowPages({.Options = optionsVisible});
+    } catch (const std::exception&) {
+        // The tab updates may fail without stopping the rest.
+    }
+    if (!selected) {
+        m_Memo1->clear();
+        m_browser->EmptyValueLabels();
+        return;
+    }
+    if (optionsVisible) {
+        m_options->FillOptionsList(p);
+    }
+    m_currentRow = m_groups->Patches()->indexOfTopLevelItem(item);
+    m_browser->ShowPatch(p, item->text(0), item->text(1));
+}
+
+QColor TForm1::PatchesCustomDrawItem(QTreeWidgetItem* item) {
+    if (item == nullptr) {
+        return ToQColor(kNormalColor);
+    }
+    try {
+        return m_groups->RowColor(item);
+    } catch (const std::exception&) {
+        return ToQColor(kNormalColor);
+    }
+}
+
+void TForm1::PatchesDblClick() {
+    QTreeWidgetItem* row = m_groups->Patches()->SelectedRow();
+    if (row == nullptr) {
+        return;
+    }
+    QTreeWidgetItem* found = FindPatchItem(m_mirror, GroupPage::RowPatchIndex(row));
+    if (found == nullptr) {
+        return;
+    }
+    m_mirror.RootItem->setExpanded(true);
+    if (found->parent() != nullptr) {
+        found->parent()->setExpanded(true);
+    }
+    m_Tree->expandRecursively(m_Tree->indexFromItem(found));
+    m_Tree->setCurrentItem(found);
+    m_Tree->scrollToItem(found);
+}
+
+}  // namespace tessolan
