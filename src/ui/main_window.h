@@ -66,6 +66,8 @@ public:
     QColor PatchesCustomDrawItem(QTreeWidgetItem* item);
     void PatchesDblClick();
     void ListMouseUp(const QPoint& pos);
+    // Space on a row of Patches: the marks follow the ticks as after a release on a check box.
+    void PatchesTickedByKey();
     void label11Click();
     void Button2Click();
     void Button4Click();
@@ -108,6 +110,7 @@ private:
     QWidget* BuildLeftPane();
     QWidget* BuildRightPane();
     void WireEvents();
+    void WireKeys();
 
     // Runs a handler's steps; a failure that leaves them is shown in an error box.
     template <class Steps>
@@ -115,6 +118,7 @@ private:
 
     void BuildCatalogue();
     void ShowTree();
+    void MarkFromTicks();
     void SetSplitterPosition(int position);
     // Shows and hides the tabs, then brings front (when given) to the front.
     void ShowPages(const PageTabs& tabs, std::optional<PageIndex> front = std::nullopt);
