@@ -57,7 +57,7 @@ private:
 };
 
 // The gap between a caption's text and its value.
-inline constexpr int kCaptionGap = 4;
+inline constexpr int kCaptionGap = 6;
 
 // A report-style list with the given column captions.
 ReportList* List(QWidget* parent, const char* name, const QStringList& columns);
