@@ -61,6 +61,9 @@ void GroupPage::CollectGroupRows(const QTreeWidgetItem* node, const QTreeWidgetI
                                   : node->treeWidget()->indexOfTopLevelItem(const_cast<QTreeWidgetItem*>(node));
     for (; index < count; ++index) {
         const QTreeWidgetItem* n = parent != nullptr ? parent->child(index) : node->treeWidget()->topLevelItem(index);
+        if (n->isHidden()) {
+            continue;  // filtered out
+        }
         const int32_t kind = PatchIndexOf(n);
         if (kind == kGroupNode && n != obsoleteNode) {
             if (n->childCount() > 0) {

@@ -31,6 +31,7 @@
 #include "options_page.h"
 #include "patch_browser.h"
 #include "report_list.h"
+#include "tree_filter.h"
 #include "text/texts.h"
 #include "ui_text.h"
 #include "user_prompts.h"
@@ -100,6 +101,7 @@ void TForm1::WireEvents() {
     connect(m_Button3, &QPushButton::clicked, this, [this] { Guard([&] { Button3Click(); }); });
     connect(patches, &ReportList::TickedByKey, this, [this] { Guard([&] { PatchesTickedByKey(); }); });
     m_Tree->viewport()->installEventFilter(this);
+    connect(m_filterBar, &FilterBar::Changed, this, [this] { Guard([&] { FilterChange(); }); });
 }
 
 template <class Steps>
@@ -170,24 +172,6 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QWidget::eventFilter(watched, event);
-}
-
-void TForm1::dragEnterEvent(QDragEnterEvent* event) {
-    const QList<QUrl> urls = event->mimeData()->urls();
-    if (urls.size() == 1 && urls.front().isLocalFile()) {
-        event->acceptProposedAction();
-    }
-}
-
-void TForm1::dropEvent(QDropEvent* event) {
-    const QList<QUrl> urls = event->mimeData()->urls();
-    if (urls.size() != 1 || !urls.front().isLocalFile()) {
-        return;
-    }
-    event->acceptProposedAction();
-    // The same sequence as choosing the file in the browse dialog.
-    const QString name = urls.front().toLocalFile();
-    Guard([&] { Edit1AfterDialog(name); });
 }
 
 // ---- Start-up, settings and firmware selection ----
@@ -316,6 +300,11 @@ void TForm1::BuildCatalogue() {
 
 void TForm1::ShowTree() {
     m_mirror = MirrorTree(*m_Tree, m_catalogue);
+    m_patchFilter.reset();
+    m_patchFacts.clear();
+    if (m_filterBar->Active()) {
+        FilterTreeNodes();
+    }
     if (!m_firmwareVersion.empty()) {
         setWindowTitle(QStringLiteral("Tessolan — ") + QFileInfo(m_firmwarePath).fileName());
     }
@@ -377,6 +366,9 @@ void TForm1::Button2Click() {
         m_Button2->setEnabled(false);  // nothing can be applied until the file is chosen again
         return;
     }
+    if (!ConfirmHiddenMarks()) {
+        return;
+    }
     PromptQuestions questions(m_prompts, this);
     {
         // Disabled after every Apply, also when the refresh fails.
@@ -384,6 +376,10 @@ void TForm1::Button2Click() {
         ApplyOptions options;
         options.Id = m_firmwareId;
         Apply(m_catalogue, ToPath(m_firmwarePath), questions, options);
+    }
+    m_patchFacts.clear();  // the states have changed
+    if (m_filterBar->Active()) {
+        FilterTreeNodes();
     }
     if (QTreeWidgetItem* node = m_Tree->currentItem()) {
         // The user goes on where they were: the same row, scroll position and page.

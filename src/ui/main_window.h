@@ -9,6 +9,7 @@
 #include <string>
 
 #include "catalogue/catalogue.h"
+#include "catalogue/patch_filter.h"
 #include "firmware/firmware_id.h"
 #include "tree_mirror.h"
 
@@ -25,6 +26,7 @@ class UserPrompts;
 
 namespace tessolan {
 
+class FilterBar;
 class GroupPage;
 class IconPreview;
 class IniFile;
@@ -92,6 +94,10 @@ public:
     TFilenameEdit* FileNameEdit() const { return m_Edit1; }
     const std::filesystem::path& AppDir() const { return m_appDir; }
 
+    // The filter above the tree: hides the patches that do not match and re-shows the selection.
+    void FilterChange();
+    FilterBar* Filter() const { return m_filterBar; }
+
     // Shows a catalogue built elsewhere as if the selection sequence had built it from firmwarePath
     // (tests and the benchmark drive the browser with hand-made catalogues this way).
     void ShowCatalogue(Catalogue catalogue, const QString& firmwarePath, const std::string& version);
@@ -125,6 +131,11 @@ private:
     void ShowGroup(QTreeWidgetItem* node);
     void ShowPatchNode(QTreeWidgetItem* node);
     void ShowIconSet(QTreeWidgetItem* node);
+    // Hides and shows the tree's nodes by the filter; the root tells how many patches are shown.
+    void FilterTreeNodes();
+    // Marked patches the filter hides; when there are some, the user is told before Apply writes
+    // them too (false: the user chose not to apply).
+    bool ConfirmHiddenMarks();
     // False (after a warning) when the field no longer names the loaded firmware.
     bool FieldNamesLoadedFirmware();
 
@@ -143,6 +154,9 @@ private:
     bool m_inActivate = false;
     bool m_closed = false;
     int m_splitPos = 224;
+    std::unique_ptr<PatchFilter> m_patchFilter;  // made for the catalogue the tree shows
+    std::vector<PatchFacts> m_patchFacts;         // found when a state filter first needs them
+    std::vector<bool> m_matches;                  // the filter's last result, per patch
 
     // Controls of the window's own panes and strips, by their names in the window.
     QSplitter* m_abcBiSplit1 = nullptr;
@@ -152,6 +166,7 @@ private:
     QFrame* m_Panel3 = nullptr;
     QLabel* m_Label8 = nullptr;
     QTreeWidget* m_Tree = nullptr;
+    FilterBar* m_filterBar = nullptr;
     TFilenameEdit* m_Edit1 = nullptr;
     QTabWidget* m_PageControl1 = nullptr;
     QPlainTextEdit* m_Memo1 = nullptr;

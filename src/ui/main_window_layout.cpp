@@ -19,6 +19,7 @@
 #include "main_window.h"
 #include "options_page.h"
 #include "patch_browser.h"
+#include "tree_filter.h"
 #include "ui_layout.h"
 
 namespace tessolan {
@@ -76,6 +77,9 @@ QWidget* TForm1::BuildLeftPane() {
     rows.Add(Label(m_Panel3, "Label15", QStringLiteral("Версия прошивки:"), 8, 6, true),
              m_Label8 = ValueLabel(m_Panel3, "Label8", 120, 6, 400, true));
     layout->addWidget(m_Panel3);
+
+    m_filterBar = new FilterBar(m_abcSplitPane1);
+    layout->addWidget(m_filterBar);
 
     m_Tree = Named(new QTreeWidget(m_abcSplitPane1), "Tree");
     m_Tree->setHeaderHidden(true);
