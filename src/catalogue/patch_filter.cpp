@@ -35,10 +35,6 @@ PatchFilter::PatchFilter(const std::vector<TPatchRec>& patches) {
     }
 }
 
-bool PatchFilter::MatchesText(const TPatchRec& patch, std::string_view upperText) {
-    return upperText.empty() || SearchText(patch).find(upperText) != std::string::npos;
-}
-
 bool MatchesState(const TPatchRec& patch, StateFilter state, const PatchFacts& facts) {
     switch (state) {
         case StateFilter::All:

@@ -38,9 +38,6 @@ public:
     std::vector<bool> Match(const std::vector<TPatchRec>& patches, std::string_view text, StateFilter state,
                             const std::vector<PatchFacts>& facts = {}) const;
 
-    // The same test for one patch, with the text already upper-cased.
-    static bool MatchesText(const TPatchRec& patch, std::string_view upperText);
-
 private:
     std::vector<std::string> m_searchTexts;  // per patch: its searched fields, upper-cased, apart
 };
