@@ -1,5 +1,6 @@
 #include "group_page.h"
 
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
@@ -20,7 +21,9 @@ GroupPage::GroupPage(const Catalogue& catalogue, QWidget* parent) : QWidget(pare
     m_Patches->setColumnWidth(2, 50);
     m_Patches->headerItem()->setTextAlignment(1, Qt::AlignCenter);
     m_Patches->headerItem()->setTextAlignment(2, Qt::AlignCenter);
+    m_Patches->SetFittedColumn(0);
     layout->addWidget(m_Patches);
+    setFocusProxy(m_Patches);
 }
 
 int32_t GroupPage::RowPatchIndex(const QTreeWidgetItem* row) {
@@ -58,6 +61,9 @@ void GroupPage::CollectGroupRows(const QTreeWidgetItem* node, const QTreeWidgetI
                                   : node->treeWidget()->indexOfTopLevelItem(const_cast<QTreeWidgetItem*>(node));
     for (; index < count; ++index) {
         const QTreeWidgetItem* n = parent != nullptr ? parent->child(index) : node->treeWidget()->topLevelItem(index);
+        if (n->isHidden()) {
+            continue;  // filtered out
+        }
         const int32_t kind = PatchIndexOf(n);
         if (kind == kGroupNode && n != obsoleteNode) {
             if (n->childCount() > 0) {
@@ -83,7 +89,7 @@ void GroupPage::ListGroupPatches(const QTreeWidgetItem* node, const QTreeWidgetI
 }
 
 void GroupPage::ApplyColumnRule() {
-    m_Patches->setColumnWidth(0, m_Patches->viewport()->width() - m_Patches->columnWidth(1) - m_Patches->columnWidth(2));
+    m_Patches->FitColumn();
 }
 
 void GroupPage::HideList() {
@@ -123,6 +129,31 @@ void GroupPage::ToggleTick(QTreeWidgetItem* row) {
 
 void GroupPage::Redraw() {
     m_Patches->viewport()->update();
+}
+
+GroupPage::ListView GroupPage::SavedView() const {
+    ListView view;
+    if (const QTreeWidgetItem* row = m_Patches->SelectedRow()) {
+        view.Patch = RowPatchIndex(row);
+    }
+    view.Scroll = m_Patches->verticalScrollBar()->value();
+    return view;
+}
+
+void GroupPage::RestoreView(const ListView& view) {
+    m_Patches->doItemsLayout();  // the scroll range of the rebuilt rows
+    m_Patches->verticalScrollBar()->setValue(view.Scroll);
+    if (!view.Patch) {
+        return;
+    }
+    for (int i = 0; i < m_Patches->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* row = m_Patches->topLevelItem(i);
+        if (RowPatchIndex(row) == *view.Patch) {
+            m_Patches->setCurrentItem(row);
+            m_Patches->scrollToItem(row);
+            return;
+        }
+    }
 }
 
 }  // namespace tessolan

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QWidget>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "operations/marking.h"
@@ -52,6 +53,15 @@ public:
     static void ToggleTick(QTreeWidgetItem* row);
     // Draws the rows again in their patches' present colours.
     void Redraw();
+
+    // The selected row's patch and the scroll position, to be shown again once the list is rebuilt.
+    struct ListView {
+        std::optional<int32_t> Patch;
+        int Scroll = 0;
+    };
+    ListView SavedView() const;
+    // Scrolls back and selects the row of the same patch again (reporting its selection).
+    void RestoreView(const ListView& view);
 
     static int32_t RowPatchIndex(const QTreeWidgetItem* row);
 

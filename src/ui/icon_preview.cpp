@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QVBoxLayout>
 #include <vector>
 
 #include "ui_layout.h"
@@ -25,22 +26,44 @@ IconPreview::IconPreview(QWidget* parent) : QWidget(parent) {
 
     QFrame* panel4 = layout::Panel(this, "Panel4");
     panel4->setFixedWidth(302);
-    layout::Label(panel4, "Label9", QStringLiteral("Название:"), 8, 8);
-    m_Label13 = layout::ValueLabel(panel4, "Label13", 88, 8, 210);
-    layout::Label(panel4, "Label14", QStringLiteral("Ширина:"), 8, 24);
-    m_Label16 = layout::ValueLabel(panel4, "Label16", 88, 24, 210);
-    layout::Label(panel4, "Label17", QStringLiteral("Высота:"), 8, 40);
-    m_Label18 = layout::ValueLabel(panel4, "Label18", 88, 40, 210);
-    layout::Label(panel4, "Label19", QStringLiteral("Глубина цвета:"), 8, 56);
-    m_Label20 = layout::ValueLabel(panel4, "Label20", 88, 56, 210);
-    m_Button5 = layout::Button(panel4, "Button5", QStringLiteral("<"), 6, 80, 19, 25);
-    m_Button4 = layout::Button(panel4, "Button4", QStringLiteral(">"), 78, 80, 19, 25);
+    auto* panel4Layout = new QVBoxLayout(panel4);
+    panel4Layout->setContentsMargins(0, 0, 0, 0);
+    panel4Layout->setSpacing(0);
+    auto* captions = new QWidget(panel4);
+    layout::CaptionRows rows(captions, 8, 8, 88, 16);
+    rows.Add(layout::Label(captions, "Label9", QStringLiteral("Название:"), 8, 8),
+             m_Label13 = layout::ValueLabel(captions, "Label13", 88, 8, 210));
+    rows.Add(layout::Label(captions, "Label14", QStringLiteral("Ширина:"), 8, 24),
+             m_Label16 = layout::ValueLabel(captions, "Label16", 88, 24, 210));
+    rows.Add(layout::Label(captions, "Label17", QStringLiteral("Высота:"), 8, 40),
+             m_Label18 = layout::ValueLabel(captions, "Label18", 88, 40, 210));
+    rows.Add(layout::Label(captions, "Label19", QStringLiteral("Глубина цвета:"), 8, 56),
+             m_Label20 = layout::ValueLabel(captions, "Label20", 88, 56, 210));
+    panel4Layout->addWidget(captions);
+    panel4Layout->addSpacing(8);  // the buttons' row at y 80 with the designed font, lower with a larger one
+
+    // "<", the position and ">" in one row, the position between the buttons at least 52 wide.
+    auto* buttons = new QHBoxLayout;
+    buttons->setContentsMargins(6, 0, 0, 0);
+    buttons->setSpacing(0);
+    m_Button5 = layout::LaidButton(panel4, "Button5", QStringLiteral("<"), 19, 25);
+    buttons->addWidget(m_Button5, 0, Qt::AlignTop);
     QFrame* panel9 = layout::Panel(panel4, "Panel9");
-    panel9->setGeometry(25, 87, 52, 16);
+    panel9->setMinimumSize(52, 16);
+    auto* panel9Layout = new QVBoxLayout(panel9);
+    panel9Layout->setContentsMargins(0, 0, 0, 0);
     m_Label21 = layout::Named(new QLabel(QStringLiteral("0 / 0"), panel9), "Label21");
     m_Label21->setAlignment(Qt::AlignCenter);
-    m_Label21->setGeometry(0, 0, 52, 16);
+    panel9Layout->addWidget(m_Label21);
+    buttons->addWidget(panel9, 0, Qt::AlignVCenter);
+    buttons->addSpacing(1);
+    m_Button4 = layout::LaidButton(panel4, "Button4", QStringLiteral(">"), 19, 25);
+    buttons->addWidget(m_Button4, 0, Qt::AlignTop);
+    buttons->addStretch(1);
+    panel4Layout->addLayout(buttons);
+    panel4Layout->addStretch(1);
     layout->addWidget(panel4);
+    setFocusProxy(m_Button4);
 }
 
 void IconPreview::LoadSet(Catalogue& catalogue, int32_t p, int32_t iconNo) {

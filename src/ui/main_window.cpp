@@ -3,7 +3,9 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDragEnterEvent>
+#include <QDir>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -30,14 +32,17 @@
 #include "patch_browser.h"
 #include "report_list.h"
 #include "text/texts.h"
+#include "tree_filter.h"
 #include "ui_text.h"
 #include "user_prompts.h"
+#include "window_placement.h"
 
 namespace tessolan {
 
 namespace {
 
 constexpr const char* kSection = "Settings";
+const QString kDesignedTitle = QStringLiteral("Tessolan v2.8");
 
 // Apply's questions, answered through the window's message boxes.
 class PromptQuestions : public ApplyQuestions {
@@ -64,6 +69,7 @@ TForm1::TForm1(std::filesystem::path appDir, UserPrompts& prompts, QWidget* pare
     setObjectName(QStringLiteral("Form1"));
     BuildLayout();
     WireEvents();
+    WireKeys();
 }
 
 TForm1::~TForm1() = default;
@@ -93,6 +99,9 @@ void TForm1::WireEvents() {
     connect(m_options->Button6(), &QPushButton::clicked, this, [this] { Guard([&] { Button6Click(); }); });
     connect(m_Button1, &QPushButton::clicked, this, [this] { Guard([&] { Button1Click(); }); });
     connect(m_Button3, &QPushButton::clicked, this, [this] { Guard([&] { Button3Click(); }); });
+    connect(patches, &ReportList::TickedByKey, this, [this] { Guard([&] { PatchesTickedByKey(); }); });
+    m_Tree->viewport()->installEventFilter(this);
+    connect(m_filterBar, &FilterBar::Changed, this, [this] { Guard([&] { FilterChange(); }); });
 }
 
 template <class Steps>
@@ -141,6 +150,9 @@ void TForm1::resizeEvent(QResizeEvent* event) {
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_Tree->viewport() && ShowElidedTextTip(m_Tree, event)) {
+        return true;
+    }
     // The field follows its strip's width whenever the strip changes, whatever moved it.
     if (watched == m_Panel1 && event->type() == QEvent::Resize) {
         m_Edit1->resize(m_Panel1->width() - 16, m_Edit1->height());
@@ -162,33 +174,21 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void TForm1::dragEnterEvent(QDragEnterEvent* event) {
-    const QList<QUrl> urls = event->mimeData()->urls();
-    if (urls.size() == 1 && urls.front().isLocalFile()) {
-        event->acceptProposedAction();
-    }
-}
-
-void TForm1::dropEvent(QDropEvent* event) {
-    const QList<QUrl> urls = event->mimeData()->urls();
-    if (urls.size() != 1 || !urls.front().isLocalFile()) {
-        return;
-    }
-    event->acceptProposedAction();
-    // The same sequence as choosing the file in the browse dialog.
-    const QString name = urls.front().toLocalFile();
-    Guard([&] { Edit1AfterDialog(name); });
-}
-
 // ---- Start-up, settings and firmware selection ----
 
 void TForm1::FormShow() {
     ShowPages({.Icon = false});
     m_iniFile = std::make_unique<IniFile>(m_appDir / "Tessolan.ini");
+    if (const std::optional<WindowPlacement> placement = ReadWindowPlacement(*m_iniFile)) {
+        RestorePlacement(*this, *placement);
+    }
     m_Edit1->setText(QString::fromStdString(m_iniFile->ReadString(kSection, "LastBin", "")));
     // A refused settings write here is reported, and the start-up goes on to load the firmware.
     Guard([&] { SetSplitterPosition(m_iniFile->ReadInteger(kSection, "SplitHPos", 225)); });
     Edit1AfterDialog(m_Edit1->text());
+    if (m_Edit1->text().isEmpty()) {
+        m_Edit1->LineEdit()->setFocus();  // a first start: the file is the first thing to give
+    }
 }
 
 void TForm1::FormActivate() {
@@ -204,6 +204,7 @@ void TForm1::FormClose() {
         return;
     }
     m_iniFile->WriteString(kSection, "LastBin", m_Edit1->text().toStdString());
+    WriteWindowPlacement(*m_iniFile, PlacementOf(*this));
     m_iniFile.reset();
 }
 
@@ -244,6 +245,7 @@ void TForm1::Edit1AfterDialog(const QString& name) {
     });
     m_Edit1->setText(name);
     m_firmwarePath = name;
+    setWindowTitle(kDesignedTitle);
 
     // Nothing of the previous file may be written into the new one.
     m_mirror = MirrorTree(*m_Tree, Catalogue{});
@@ -260,7 +262,8 @@ void TForm1::Edit1AfterDialog(const QString& name) {
     // that cannot be opened says why (the failure's box) instead of reading as unsupported.
     m_firmwareId = {};
     std::string version;
-    if (!m_firmwarePath.isEmpty()) {
+    const bool missing = !m_firmwarePath.isEmpty() && !QFileInfo::exists(m_firmwarePath);
+    if (!m_firmwarePath.isEmpty() && !missing) {
         const RecognisedFirmware found = RecogniseFirmware(ToPath(m_firmwarePath), m_appDir / "FW");
         if (found.Recovery.WorthTelling()) {
             m_prompts.Warn(this, FailureText(RecoveryText(found.Recovery)));
@@ -274,7 +277,12 @@ void TForm1::Edit1AfterDialog(const QString& name) {
         BuildCatalogue();
     } else {
         m_Label8->clear();
-        m_prompts.Warn(this, Ui(texts::kUnsupportedFirmware));
+        // No file named (a first start) is nothing to warn about; a mistyped one is not "unsupported".
+        if (missing) {
+            m_prompts.Warn(this, QStringLiteral("Файл не найден: ") + QDir::toNativeSeparators(m_firmwarePath));
+        } else if (!m_firmwarePath.isEmpty()) {
+            m_prompts.Warn(this, Ui(texts::kUnsupportedFirmware));
+        }
         m_mirror = MirrorTree(*m_Tree, Catalogue{});
     }
 }
@@ -292,6 +300,14 @@ void TForm1::BuildCatalogue() {
 
 void TForm1::ShowTree() {
     m_mirror = MirrorTree(*m_Tree, m_catalogue);
+    m_patchFilter.reset();
+    m_patchFacts.clear();
+    if (m_filterBar->Active()) {
+        FilterTreeNodes();
+    }
+    if (!m_firmwareVersion.empty()) {
+        setWindowTitle(QStringLiteral("Tessolan — ") + QFileInfo(m_firmwarePath).fileName());
+    }
     if (m_mirror.RootItem != nullptr) {
         m_mirror.RootItem->setExpanded(true);
         m_Tree->setCurrentItem(m_mirror.RootItem);
@@ -315,8 +331,7 @@ void TForm1::ListMouseUp(const QPoint& pos) {
     if (m_groups->CheckBoxRowAt(pos) == nullptr) {
         return;
     }
-    m_Button2->setEnabled(MarkFromChecks(m_catalogue, m_groups->RowChecks()));
-    m_groups->Redraw();
+    MarkFromTicks();
 }
 
 void TForm1::label11Click() {
@@ -348,6 +363,10 @@ bool TForm1::FieldNamesLoadedFirmware() {
 
 void TForm1::Button2Click() {
     if (!FieldNamesLoadedFirmware()) {
+        m_Button2->setEnabled(false);  // nothing can be applied until the file is chosen again
+        return;
+    }
+    if (!ConfirmHiddenMarks()) {
         return;
     }
     PromptQuestions questions(m_prompts, this);
@@ -358,8 +377,19 @@ void TForm1::Button2Click() {
         options.Id = m_firmwareId;
         Apply(m_catalogue, ToPath(m_firmwarePath), questions, options);
     }
+    m_patchFacts.clear();  // the states have changed
+    if (m_filterBar->Active()) {
+        FilterTreeNodes();
+    }
     if (QTreeWidgetItem* node = m_Tree->currentItem()) {
+        // The user goes on where they were: the same row, scroll position and page.
+        const GroupPage::ListView view = m_groups->SavedView();
+        const int page = m_PageControl1->currentIndex();
         TreeChange(node);
+        m_groups->RestoreView(view);
+        if (m_PageControl1->isTabVisible(page)) {
+            m_PageControl1->setCurrentIndex(page);
+        }
     }
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "catalogue/catalogue.h"
+#include "catalogue/patch_filter.h"
 #include "firmware/firmware_id.h"
 #include "tree_mirror.h"
 
@@ -25,6 +26,7 @@ class UserPrompts;
 
 namespace tessolan {
 
+class FilterBar;
 class GroupPage;
 class IconPreview;
 class IniFile;
@@ -66,6 +68,8 @@ public:
     QColor PatchesCustomDrawItem(QTreeWidgetItem* item);
     void PatchesDblClick();
     void ListMouseUp(const QPoint& pos);
+    // Space on a row of Patches: the marks follow the ticks as after a release on a check box.
+    void PatchesTickedByKey();
     void label11Click();
     void Button2Click();
     void Button4Click();
@@ -90,6 +94,10 @@ public:
     TFilenameEdit* FileNameEdit() const { return m_Edit1; }
     const std::filesystem::path& AppDir() const { return m_appDir; }
 
+    // The filter above the tree: hides the patches that do not match and re-shows the selection.
+    void FilterChange();
+    FilterBar* Filter() const { return m_filterBar; }
+
     // Shows a catalogue built elsewhere as if the selection sequence had built it from firmwarePath
     // (tests and the benchmark drive the browser with hand-made catalogues this way).
     void ShowCatalogue(Catalogue catalogue, const QString& firmwarePath, const std::string& version);
@@ -108,6 +116,7 @@ private:
     QWidget* BuildLeftPane();
     QWidget* BuildRightPane();
     void WireEvents();
+    void WireKeys();
 
     // Runs a handler's steps; a failure that leaves them is shown in an error box.
     template <class Steps>
@@ -115,12 +124,18 @@ private:
 
     void BuildCatalogue();
     void ShowTree();
+    void MarkFromTicks();
     void SetSplitterPosition(int position);
     // Shows and hides the tabs, then brings front (when given) to the front.
     void ShowPages(const PageTabs& tabs, std::optional<PageIndex> front = std::nullopt);
     void ShowGroup(QTreeWidgetItem* node);
     void ShowPatchNode(QTreeWidgetItem* node);
     void ShowIconSet(QTreeWidgetItem* node);
+    // Hides and shows the tree's nodes by the filter; the root tells how many patches are shown.
+    void FilterTreeNodes();
+    // Marked patches the filter hides; when there are some, the user is told before Apply writes
+    // them too (false: the user chose not to apply).
+    bool ConfirmHiddenMarks();
     // False (after a warning) when the field no longer names the loaded firmware.
     bool FieldNamesLoadedFirmware();
 
@@ -139,6 +154,9 @@ private:
     bool m_inActivate = false;
     bool m_closed = false;
     int m_splitPos = 224;
+    std::unique_ptr<PatchFilter> m_patchFilter;  // made for the catalogue the tree shows
+    std::vector<PatchFacts> m_patchFacts;         // found when a state filter first needs them
+    std::vector<bool> m_matches;                  // the filter's last result, per patch
 
     // Controls of the window's own panes and strips, by their names in the window.
     QSplitter* m_abcBiSplit1 = nullptr;
@@ -148,6 +166,7 @@ private:
     QFrame* m_Panel3 = nullptr;
     QLabel* m_Label8 = nullptr;
     QTreeWidget* m_Tree = nullptr;
+    FilterBar* m_filterBar = nullptr;
     TFilenameEdit* m_Edit1 = nullptr;
     QTabWidget* m_PageControl1 = nullptr;
     QPlainTextEdit* m_Memo1 = nullptr;

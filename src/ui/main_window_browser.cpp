@@ -138,6 +138,8 @@ void TForm1::PatchesDblClick() {
     m_Tree->expandRecursively(m_Tree->indexFromItem(found));
     m_Tree->setCurrentItem(found);
     m_Tree->scrollToItem(found);
+    // The list that had the focus is hidden now; the keyboard goes on with the page shown.
+    m_PageControl1->currentWidget()->setFocus();
 }
 
 }  // namespace tessolan

@@ -19,15 +19,25 @@
 #include "main_window.h"
 #include "options_page.h"
 #include "patch_browser.h"
+#include "tree_filter.h"
 #include "ui_layout.h"
 
 namespace tessolan {
 
-using layout::Button;
 using layout::Label;
 using layout::Named;
 using layout::Panel;
 using layout::ValueLabel;
+
+namespace {
+
+void RetainPlaceWhenHidden(QWidget* widget) {
+    QSizePolicy policy = widget->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    widget->setSizePolicy(policy);
+}
+
+}  // namespace
 
 void TForm1::BuildLayout() {
     setWindowTitle(QStringLiteral("Tessolan v2.8"));
@@ -61,11 +71,15 @@ QWidget* TForm1::BuildLeftPane() {
     layout->setSpacing(0);
 
     m_Panel3 = Panel(m_abcSplitPane1, "Panel3");
-    m_Panel3->setFixedHeight(25);
-    QLabel* caption = Label(m_Panel3, "Label15", QStringLiteral("Версия прошивки:"), 8, 6, true);
-    // At x 120, unless the system font makes the caption wider than the designed one.
-    m_Label8 = ValueLabel(m_Panel3, "Label8", std::max(120, caption->geometry().right() + 5), 6, 400, true);
+    m_Panel3->setMinimumHeight(25);
+    m_Panel3->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    layout::CaptionRows rows(m_Panel3, 8, 6, 120, 16);
+    rows.Add(Label(m_Panel3, "Label15", QStringLiteral("Версия прошивки:"), 8, 6, true),
+             m_Label8 = ValueLabel(m_Panel3, "Label8", 120, 6, 400, true));
     layout->addWidget(m_Panel3);
+
+    m_filterBar = new FilterBar(m_abcSplitPane1);
+    layout->addWidget(m_filterBar);
 
     m_Tree = Named(new QTreeWidget(m_abcSplitPane1), "Tree");
     m_Tree->setHeaderHidden(true);
@@ -74,6 +88,8 @@ QWidget* TForm1::BuildLeftPane() {
     m_Tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_Tree->setSelectionMode(QAbstractItemView::SingleSelection);
     m_Tree->setUniformRowHeights(true);
+    // Hidden while a firmware loads, the tree still holds its place, so the strips stay put.
+    RetainPlaceWhenHidden(m_Tree);
     layout->addWidget(m_Tree, 1);
     return m_abcSplitPane1;
 }
@@ -85,10 +101,21 @@ QWidget* TForm1::BuildRightPane() {
     layout->setSpacing(0);
 
     m_Panel1 = Panel(m_abcSplitPane2, "Panel1");
-    m_Panel1->setFixedHeight(57);
-    Label(m_Panel1, "Label1", QStringLiteral("Прошивка:"), 8, 5);
+    m_Panel1->setMinimumHeight(57);
+    m_Panel1->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    auto* panel1Layout = new QVBoxLayout(m_Panel1);
+    panel1Layout->setContentsMargins(8, 5, 8, 0);
+    panel1Layout->setSpacing(0);
+    QLabel* label1 = Label(m_Panel1, "Label1", QStringLiteral("Прошивка:"), 8, 5);
+    label1->setMinimumHeight(16);  // the field at y 21, lower when the caption's font is taller
+    label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    panel1Layout->addWidget(label1);
     m_Edit1 = Named(new TFilenameEdit(m_Panel1), "Edit1");
     m_Edit1->setGeometry(8, 21, 473, 21);
+    m_Edit1->setMinimumHeight(21);
+    m_Edit1->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    panel1Layout->addWidget(m_Edit1);
+    panel1Layout->addStretch(1);
     m_Edit1->setText(QStringLiteral("Edit1"));
     m_Edit1->SetFilter(QStringLiteral("Файл прошивки (*.cla)"));
     m_Edit1->SetDefaultExt(QStringLiteral("cla"));
@@ -102,6 +129,7 @@ QWidget* TForm1::BuildRightPane() {
     m_PageControl1->addTab(m_preview = new IconPreview, QStringLiteral("Иконки патча"));
     m_PageControl1->addTab(m_options = new OptionsPage(m_catalogue), QStringLiteral("Опции патча"));
     m_PageControl1->setCurrentIndex(kGroupPage);
+    RetainPlaceWhenHidden(m_PageControl1);
     layout->addWidget(m_PageControl1, 1);
 
     QFrame* panel6 = Panel(m_abcSplitPane2, "Panel6", QFrame::Panel, QFrame::Raised);
@@ -125,16 +153,24 @@ QWidget* TForm1::BuildRightPane() {
     layout->addWidget(panel6);
 
     QFrame* panel5 = Panel(m_abcSplitPane2, "Panel5");
-    panel5->setFixedHeight(41);
-    m_Button2 = Button(panel5, "Button2", QStringLiteral("Применить"), 8, 8, 129, 25);
-    m_Button2->setEnabled(false);
+    panel5->setMinimumHeight(41);
+    panel5->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* panel5Layout = new QHBoxLayout(panel5);
-    panel5Layout->setContentsMargins(0, 0, 0, 0);
+    panel5Layout->setContentsMargins(8, 8, 0, 8);
+    panel5Layout->setSpacing(0);
+    m_Button2 = layout::LaidButton(panel5, "Button2", QStringLiteral("Применить"), 129, 25);
+    m_Button2->setEnabled(false);
+    panel5Layout->addWidget(m_Button2);
     panel5Layout->addStretch(1);
     QFrame* panel2 = Panel(panel5, "Panel2");
-    panel2->setFixedWidth(166);
-    m_Button3 = Button(panel2, "Button3", QStringLiteral("Об авторе"), 1, 8, 75, 25);
-    m_Button1 = Button(panel2, "Button1", QStringLiteral("Закрыть"), 84, 8, 75, 25);
+    panel2->setMinimumWidth(166);
+    auto* panel2Layout = new QHBoxLayout(panel2);
+    panel2Layout->setContentsMargins(1, 0, 7, 0);
+    panel2Layout->setSpacing(8);
+    m_Button3 = layout::LaidButton(panel2, "Button3", QStringLiteral("Об авторе"), 75, 25);
+    m_Button1 = layout::LaidButton(panel2, "Button1", QStringLiteral("Закрыть"), 75, 25);
+    panel2Layout->addWidget(m_Button3);
+    panel2Layout->addWidget(m_Button1);
     panel5Layout->addWidget(panel2);
     layout->addWidget(panel5);
     return m_abcSplitPane2;

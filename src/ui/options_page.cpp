@@ -47,22 +47,37 @@ OptionsPage::OptionsPage(Catalogue& catalogue, QWidget* parent) : QWidget(parent
     layout->addWidget(m_ListO, 1);
 
     QFrame* panel11 = layout::Panel(this, "Panel11");
-    panel11->setFixedHeight(41);
+    panel11->setMinimumHeight(41);
+    panel11->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    auto* panelLayout = new QHBoxLayout(panel11);
+    panelLayout->setContentsMargins(8, 0, 0, 0);
+    panelLayout->setSpacing(0);
     m_Label22 = layout::Label(panel11, "Label22", QStringLiteral("Значение"), 8, 15);
     m_Label22->setVisible(false);
+    // The chooser at x 64, or after the caption and a gap when the font makes the caption wider.
+    auto* caption = new QWidget(panel11);
+    caption->setMinimumWidth(64 - 8);
+    auto* captionLayout = new QHBoxLayout(caption);
+    captionLayout->setContentsMargins(0, 0, layout::kCaptionGap, 0);
+    captionLayout->addWidget(m_Label22);
+    panelLayout->addWidget(caption);
     m_ComboBox1 = layout::Named(new QComboBox(panel11), "ComboBox1");
     m_ComboBox1->setEditable(false);
-    m_ComboBox1->setGeometry(64, 10, 145, 21);
+    m_ComboBox1->setMinimumSize(145, 21);
+    m_ComboBox1->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_ComboBox1->setVisible(false);
-    auto* panelLayout = new QHBoxLayout(panel11);
-    panelLayout->setContentsMargins(0, 0, 0, 0);
+    panelLayout->addWidget(m_ComboBox1);
     panelLayout->addStretch(1);
     QFrame* panel10 = layout::Panel(panel11, "Panel10");
-    panel10->setFixedWidth(96);
-    m_Button6 = layout::Button(panel10, "Button6", QStringLiteral("Применить"), 8, 10, 83, 25);
+    panel10->setMinimumWidth(96);
+    auto* panel10Layout = new QHBoxLayout(panel10);
+    panel10Layout->setContentsMargins(8, 10, 5, 6);
+    m_Button6 = layout::LaidButton(panel10, "Button6", QStringLiteral("Применить"), 83, 25);
     m_Button6->setEnabled(false);
+    panel10Layout->addWidget(m_Button6);
     panelLayout->addWidget(panel10);
     layout->addWidget(panel11);
+    setFocusProxy(m_ListO);
 }
 
 bool OptionsPage::HasOptions(int32_t p) const {

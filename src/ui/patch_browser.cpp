@@ -57,18 +57,19 @@ PatchBrowser::PatchBrowser(const Catalogue& catalogue, QWidget* parent)
     layout->setSpacing(0);
 
     QFrame* panel7 = layout::Panel(this, "Panel7");
-    panel7->setFixedHeight(65);
-    layout::Label(panel7, "Label3", QStringLiteral("Название патча:"), 8, 2);
-    m_Label4 = layout::ValueLabel(panel7, "Label4", 104, 2, 900);
-    layout::Label(panel7, "Label5", QStringLiteral("Версия патча:"), 8, 18);
-    m_Label6 = layout::ValueLabel(panel7, "Label6", 104, 18, 900);
-    layout::Label(panel7, "Label10", QStringLiteral("Состояние:"), 8, 34);
+    panel7->setMinimumHeight(65);
+    panel7->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    layout::CaptionRows rows(panel7, 8, 2, 104, 16);
+    rows.Add(layout::Label(panel7, "Label3", QStringLiteral("Название патча:"), 8, 2),
+             m_Label4 = layout::ValueLabel(panel7, "Label4", 104, 2, 900));
+    rows.Add(layout::Label(panel7, "Label5", QStringLiteral("Версия патча:"), 8, 18),
+             m_Label6 = layout::ValueLabel(panel7, "Label6", 104, 18, 900));
     m_label11 = layout::Named(new TabcMouseLabel(panel7), "label11");
-    m_label11->move(104, 34);
-    m_label11->resize(300, 14);
     m_label11->setToolTip(QStringLiteral("Изменить состояние"));
-    layout::Label(panel7, "Label2", QStringLiteral("Автор:"), 8, 50);
-    m_Label7 = layout::ValueLabel(panel7, "Label7", 104, 50, 900);
+    // Sized to its text: only the text reacts to the mouse.
+    rows.Add(layout::Label(panel7, "Label10", QStringLiteral("Состояние:"), 8, 34), m_label11, true);
+    rows.Add(layout::Label(panel7, "Label2", QStringLiteral("Автор:"), 8, 50),
+             m_Label7 = layout::ValueLabel(panel7, "Label7", 104, 50, 900));
     QPalette black = m_Label7->palette();
     black.setColor(QPalette::WindowText, Qt::black);
     m_Label7->setPalette(black);
@@ -86,6 +87,7 @@ PatchBrowser::PatchBrowser(const Catalogue& catalogue, QWidget* parent)
     list->setIconSize(QSize(16, 16));
     layout->addWidget(list, 1);
     m_List = list;
+    setFocusProxy(list);
 }
 
 const TPatchRec& PatchBrowser::Patch(int32_t p) const {

@@ -1,8 +1,13 @@
 #include "report_list.h"
 
 #include <QHeaderView>
+#include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
+#include <QToolTip>
+#include <algorithm>
 
 namespace tessolan {
 
@@ -51,6 +56,52 @@ QTreeWidgetItem* ReportList::SelectedRow() const {
     return rows.isEmpty() ? nullptr : rows.front();
 }
 
+void ReportList::SetFittedColumn(int column) {
+    m_fittedColumn = column;
+    if (column >= 0) {
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    }
+    FitColumn();
+}
+
+void ReportList::FitColumn() {
+    if (m_fittedColumn < 0 || m_fittedColumn >= columnCount()) {
+        return;
+    }
+    int others = 0;
+    for (int c = 0; c < columnCount(); ++c) {
+        if (c != m_fittedColumn) {
+            others += columnWidth(c);
+        }
+    }
+    setColumnWidth(m_fittedColumn, std::max(0, viewport()->width() - others));
+}
+
+void ReportList::resizeEvent(QResizeEvent* event) {
+    // Also called when the viewport alone changes, as when the vertical scroll bar appears.
+    QTreeWidget::resizeEvent(event);
+    FitColumn();
+}
+
+bool ReportList::viewportEvent(QEvent* event) {
+    if (ShowElidedTextTip(this, event)) {
+        return true;
+    }
+    return QTreeWidget::viewportEvent(event);
+}
+
+void ReportList::keyPressEvent(QKeyEvent* event) {
+    QTreeWidgetItem* item = currentItem();
+    if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier && item != nullptr &&
+        (item->flags() & Qt::ItemIsUserCheckable)) {
+        item->setCheckState(0, item->checkState(0) == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+        setCurrentItem(item);
+        emit TickedByKey(item);
+        return;
+    }
+    QTreeWidget::keyPressEvent(event);
+}
+
 void ReportList::mousePressEvent(QMouseEvent* event) {
     // A click below the last row takes the selection away, as in a Windows list view.
     if (!indexAt(event->position().toPoint()).isValid()) {
@@ -86,6 +137,28 @@ void ReportList::OnSelectionChanged(const QItemSelection& selected, const QItemS
             }
         }
     }
+}
+
+bool ShowElidedTextTip(QAbstractItemView* view, QEvent* event) {
+    if (event->type() != QEvent::ToolTip) {
+        return false;
+    }
+    auto* help = static_cast<QHelpEvent*>(event);
+    const QModelIndex index = view->indexAt(help->pos());
+    if (!index.isValid() || !index.data(Qt::ToolTipRole).toString().isEmpty()) {
+        return false;  // a tooltip of the item's own goes first
+    }
+    QStyleOptionViewItem option;
+    option.initFrom(view);
+    option.rect = view->visualRect(index);
+    const int needed = view->itemDelegateForIndex(index)->sizeHint(option, index).width();
+    if (needed <= option.rect.width()) {
+        QToolTip::hideText();
+        return true;
+    }
+    QToolTip::showText(help->globalPos(), index.data(Qt::DisplayRole).toString(), view->viewport(),
+                       option.rect);
+    return true;
 }
 
 ReportRowDelegate::ReportRowDelegate(ReportList* list) : QStyledItemDelegate(list), m_list(list) {}

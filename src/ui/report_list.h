@@ -28,24 +28,38 @@ public:
     QPoint CheckBoxCentre(QTreeWidgetItem* item) const;
 
     QTreeWidgetItem* SelectedRow() const;
+
+    // Column `column` takes the viewport's width left by the other columns, refitted whenever the
+    // viewport changes (window, splitter, a scroll bar coming or going); -1 for none.
+    void SetFittedColumn(int column);
+    void FitColumn();
     QTreeWidgetItem* ItemOf(const QModelIndex& index) const { return itemFromIndex(index); }
 
 signals:
     void MouseReleased(const QPoint& pos);
     void DoubleClicked();
     void RowSelected(QTreeWidgetItem* item, bool selected);
+    // Space flipped the tick of the current row.
+    void TickedByKey(QTreeWidgetItem* item);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
 
 private:
     QRect CheckRect(const QModelIndex& index) const;
     void OnSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected);
 
     RowColorFn m_rowColor;
+    int m_fittedColumn = -1;
 };
+
+// Shows a cell's whole text as its tooltip when the view cuts it with "…" (views of any kind).
+bool ShowElidedTextTip(QAbstractItemView* view, QEvent* event);
 
 // Draws a row's background and the grid lines of a ReportList.
 class ReportRowDelegate : public QStyledItemDelegate {

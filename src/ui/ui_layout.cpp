@@ -1,8 +1,11 @@
 #include "ui_layout.h"
 
+#include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <algorithm>
 
+#include "elided_label.h"
 #include "report_list.h"
 
 namespace tessolan::layout {
@@ -27,8 +30,13 @@ QLabel* Label(QWidget* parent, const char* name, const QString& text, int x, int
 }
 
 QLabel* ValueLabel(QWidget* parent, const char* name, int x, int y, int width, bool bold) {
-    QLabel* label = Label(parent, name, QString(), x, y, bold);
-    label->resize(width, 14);
+    auto* label = Named(new ElidedLabel(parent), name);
+    if (bold) {
+        QFont f = label->font();
+        f.setBold(true);
+        label->setFont(f);
+    }
+    label->setGeometry(x, y, width, std::max(14, label->sizeHint().height()));
     return label;
 }
 
@@ -36,6 +44,34 @@ QPushButton* Button(QWidget* parent, const char* name, const QString& caption, i
     auto* button = Named(new QPushButton(caption, parent), name);
     button->setGeometry(x, y, w, h);
     return button;
+}
+
+QPushButton* LaidButton(QWidget* parent, const char* name, const QString& caption, int w, int h) {
+    auto* button = Named(new QPushButton(caption, parent), name);
+    button->setMinimumSize(w, h);
+    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    return button;
+}
+
+CaptionRows::CaptionRows(QWidget* panel, int left, int top, int valueX, int rowStep)
+    : m_grid(new QGridLayout(panel)), m_rowStep(rowStep) {
+    m_grid->setContentsMargins(left, top, 0, 0);
+    m_grid->setHorizontalSpacing(kCaptionGap);
+    m_grid->setVerticalSpacing(0);
+    m_grid->setColumnMinimumWidth(0, valueX - left - kCaptionGap);
+    m_grid->setColumnStretch(1, 1);
+}
+
+void CaptionRows::Add(QLabel* caption, QWidget* value, bool fitToText) {
+    if (m_rows > 0) {
+        // The previous row keeps its designed step; the last one is only as high as its text.
+        m_grid->setRowMinimumHeight(m_rows - 1, m_rowStep);
+    }
+    m_grid->addWidget(caption, m_rows, 0, Qt::AlignLeft | Qt::AlignTop);
+    m_grid->addWidget(value, m_rows, 1, fitToText ? Qt::AlignLeft | Qt::AlignTop : Qt::AlignTop);
+    m_grid->setRowStretch(m_rows, 0);
+    ++m_rows;
+    m_grid->setRowStretch(m_rows, 1);
 }
 
 ReportList* List(QWidget* parent, const char* name, const QStringList& columns) {

@@ -8,8 +8,9 @@ void MessageBoxPrompts::Warn(QWidget* parent, const QString& text) {
 }
 
 bool MessageBoxPrompts::AskYesNo(QWidget* parent, const QString& text) {
-    return QMessageBox::warning(parent, QStringLiteral("Tessolan"), text, QMessageBox::Yes | QMessageBox::No) ==
-           QMessageBox::Yes;
+    // Every question asks before something risky is written: Enter must not say yes to it.
+    return QMessageBox::warning(parent, QStringLiteral("Tessolan"), text, QMessageBox::Yes | QMessageBox::No,
+                                QMessageBox::No) == QMessageBox::Yes;
 }
 
 void MessageBoxPrompts::Error(QWidget* parent, const QString& text) {

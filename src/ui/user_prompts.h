@@ -11,7 +11,7 @@ public:
     virtual ~UserPrompts() = default;
     // Warning with a single Cancel button (unsupported firmware, refused write).
     virtual void Warn(QWidget* parent, const QString& text) = 0;
-    // Warning with Yes and No; true for Yes.
+    // Warning with Yes and No, No being the default button; true for Yes.
     virtual bool AskYesNo(QWidget* parent, const QString& text) = 0;
     // Error box with OK (failures that leave a handler, failed patches).
     virtual void Error(QWidget* parent, const QString& text) = 0;

@@ -75,9 +75,9 @@ void ShellTest::firstStartWithoutSettings() {
     QCOMPARE(form.SplitterPosition(), 225);
     QCOMPARE(form.minimumWidth(), 545);
     QCOMPARE(Setting(app, QStringLiteral("SplitHPos")), QStringLiteral("225"));
-    QCOMPARE(prompts.Warnings, QStringList{kUnsupported});
+    QVERIFY(prompts.Warnings.isEmpty());  // no file named yet is nothing to warn about
     QCOMPARE(prompts.Dialogs, QStringList{QStringLiteral("Об авторе")});
-    QCOMPARE(prompts.Order, (QStringList{QStringLiteral("warn"), QStringLiteral("dialog")}));
+    QCOMPARE(prompts.Order, QStringList{QStringLiteral("dialog")});
     QCOMPARE(Setting(app, QStringLiteral("Showed")), QStringLiteral("1"));
     QCOMPARE(form.findChild<QTreeWidget*>(QStringLiteral("Tree"))->topLevelItemCount(), 0);
     QVERIFY(!form.findChild<QTabWidget*>(QStringLiteral("PageControl1"))->isTabVisible(kIconPage));

@@ -1,8 +1,10 @@
 // Browser speed on the large generated collection (bench/gen_collection.py, 5,000 patches):
-// filling the tree, selecting the root (every patch listed) and selecting a patch with 1,000 changes.
+// filling the tree, selecting the root (every patch listed), selecting a patch with 1,000 changes, and
+// one step of the filter above the tree (nodes hidden, the root's list rebuilt with the matches).
 // Run offscreen:  QT_QPA_PLATFORM=offscreen tessolan_ui_bench
 // The collection is generated once into $TESSOLAN_BENCH_COLLECTION (default: a folder under /tmp).
 #include <QApplication>
+#include <QLineEdit>
 #include <QTest>
 #include <QTreeWidget>
 #include <cstdlib>
@@ -11,6 +13,7 @@
 #include "catalogue/catalogue.h"
 #include "firmware/firmware_id.h"
 #include "ui/main_window.h"
+#include "ui/tree_filter.h"
 #include "ui/tree_mirror.h"
 #include "ui_test_support.h"
 
@@ -32,6 +35,7 @@ private slots:
     void fillTree();
     void selectRoot();
     void selectPatchWith1000Changes();
+    void filterStep();
     void cleanupTestCase();
 
 private:
@@ -110,6 +114,23 @@ void UiBench::selectPatchWith1000Changes() {
         QCoreApplication::processEvents();
     }
     QCOMPARE(m_form->findChild<QTreeWidget*>(QStringLiteral("List"))->topLevelItemCount(), 1000);
+}
+
+void UiBench::filterStep() {
+    auto* tree = m_form->findChild<QTreeWidget*>(QStringLiteral("Tree"));
+    tree->setCurrentItem(tree->topLevelItem(0));
+    QLineEdit* field = m_form->Filter()->Field();
+    const QString texts[] = {QStringLiteral("auto"), QStringLiteral("dark")};
+    int step = 0;
+    field->setText(texts[1]);
+    m_form->FilterChange();  // the search texts are prepared once, by the first step
+    QBENCHMARK {
+        field->setText(texts[step++ % 2]);
+        m_form->FilterChange();
+        QCoreApplication::processEvents();
+    }
+    qInfo("root after the last step: %s, rows listed: %d", qPrintable(tree->topLevelItem(0)->text(0)),
+          m_form->findChild<QTreeWidget*>(QStringLiteral("Patches"))->topLevelItemCount());
 }
 
 void UiBench::cleanupTestCase() {

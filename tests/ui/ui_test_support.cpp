@@ -11,11 +11,17 @@ namespace tessolan::uitest {
 void RecordingPrompts::Warn(QWidget*, const QString& text) {
     Warnings << text;
     Order << QStringLiteral("warn");
+    if (WhileShown) {
+        WhileShown();
+    }
 }
 
 bool RecordingPrompts::AskYesNo(QWidget*, const QString& text) {
     Questions << text;
     Order << QStringLiteral("ask");
+    if (WhileShown) {
+        WhileShown();
+    }
     return Answers.isEmpty() ? false : Answers.takeFirst();
 }
 
@@ -84,6 +90,15 @@ void AppFolder::WriteIni(const QString& utf8Text) {
 
 QString AppFolder::ReadIni() const {
     return QString::fromUtf8(ReadBytes(QStringLiteral("Tessolan.ini")));
+}
+
+QString SimplePatch(const QString& title, const QString& id, const QString& group, int offset,
+                    const QString& description) {
+    return QStringLiteral("<info title=\"%1\" id=\"%2\" group=\"%3\" version=\"1.0\">\r\n"
+                          "<description short=\"%4\"/>\r\n</info>\r\n<patchdata firmware=\"%5\">\r\n<changes>\r\n"
+                          "<nord offset=\"0x%6\" from=\"%7\" to=\"AA\"/>\r\n</changes>\r\n</patchdata>\r\n")
+        .arg(title, id, group, description, QString::fromLatin1(kTestVersion), QString::number(offset, 16),
+             QString::fromStdString(StandardBytes(offset, 1)));
 }
 
 std::string StandardBytes(int offset, int count) {

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "ui/user_prompts.h"
@@ -21,6 +22,7 @@ public:
     QStringList Dialogs;       // titles of the dialogs the window showed
     QList<bool> Answers;       // answers to the Yes/No questions, in order; No when none is left
     QStringList Order;         // "warn", "ask", "error", "dialog" in the order they came
+    std::function<void()> WhileShown;  // runs while a message is "on screen", before it is answered
 
     void Warn(QWidget* parent, const QString& text) override;
     bool AskYesNo(QWidget* parent, const QString& text) override;
@@ -48,6 +50,10 @@ public:
 private:
     QTemporaryDir m_dir;
 };
+
+// A patch file for the standard firmware with one change at offset (From = the firmware's bytes there).
+QString SimplePatch(const QString& title, const QString& id, const QString& group, int offset,
+                    const QString& description = QString());
 
 // The firmware's version text in WriteStandardFirmware.
 inline const char* const kTestVersion = "TEST-FW-1";

@@ -1,0 +1,80 @@
+#include "window_placement.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+#include <algorithm>
+
+#include "settings/settings_file.h"
+
+namespace tessolan {
+
+namespace {
+
+constexpr const char* kSection = "Settings";
+constexpr int kUnset = -1000000;
+
+qint64 Overlap(const QRect& a, const QRect& b) {
+    const QRect common = a.intersected(b);
+    return common.isEmpty() ? 0 : qint64(common.width()) * common.height();
+}
+
+}  // namespace
+
+QRect ClampToScreens(const QRect& rect, const QList<QRect>& areas) {
+    if (areas.isEmpty()) {
+        return rect;
+    }
+    QRect area = areas.front();
+    qint64 best = 0;
+    for (const QRect& candidate : areas) {
+        if (const qint64 overlap = Overlap(rect, candidate); overlap > best) {
+            best = overlap;
+            area = candidate;
+        }
+    }
+    QRect placed(rect.topLeft(), rect.size().boundedTo(area.size()));
+    placed.moveLeft(std::clamp(placed.left(), area.left(), area.right() - placed.width() + 1));
+    placed.moveTop(std::clamp(placed.top(), area.top(), area.bottom() - placed.height() + 1));
+    return placed;
+}
+
+std::optional<WindowPlacement> ReadWindowPlacement(const IniFile& ini) {
+    const int left = ini.ReadInteger(kSection, "WindowLeft", kUnset);
+    const int top = ini.ReadInteger(kSection, "WindowTop", kUnset);
+    const int width = ini.ReadInteger(kSection, "WindowWidth", 0);
+    const int height = ini.ReadInteger(kSection, "WindowHeight", 0);
+    if (left == kUnset || top == kUnset || width <= 0 || height <= 0) {
+        return std::nullopt;
+    }
+    return WindowPlacement{QRect(left, top, width, height), ini.ReadBool(kSection, "WindowMaximized", false)};
+}
+
+void WriteWindowPlacement(IniFile& ini, const WindowPlacement& placement) {
+    ini.WriteInteger(kSection, "WindowLeft", placement.Geometry.left());
+    ini.WriteInteger(kSection, "WindowTop", placement.Geometry.top());
+    ini.WriteInteger(kSection, "WindowWidth", placement.Geometry.width());
+    ini.WriteInteger(kSection, "WindowHeight", placement.Geometry.height());
+    ini.WriteBool(kSection, "WindowMaximized", placement.Maximized);
+}
+
+WindowPlacement PlacementOf(const QWidget& window) {
+    const bool maximized = window.isMaximized();
+    const QRect normal = window.normalGeometry();
+    return {maximized && normal.isValid() ? normal : window.geometry(), maximized};
+}
+
+void RestorePlacement(QWidget& window, const WindowPlacement& placement) {
+    QList<QRect> areas;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        areas.push_back(screen->availableGeometry());
+    }
+    QRect rect = ClampToScreens(placement.Geometry, areas);
+    rect.setSize(rect.size().expandedTo(window.minimumSize()));
+    window.setGeometry(rect);
+    if (placement.Maximized) {
+        window.setWindowState(window.windowState() | Qt::WindowMaximized);
+    }
+}
+
+}  // namespace tessolan
