@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSplitter>
+#include <QStringDecoder>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QUrl>
@@ -56,6 +57,13 @@ private:
     UserPrompts& m_prompts;
     QWidget* m_parent;
 };
+
+// A path from the settings: this program stores UTF-8, older settings files Windows-1251.
+QString PathSetting(const std::string& stored) {
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8(QByteArrayView(stored));
+    return utf8.hasError() ? Ui(stored) : text;
+}
 
 }  // namespace
 
@@ -185,7 +193,9 @@ void TForm1::dropEvent(QDropEvent* event) {
 void TForm1::FormShow() {
     ShowPages({.Icon = false});
     m_iniFile = std::make_unique<IniFile>(m_appDir / "Tessolan.ini");
-    m_Edit1->setText(QString::fromStdString(m_iniFile->ReadString(kSection, "LastBin", "")));
+    m_lastBinStored = m_iniFile->ReadString(kSection, "LastBin", "");
+    m_lastBinShown = PathSetting(m_lastBinStored);
+    m_Edit1->setText(m_lastBinShown);
     // A refused settings write here is reported, and the start-up goes on to load the firmware.
     Guard([&] { SetSplitterPosition(m_iniFile->ReadInteger(kSection, "SplitHPos", 225)); });
     Edit1AfterDialog(m_Edit1->text());
@@ -203,7 +213,8 @@ void TForm1::FormClose() {
     if (!m_iniFile) {
         return;
     }
-    m_iniFile->WriteString(kSection, "LastBin", m_Edit1->text().toStdString());
+    const QString field = m_Edit1->text();
+    m_iniFile->WriteString(kSection, "LastBin", field == m_lastBinShown ? m_lastBinStored : field.toStdString());
     m_iniFile.reset();
 }
 

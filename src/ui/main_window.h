@@ -135,6 +135,10 @@ private:
     int32_t m_currentPatch = 0;
     int m_currentRow = -1;
     std::unique_ptr<IniFile> m_iniFile;
+    // LastBin as stored and as shown, so that closing writes the stored bytes back unchanged while
+    // the field still shows them.
+    std::string m_lastBinStored;
+    QString m_lastBinShown;
     bool m_shown = false;
     bool m_inActivate = false;
     bool m_closed = false;
