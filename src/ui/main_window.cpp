@@ -48,6 +48,7 @@ public:
     bool AskOverwriteIdentification(const std::string& text) override {
         return m_prompts.AskYesNo(m_parent, Ui(text));
     }
+    bool AskInstallConflicting(const std::string& text) override { return m_prompts.AskYesNo(m_parent, Ui(text)); }
     void ReportFailure(const std::string& text) override { m_prompts.Error(m_parent, Ui(text)); }
     void ReportRecovery(const RecoveryReport& report) override {
         m_prompts.Warn(m_parent, FailureText(RecoveryText(report)));
@@ -90,6 +91,7 @@ void TForm1::WireEvents() {
     connect(patches, &ReportList::DoubleClicked, this, [this] { Guard([&] { PatchesDblClick(); }); });
     connect(patches, &ReportList::MouseReleased, this,
             [this](const QPoint& pos) { Guard([&] { ListMouseUp(pos); }); });
+    connect(m_browser, &PatchBrowser::ConflictChosen, this, [this](int32_t p) { Guard([&] { ConflictClick(p); }); });
     connect(m_browser->label11(), &TabcMouseLabel::clicked, this, [this] { Guard([&] { label11Click(); }); });
     connect(m_Button2, &QPushButton::clicked, this, [this] { Guard([&] { Button2Click(); }); });
     connect(m_preview->Button4(), &QPushButton::clicked, this, [this] { Guard([&] { Button4Click(); }); });
@@ -263,6 +265,8 @@ void TForm1::Edit1AfterDialog(const QString& name) {
     m_Label8->clear();
     m_firmwareVersion.clear();
     m_catalogue.Clear();
+    m_conflicts.clear();
+    m_browser->SetConflictPartners({});
     // The state label and the options page address patches by index; they must not stay on offer
     // for the emptied catalogue when no tree selection follows (unsupported file, failed build).
     ShowPages({.Group = true, .Patch = false, .Icon = false, .Options = false}, kGroupPage);
@@ -302,6 +306,8 @@ void TForm1::BuildCatalogue() {
 }
 
 void TForm1::ShowTree() {
+    m_conflicts = FindConflicts(m_catalogue.PatchRecs);
+    m_browser->SetConflictPartners(ConflictPartners(m_conflicts, m_catalogue.PatchRecs.size()));
     m_mirror = MirrorTree(*m_Tree, m_catalogue);
     if (m_mirror.RootItem != nullptr) {
         m_mirror.RootItem->setExpanded(true);
@@ -367,6 +373,8 @@ void TForm1::Button2Click() {
         const Finally disable([this] { m_Button2->setEnabled(false); });
         ApplyOptions options;
         options.Id = m_firmwareId;
+        options.Conflicts = &m_conflicts;
+        options.ExplainUndoMismatch = true;
         Apply(m_catalogue, ToPath(m_firmwarePath), questions, options);
     }
     if (QTreeWidgetItem* node = m_Tree->currentItem()) {

@@ -7,7 +7,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "analysis/conflicts.h"
 #include "catalogue/catalogue.h"
 #include "firmware/firmware_id.h"
 #include "tree_mirror.h"
@@ -65,6 +67,8 @@ public:
     void PatchesSelectItem(QTreeWidgetItem* item, bool selected);
     QColor PatchesCustomDrawItem(QTreeWidgetItem* item);
     void PatchesDblClick();
+    // A patch of the patch page's conflicts line: its node is selected in the tree.
+    void ConflictClick(int32_t p);
     void ListMouseUp(const QPoint& pos);
     void label11Click();
     void Button2Click();
@@ -121,6 +125,8 @@ private:
     void ShowGroup(QTreeWidgetItem* node);
     void ShowPatchNode(QTreeWidgetItem* node);
     void ShowIconSet(QTreeWidgetItem* node);
+    // Opens the tree down to patch p's node and selects it.
+    void SelectPatchNode(int32_t p);
     // False (after a warning) when the field no longer names the loaded firmware.
     bool FieldNamesLoadedFirmware();
 
@@ -128,6 +134,7 @@ private:
     UserPrompts& m_prompts;
 
     Catalogue m_catalogue;
+    std::vector<PatchConflict> m_conflicts;  // of m_catalogue, found when its tree is shown
     TreeMirror m_mirror;
     QString m_firmwarePath;
     std::string m_firmwareVersion;
