@@ -22,6 +22,12 @@ std::string OffsetText(int32_t offset) {
 
 std::string Quoted(const std::string& title) { return "\"" + title + "\""; }
 
+// A byte text short enough for a message box line: its first 16 bytes, then "...".
+std::string Shortened(const std::string& hex) {
+    constexpr std::size_t kShownDigits = 32;
+    return hex.size() <= kShownDigits ? hex : hex.substr(0, kShownDigits) + "...";
+}
+
 bool Installs(const TPatchRec& patch, std::size_t index, const std::vector<int32_t>& removePresent) {
     return patch.Pending && !patch.Installed &&
            std::find(removePresent.begin(), removePresent.end(), static_cast<int32_t>(index)) == removePresent.end();
@@ -44,8 +50,8 @@ std::string UndoMismatchDetails(const std::vector<TPatchRec>& patches, std::size
     const std::size_t listed = std::min(differing.size(), kMaxListedDifferences);
     for (std::size_t i = 0; i < listed; ++i) {
         const TChangeRec& change = *differing[i];
-        text += "\r\n" + OffsetText(change.Offset) + std::string(texts::kUndoExpected) + change.From +
-                std::string(texts::kUndoFound) + change.Current;
+        text += "\r\n" + OffsetText(change.Offset) + std::string(texts::kUndoExpected) + Shortened(change.From) +
+                std::string(texts::kUndoFound) + Shortened(change.Current);
         const std::vector<int32_t> inTheWay = installed.InTheWay(index, change, change.Current);
         if (!inTheWay.empty()) {
             text += texts::kUndoInTheWay;

@@ -44,7 +44,13 @@ const QColor kOtherBytesColor(0xFF, 0xE4, 0xB5);
 
 // What stands where a change finds neither its original nor its patched bytes.
 void SetOtherBytesTip(QTreeWidgetItem* row, const ChangeCheck& item, const Catalogue& catalogue) {
-    QString tip = QStringLiteral("Сейчас в прошивке: ") + Ui(item.Present);
+    // A resource pack's bytes run to kilobytes: the first 16 bytes say enough.
+    constexpr qsizetype kShownDigits = 32;
+    QString present = Ui(item.Present);
+    if (present.size() > kShownDigits) {
+        present = present.left(kShownDigits) + QStringLiteral("...");
+    }
+    QString tip = QStringLiteral("Сейчас в прошивке: ") + present;
     if (!item.InTheWay.empty()) {
         QStringList names;
         for (const int32_t other : item.InTheWay) {

@@ -136,6 +136,9 @@ TEST(UndoMismatchDetails, ListsFiveOffsetsWithThePatchesInTheWay) {
               "\r\n0x50: ожидалось ab, найдено CD\r\n0x60: ожидалось ab, найдено CD"
               "\r\nи ещё 1");
     patches.push_back(PatchWith("Clean", {Change(0x90, "01", "F1", "01")}));
+    patches.push_back(PatchWith("Long", {Change(0xA0, std::string(40, '0'), std::string(40, 'F'), std::string(40, '1'))}));
+    EXPECT_EQ(ScriptedQuestions::Utf8(UndoMismatchDetails(patches, 3)),
+              "\r\n\r\nОтличия:\r\n0xA0: ожидалось " + std::string(32, '0') + "..., найдено " + std::string(32, '1') + "...");
     EXPECT_EQ(UndoMismatchDetails(patches, 2), "");
     patches[1].Data[0].Changes[2].Current = "AB";  // letter case ignored
     EXPECT_EQ(ScriptedQuestions::Utf8(UndoMismatchDetails(patches, 1)).find("0x30"), std::string::npos);
