@@ -8,6 +8,7 @@
 #include "firmware/hex_bytes.h"
 #include "firmware/journal.h"
 #include "text/errors.h"
+#include "operations/apply_conflicts.h"
 #include "text/text_utils.h"
 #include "text/texts.h"
 
@@ -171,6 +172,9 @@ std::vector<PatchApplyResult> Apply(Catalogue& catalogue, const std::filesystem:
     }
 
     // Everything that can be decided is decided before the first byte is written.
+    std::vector<bool> conflictSkip;
+    if (firmware && options.Conflicts)
+        conflictSkip = AskConflicts(catalogue.PatchRecs, *options.Conflicts, options.RemovePresent, questions);
     std::vector<WriteUnit> units;
     std::vector<std::size_t> unitOf;  // index into results of each unit
     for (std::size_t i = 0; i < catalogue.PatchRecs.size(); ++i) {
@@ -183,11 +187,18 @@ std::vector<PatchApplyResult> Apply(Catalogue& catalogue, const std::filesystem:
             result.Failure = openFailure;
             continue;
         }
+        if (!conflictSkip.empty() && conflictSkip[i]) {
+            result.Outcome = ApplyOutcome::Skipped;
+            result.Skip = SkipReason::Conflict;
+            continue;
+        }
         const bool removePresent =
             !patch.Installed && std::find(options.RemovePresent.begin(), options.RemovePresent.end(),
                                           static_cast<int32_t>(i)) != options.RemovePresent.end();
         if (!removePresent && !patch.Installed && !UndoDataMatches(patch) &&
-            !questions.AskContinueInstall(UndoMismatchText(patch))) {
+            !questions.AskContinueInstall(UndoMismatchText(patch) + (options.ExplainUndoMismatch
+                                                                         ? UndoMismatchDetails(catalogue.PatchRecs, i)
+                                                                         : std::string()))) {
             result.Outcome = ApplyOutcome::Skipped;
             continue;
         }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/conflicts.h"
 #include "catalogue/catalogue.h"
 #include "firmware/firmware_file.h"
 #include "firmware/firmware_id.h"
@@ -31,7 +32,7 @@ void RefreshInstalled(Catalogue& catalogue, FirmwareFile& firmware);
 
 // What Apply did with one pending patch.
 enum class ApplyOutcome { Written, Skipped, Failed };
-enum class SkipReason { UndoData, IdentificationBytes };  // which question was answered No
+enum class SkipReason { UndoData, IdentificationBytes, Conflict };  // which question was answered No
 struct PatchApplyResult {
     int32_t PatchIndex = 0;
     ApplyOutcome Outcome = ApplyOutcome::Written;
@@ -50,6 +51,11 @@ struct ApplyOptions {
     // being installed, the changes that hold their To bytes get their From bytes back.
     std::vector<int32_t> RemovePresent;
     WriteHook Hook;  // test seam, see WriteJournaled
+    // The conflicts of the catalogue (FindConflicts): when given, a pending installation that
+    // conflicts with another one or with an installed patch asks first (AskConflicts).
+    const std::vector<PatchConflict>* Conflicts = nullptr;
+    // The undo-data question adds where the bytes differ and which installed patches stand there.
+    bool ExplainUndoMismatch = false;
 };
 
 // Applies every pending change. The firmware is opened once, exclusively, for the whole Apply; a

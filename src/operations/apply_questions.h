@@ -17,6 +17,9 @@ public:
     // Warning with Yes and No before a patch writes other bytes over those that recognise the
     // firmware (afterwards the firmware is no longer recognised); true (Yes) writes the patch.
     virtual bool AskOverwriteIdentification(const std::string& text) = 0;
+    // Warning with Yes and No before installing a patch that conflicts with another marked or an
+    // installed one (asked only when ApplyOptions::Conflicts is given); true (Yes) installs it.
+    virtual bool AskInstallConflicting(const std::string& /*text*/) { return true; }
     // Error with OK after a patch could not be written.
     virtual void ReportFailure(const std::string& text) = 0;
     // A leftover journal found when the firmware was opened for the Apply (an action of another

@@ -10,6 +10,8 @@ namespace tessolan {
 namespace {
 
 constexpr uint64_t kDigitsPerPixel = 6;
+// The largest surface drawn for an icon whose text ends (or fails) before its last pixel.
+constexpr uint64_t kMaxPartialIconPixels = uint64_t{4096} * 4096;
 
 uint64_t SaturatingProduct(uint64_t a, uint64_t b) noexcept {
     if (a != 0 && b > std::numeric_limits<uint64_t>::max() / a) return std::numeric_limits<uint64_t>::max();
@@ -97,15 +99,15 @@ void StepIconBack(IconSet& set) noexcept {
 
 IconSize IconPageSize(const IconSet& set) {
     if (!set.Covered) return {};
-    if (set.IconWidth <= 0 || set.IconHeight <= 0) {
-        throw TessolanError("Invalid icon size: " + std::to_string(set.IconWidth) + " x " +
-                            std::to_string(set.IconHeight));
-    }
+    // Nothing to draw; the labels still show the set.
+    if (set.IconWidth <= 0 || set.IconHeight <= 0) return {};
     const IconDigits digits = ShownIconDigits(set);
     const uint64_t available = set.IconPixels.size();
     const bool whole = set.IconIndex >= 1 && digits.Base <= available && digits.Count - 1 <= available - digits.Base;
-    // Nothing of such an icon is drawn; the failure is the one drawing would have met first.
-    if (!whole) ThrowFirstFailingGroup(set.IconPixels, digits.Base);
+    const uint64_t area = SaturatingProduct(static_cast<uint64_t>(set.IconWidth), static_cast<uint64_t>(set.IconHeight));
+    // A huge stated size with too short a text gets no surface: the failure is the one drawing
+    // would have met first.
+    if (!whole && area > kMaxPartialIconPixels) ThrowFirstFailingGroup(set.IconPixels, digits.Base);
     return {set.IconWidth, set.IconHeight};
 }
 

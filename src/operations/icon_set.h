@@ -40,15 +40,16 @@ struct IconSize {
     int32_t Height = 0;
 };
 
-// The size the shown icon is drawn at: the set's icon size, 0 x 0 for an uncovered set. A size
-// that is not positive throws TessolanError; a pixel text too short for the whole icon (only its
-// last group may be cut to one digit) throws the conversion error of its first group that fails,
-// "'$'" when the text ends first.
+// The size the shown icon is drawn at: the set's icon size; 0 x 0 for an uncovered set or one
+// whose width or height is not positive. An icon larger than 4096 x 4096 pixels whose text is too
+// short for it (only its last group may be cut to one digit) gets no surface: that throws the
+// conversion error of its first group that fails, "'$'" when the text ends first.
 IconSize IconPageSize(const IconSet& set);
 
 // The pixels of the shown icon, row by row from the top, each row from the left, after the checks
-// of IconPageSize (nothing for an uncovered set). A two-digit group that is not hexadecimal throws
-// ConversionError of "$" and the group; the pixels decoded before it are then left in pixels.
+// of IconPageSize (nothing for an uncovered set or an empty size). A two-digit group that is
+// missing or not hexadecimal throws ConversionError of "$" and the group ("$" alone when the text
+// has ended); the pixels decoded before it are then left in pixels.
 void DecodeIconPage(const IconSet& set, std::vector<IconRgb>& pixels);
 
 }  // namespace tessolan

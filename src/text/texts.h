@@ -70,4 +70,25 @@ inline constexpr std::string_view kPutBackFailedBefore = "\xD3\xE6\xE5 \xE7\xE0\
 // "Запись остановлена после предыдущей ошибки."
 inline constexpr std::string_view kNotAttempted = "\xC7\xE0\xEF\xE8\xF1\xFC \xEE\xF1\xF2\xE0\xED\xEE\xE2\xEB\xE5\xED\xE0 \xEF\xEE\xF1\xEB\xE5 \xEF\xF0\xE5\xE4\xFB\xE4\xF3\xF9\xE5\xE9 \xEE\xF8\xE8\xE1\xEA\xE8.";  // A patch not written after a failed put-back
 
+// "Патч ""
+inline constexpr std::string_view kConflictBefore = "\xCF\xE0\xF2\xF7 \x22";  // Conflict question, before the later patch's title
+// "" конфликтует с патчем ""
+inline constexpr std::string_view kConflictMiddle = "\x22 \xEA\xEE\xED\xF4\xEB\xE8\xEA\xF2\xF3\xE5\xF2 \xF1 \xEF\xE0\xF2\xF7\xE5\xEC \x22";  // Conflict question, between the two titles (the other is marked)
+// "" конфликтует с установленным патчем ""
+inline constexpr std::string_view kConflictMiddleInstalled = "\x22 \xEA\xEE\xED\xF4\xEB\xE8\xEA\xF2\xF3\xE5\xF2 \xF1 \xF3\xF1\xF2\xE0\xED\xEE\xE2\xEB\xE5\xED\xED\xFB\xEC \xEF\xE0\xF2\xF7\xE5\xEC \x22";  // Conflict question, between the two titles (the other is installed)
+// "": они изменяют одни и те же байты по-разному.\r\nУстановить патч ""
+inline constexpr std::string_view kConflictAfter = "\x22: \xEE\xED\xE8 \xE8\xE7\xEC\xE5\xED\xFF\xFE\xF2 \xEE\xE4\xED\xE8 \xE8 \xF2\xE5 \xE6\xE5 \xE1\xE0\xE9\xF2\xFB \xEF\xEE-\xF0\xE0\xE7\xED\xEE\xEC\xF3.\x0D\x0A\xD3\xF1\xF2\xE0\xED\xEE\xE2\xE8\xF2\xFC \xEF\xE0\xF2\xF7 \x22";  // Conflict question, before the later title again
+// ""?"
+inline constexpr std::string_view kConflictEnd = "\x22?";  // Conflict question, after the later title
+// "Отличия:"
+inline constexpr std::string_view kUndoDiffersHeading = "\xCE\xF2\xEB\xE8\xF7\xE8\xFF:";  // Below the undo-data question: heading of the differing offsets
+// ": ожидалось "
+inline constexpr std::string_view kUndoExpected = ": \xEE\xE6\xE8\xE4\xE0\xEB\xEE\xF1\xFC ";  // Undo-data details, before the expected bytes
+// ", найдено "
+inline constexpr std::string_view kUndoFound = ", \xED\xE0\xE9\xE4\xE5\xED\xEE ";  // Undo-data details, before the bytes found
+// " (мешает: "
+inline constexpr std::string_view kUndoInTheWay = " (\xEC\xE5\xF8\xE0\xE5\xF2: ";  // Undo-data details, before the installed patches in the way
+// "и ещё "
+inline constexpr std::string_view kUndoMore = "\xE8 \xE5\xF9\xB8 ";  // Undo-data details, before the number of differing offsets not listed
+
 }  // namespace tessolan::texts

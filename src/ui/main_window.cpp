@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSplitter>
+#include <QStringDecoder>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QUrl>
@@ -52,6 +53,7 @@ public:
     bool AskOverwriteIdentification(const std::string& text) override {
         return m_prompts.AskYesNo(m_parent, Ui(text));
     }
+    bool AskInstallConflicting(const std::string& text) override { return m_prompts.AskYesNo(m_parent, Ui(text)); }
     void ReportFailure(const std::string& text) override { m_prompts.Error(m_parent, Ui(text)); }
     void ReportRecovery(const RecoveryReport& report) override {
         m_prompts.Warn(m_parent, FailureText(RecoveryText(report)));
@@ -61,6 +63,13 @@ private:
     UserPrompts& m_prompts;
     QWidget* m_parent;
 };
+
+// A path from the settings: this program stores UTF-8, older settings files Windows-1251.
+QString PathSetting(const std::string& stored) {
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8(QByteArrayView(stored));
+    return utf8.hasError() ? Ui(stored) : text;
+}
 
 }  // namespace
 
@@ -88,6 +97,7 @@ void TForm1::WireEvents() {
     connect(patches, &ReportList::DoubleClicked, this, [this] { Guard([&] { PatchesDblClick(); }); });
     connect(patches, &ReportList::MouseReleased, this,
             [this](const QPoint& pos) { Guard([&] { ListMouseUp(pos); }); });
+    connect(m_browser, &PatchBrowser::ConflictChosen, this, [this](int32_t p) { Guard([&] { ConflictClick(p); }); });
     connect(m_browser->label11(), &TabcMouseLabel::clicked, this, [this] { Guard([&] { label11Click(); }); });
     connect(m_Button2, &QPushButton::clicked, this, [this] { Guard([&] { Button2Click(); }); });
     connect(m_preview->Button4(), &QPushButton::clicked, this, [this] { Guard([&] { Button4Click(); }); });
@@ -182,7 +192,9 @@ void TForm1::FormShow() {
     if (const std::optional<WindowPlacement> placement = ReadWindowPlacement(*m_iniFile)) {
         RestorePlacement(*this, *placement);
     }
-    m_Edit1->setText(QString::fromStdString(m_iniFile->ReadString(kSection, "LastBin", "")));
+    m_lastBinStored = m_iniFile->ReadString(kSection, "LastBin", "");
+    m_lastBinShown = PathSetting(m_lastBinStored);
+    m_Edit1->setText(m_lastBinShown);
     // A refused settings write here is reported, and the start-up goes on to load the firmware.
     Guard([&] { SetSplitterPosition(m_iniFile->ReadInteger(kSection, "SplitHPos", 225)); });
     Edit1AfterDialog(m_Edit1->text());
@@ -203,7 +215,8 @@ void TForm1::FormClose() {
     if (!m_iniFile) {
         return;
     }
-    m_iniFile->WriteString(kSection, "LastBin", m_Edit1->text().toStdString());
+    const QString field = m_Edit1->text();
+    m_iniFile->WriteString(kSection, "LastBin", field == m_lastBinShown ? m_lastBinStored : field.toStdString());
     WriteWindowPlacement(*m_iniFile, PlacementOf(*this));
     m_iniFile.reset();
 }
@@ -254,6 +267,8 @@ void TForm1::Edit1AfterDialog(const QString& name) {
     m_Label8->clear();
     m_firmwareVersion.clear();
     m_catalogue.Clear();
+    m_conflicts.clear();
+    m_browser->SetConflictPartners({});
     // The state label and the options page address patches by index; they must not stay on offer
     // for the emptied catalogue when no tree selection follows (unsupported file, failed build).
     ShowPages({.Group = true, .Patch = false, .Icon = false, .Options = false}, kGroupPage);
@@ -299,6 +314,8 @@ void TForm1::BuildCatalogue() {
 }
 
 void TForm1::ShowTree() {
+    m_conflicts = FindConflicts(m_catalogue.PatchRecs);
+    m_browser->SetConflictPartners(ConflictPartners(m_conflicts, m_catalogue.PatchRecs.size()));
     m_mirror = MirrorTree(*m_Tree, m_catalogue);
     m_patchFilter.reset();
     m_patchFacts.clear();
@@ -375,6 +392,8 @@ void TForm1::Button2Click() {
         const Finally disable([this] { m_Button2->setEnabled(false); });
         ApplyOptions options;
         options.Id = m_firmwareId;
+        options.Conflicts = &m_conflicts;
+        options.ExplainUndoMismatch = true;
         Apply(m_catalogue, ToPath(m_firmwarePath), questions, options);
     }
     m_patchFacts.clear();  // the states have changed

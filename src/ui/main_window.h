@@ -7,7 +7,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "analysis/conflicts.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/patch_filter.h"
 #include "firmware/firmware_id.h"
@@ -67,6 +69,8 @@ public:
     void PatchesSelectItem(QTreeWidgetItem* item, bool selected);
     QColor PatchesCustomDrawItem(QTreeWidgetItem* item);
     void PatchesDblClick();
+    // A patch of the patch page's conflicts line: its node is selected in the tree.
+    void ConflictClick(int32_t p);
     void ListMouseUp(const QPoint& pos);
     // Space on a row of Patches: the marks follow the ticks as after a release on a check box.
     void PatchesTickedByKey();
@@ -136,6 +140,8 @@ private:
     // Marked patches the filter hides; when there are some, the user is told before Apply writes
     // them too (false: the user chose not to apply).
     bool ConfirmHiddenMarks();
+    // Opens the tree down to patch p's node and selects it.
+    void SelectPatchNode(int32_t p);
     // False (after a warning) when the field no longer names the loaded firmware.
     bool FieldNamesLoadedFirmware();
 
@@ -143,6 +149,7 @@ private:
     UserPrompts& m_prompts;
 
     Catalogue m_catalogue;
+    std::vector<PatchConflict> m_conflicts;  // of m_catalogue, found when its tree is shown
     TreeMirror m_mirror;
     QString m_firmwarePath;
     std::string m_firmwareVersion;
@@ -150,6 +157,10 @@ private:
     int32_t m_currentPatch = 0;
     int m_currentRow = -1;
     std::unique_ptr<IniFile> m_iniFile;
+    // LastBin as stored and as shown, so that closing writes the stored bytes back unchanged while
+    // the field still shows them.
+    std::string m_lastBinStored;
+    QString m_lastBinShown;
     bool m_shown = false;
     bool m_inActivate = false;
     bool m_closed = false;

@@ -127,7 +127,15 @@ void TForm1::PatchesDblClick() {
     if (row == nullptr) {
         return;
     }
-    QTreeWidgetItem* found = FindPatchItem(m_mirror, GroupPage::RowPatchIndex(row));
+    SelectPatchNode(GroupPage::RowPatchIndex(row));
+}
+
+void TForm1::ConflictClick(int32_t p) {
+    SelectPatchNode(p);
+}
+
+void TForm1::SelectPatchNode(int32_t p) {
+    QTreeWidgetItem* found = FindPatchItem(m_mirror, p);
     if (found == nullptr) {
         return;
     }

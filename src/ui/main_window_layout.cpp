@@ -58,6 +58,9 @@ void TForm1::BuildLayout() {
     outer->addWidget(m_abcBiSplit1);
     m_abcBiSplit1->addWidget(BuildLeftPane());
     m_abcBiSplit1->addWidget(BuildRightPane());
+    // The left pane may grow as far as the window allows: the right one gives way below its
+    // controls' own sizes, which then clip.
+    m_abcSplitPane2->setMinimumWidth(1);
     m_abcBiSplit1->setStretchFactor(0, 0);
     m_abcBiSplit1->setStretchFactor(1, 1);
     m_abcBiSplit1->setSizes({m_splitPos, 714 - m_splitPos - m_abcBiSplit1->handleWidth()});

@@ -5,10 +5,13 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "analysis/change_check.h"
+#include "analysis/written_changes.h"
 #include "catalogue/catalogue.h"
 #include "mouse_label.h"
 #include "operations/marking.h"
 #include "report_list.h"
+#include "text/texts.h"
 #include "ui_layout.h"
 #include "ui_pictures.h"
 #include "ui_text.h"
@@ -32,6 +35,33 @@ void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
     }
     out.append(text, pos, std::string::npos);
     text = std::move(out);
+}
+
+// Item data role of a changes row: its ChangeStatus.
+constexpr int kChangeStatusRole = Qt::UserRole + 20;
+// Background of a change whose bytes are neither its original nor its patched ones.
+const QColor kOtherBytesColor(0xFF, 0xE4, 0xB5);
+
+// What stands where a change finds neither its original nor its patched bytes.
+void SetOtherBytesTip(QTreeWidgetItem* row, const ChangeCheck& item, const Catalogue& catalogue) {
+    // A resource pack's bytes run to kilobytes: the first 16 bytes say enough.
+    constexpr qsizetype kShownDigits = 32;
+    QString present = Ui(item.Present.Text());
+    if (present.size() > kShownDigits) {
+        present = present.left(kShownDigits) + QStringLiteral("...");
+    }
+    QString tip = QStringLiteral("Сейчас в прошивке: ") + present;
+    if (!item.InTheWay.empty()) {
+        QStringList names;
+        for (const int32_t other : item.InTheWay) {
+            names << QStringLiteral("«") + Ui(catalogue.PatchRecs.at(static_cast<std::size_t>(other)).Title) +
+                         QStringLiteral("»");
+        }
+        tip += QStringLiteral("\nМешает: ") + names.join(QStringLiteral(", "));
+    }
+    for (int column = 0; column < 3; ++column) {
+        row->setToolTip(column, tip);
+    }
 }
 
 }  // namespace
@@ -75,6 +105,21 @@ PatchBrowser::PatchBrowser(const Catalogue& catalogue, QWidget* parent)
     m_Label7->setPalette(black);
     layout->addWidget(panel7);
 
+    m_conflicts = layout::Named(new QLabel(this), "LabelConflicts");
+    m_conflicts->setContentsMargins(8, 0, 2, 4);
+    m_conflicts->setWordWrap(true);
+    m_conflicts->setTextFormat(Qt::RichText);
+    m_conflicts->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    m_conflicts->hide();
+    connect(m_conflicts, &QLabel::linkActivated, this, [this](const QString& link) {
+        bool ok = false;
+        const int p = link.toInt(&ok);
+        if (ok) {
+            emit ConflictChosen(p);
+        }
+    });
+    layout->addWidget(m_conflicts);
+
     auto* label12 = layout::Named(new QLabel(QStringLiteral("Изменения:"), this), "Label12");
     label12->setContentsMargins(2, 0, 0, 2);
     layout->addWidget(label12);
@@ -85,6 +130,21 @@ PatchBrowser::PatchBrowser(const Catalogue& catalogue, QWidget* parent)
     list->setColumnWidth(1, 135);
     list->setColumnWidth(2, 135);
     list->setIconSize(QSize(16, 16));
+    list->SetRowColor([](QTreeWidgetItem* row) -> std::optional<QColor> {
+        const QVariant status = row->data(0, kChangeStatusRole);
+        if (!status.isValid()) {
+            return std::nullopt;
+        }
+        switch (static_cast<ChangeStatus>(status.toInt())) {
+            case ChangeStatus::Patched:
+                return ToQColor(kInstalledColor);
+            case ChangeStatus::Other:
+                return kOtherBytesColor;
+            case ChangeStatus::Original:
+                break;
+        }
+        return std::nullopt;
+    });
     layout->addWidget(list, 1);
     m_List = list;
     setFocusProxy(list);
@@ -95,8 +155,17 @@ const TPatchRec& PatchBrowser::Patch(int32_t p) const {
 }
 
 void PatchBrowser::ShowStateLabel(int32_t p) {
-    const StateLabel state = PatchStateLabel(Patch(p));
-    m_label11->setText(Ui(state.Text));
+    const TPatchRec& patch = Patch(p);
+    const StateLabel state = PatchStateLabel(patch);
+    QString text = Ui(state.Text);
+    RecordedBytes recorded;
+    const PatchSummary summary = SummarizePatch(patch, recorded);
+    if (summary.State == PatchState::Partial) {
+        text.replace(Ui(texts::kNotInstalledText), QStringLiteral("Частично установлен (%1 из %2)")
+                                                       .arg(summary.Patched)
+                                                       .arg(summary.Changes));
+    }
+    m_label11->setText(text);
     m_label11->SetRestColor(ToQColor(state.Color));
 }
 
@@ -106,28 +175,41 @@ void PatchBrowser::FillChangesList(int32_t p) {
     if (patch.Data.empty()) {
         return;
     }
-    const TDataRec& block = patch.Data.front();
+    RecordedBytes recorded;
+    const PatchCheck check = CheckPatch(m_catalogue.PatchRecs, static_cast<std::size_t>(p), recorded,
+                                        InstalledWrites(m_catalogue.PatchRecs));
     QList<QTreeWidgetItem*> rows;
-    auto add = [&rows](const TChangeRec& change, const QIcon* icon) {
+    ForEachWrittenChange(patch, [&](const TChangeRec& change) {
         auto* row = new QTreeWidgetItem(QStringList{OffsetText(change.Offset), Ui(change.From.Text()), Ui(change.To.Text())});
-        if (icon != nullptr) {
-            row->setIcon(0, *icon);
+        if (rows.size() >= static_cast<qsizetype>(patch.Data.front().Changes.size())) {
+            row->setIcon(0, m_packIcon);
+        }
+        if (static_cast<std::size_t>(rows.size()) < check.Items.size()) {
+            const ChangeCheck& item = check.Items[static_cast<std::size_t>(rows.size())];
+            row->setData(0, kChangeStatusRole, static_cast<int>(item.Status));
+            if (item.Status == ChangeStatus::Other) {
+                SetOtherBytesTip(row, item, m_catalogue);
+            }
         }
         rows.push_back(row);
-    };
-    for (const TChangeRec& change : block.Changes) {
-        add(change, nullptr);
-    }
-    for (const TRespackRec& pack : block.Respacks) {
-        for (const TChangeRec& change : pack.Changes) {
-            add(change, &m_packIcon);
-        }
-    }
+    });
     m_List->addTopLevelItems(rows);
 }
 
 void PatchBrowser::ClearChangesList() {
     m_List->clear();
+    m_conflicts->hide();
+}
+
+void PatchBrowser::ShowConflicts(int32_t p) {
+    QStringList links;
+    if (p >= 0 && static_cast<std::size_t>(p) < m_partners.size()) {
+        for (const int32_t other : m_partners[static_cast<std::size_t>(p)]) {
+            links << QStringLiteral("<a href=\"%1\">%2</a>").arg(other).arg(Ui(Patch(other).Title).toHtmlEscaped());
+        }
+    }
+    m_conflicts->setText(links.isEmpty() ? QString() : QStringLiteral("Конфликтует с: ") + links.join(QStringLiteral(", ")));
+    m_conflicts->setVisible(!links.isEmpty());
 }
 
 void PatchBrowser::ShowPatch(int32_t p, const QString& title, const QString& version) {
@@ -142,6 +224,7 @@ void PatchBrowser::ShowPatch(int32_t p, const QString& title, const QString& ver
     ShowStateLabel(p);
     m_Label7->setText(patch.Authors.empty() ? QString() : Ui(patch.Authors.front().Nickname));
     FillChangesList(p);
+    ShowConflicts(p);
 }
 
 void PatchBrowser::EmptyValueLabels() {
@@ -149,6 +232,7 @@ void PatchBrowser::EmptyValueLabels() {
     m_Label6->clear();
     m_label11->clear();
     m_Label7->clear();
+    m_conflicts->hide();
 }
 
 }  // namespace tessolan

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class QLabel;
 class QPlainTextEdit;
@@ -35,14 +36,25 @@ public:
     void SetDescriptionBox(QPlainTextEdit* memo) { m_Memo1 = memo; }
     TabcMouseLabel* label11() const { return m_label11; }
 
-    // The state label's text and colour for patch p.
+    // The other patches each patch conflicts with (ConflictPartners), for the conflicts line.
+    void SetConflictPartners(std::vector<std::vector<int32_t>> partners) { m_partners = std::move(partners); }
+
+    // The state label's text and colour for patch p; a partial patch says how many of its changes
+    // are present.
     void ShowStateLabel(int32_t p);
-    // The changes list for patch p: the first data block's changes, then each resource pack's.
+    // The changes list for patch p: the first data block's changes, then each resource pack's, each
+    // row coloured by what the firmware holds there.
     void FillChangesList(int32_t p);
     void ClearChangesList();
+    // The line naming the patches p conflicts with, each a link; hidden when there are none.
+    void ShowConflicts(int32_t p);
     // The description box, the value labels, the state label and the changes list for patch p.
     void ShowPatch(int32_t p, const QString& title, const QString& version);
     void EmptyValueLabels();
+
+signals:
+    // A patch of the conflicts line was clicked.
+    void ConflictChosen(int32_t p);
 
 private:
     const TPatchRec& Patch(int32_t p) const;
@@ -55,6 +67,8 @@ private:
     TabcMouseLabel* m_label11;
     QLabel* m_Label7;
     QTreeWidget* m_List;
+    QLabel* m_conflicts;
+    std::vector<std::vector<int32_t>> m_partners;
 };
 
 }  // namespace tessolan

@@ -118,7 +118,10 @@ void ReportList::mouseReleaseEvent(QMouseEvent* event) {
 
 void ReportList::mouseDoubleClickEvent(QMouseEvent* event) {
     QTreeWidget::mouseDoubleClickEvent(event);
-    emit DoubleClicked();
+    // A double click is the primary button's.
+    if (event->button() == Qt::LeftButton) {
+        emit DoubleClicked();
+    }
 }
 
 void ReportList::OnSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected) {

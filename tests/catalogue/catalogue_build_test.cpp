@@ -63,6 +63,28 @@ protected:
     Catalogue m_cat;
 };
 
+// A block is kept for its whole version text only: one version that begins another must not take
+// the other's block (its offsets belong to another firmware).
+TEST_F(CatalogueBuildTest, VersionsSharingAPrefixAreDifferentVersions) {
+    struct Case {
+        const char* firmware;
+        const char* block;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"FW1", "FW10", false}, {"FW10", "FW1", false}, {"V3.1", "V3.10", false},
+        {"V3.10", "V3.1", false}, {"V3.10", "V3.10", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.firmware) + " / " + c.block);
+        fs::remove_all(m_patches);
+        Patch("p.smp", Info("P") + Block(c.block, Nord("0x10", "10", "EE")));
+        Catalogue catalogue;
+        VerBinChange(catalogue, m_firmware, c.firmware, m_patches);
+        EXPECT_EQ(catalogue.PatchRecs.size(), c.kept ? 1u : 0u);
+    }
+}
+
 TEST_F(CatalogueBuildTest, KeepsOnlyBlocksOfTheVersionWithDenseIndexes) {
     Patch("a.smp", Info("A") + Block("FW1", Nord("0x10", "0000", "1011")));
     Patch("b.smp", Info("B") + Block("fw1", Nord("0x10", "00", "11")) + Block("FW2", Nord("0x10", "00", "11")));

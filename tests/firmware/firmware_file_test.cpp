@@ -89,6 +89,7 @@ TEST_F(FirmwareFileTest, OffsetsOutsideTheSigned32BitRangeFailAsPositioning) {
 // end lacks bytes like any other read (100); only a write positions every byte (131 above).
 TEST_F(FirmwareFileTest, AReadRunningPastTheLastOffsetLacksBytes) {
     auto file = FirmwareFile::Open(m_path);
+    EXPECT_EQ(ErrorText([&] { ReadHexBytes(file, INT32_MAX, 1); }), "Read beyond end of file");
     EXPECT_EQ(ErrorText([&] { ReadHexBytes(file, INT32_MAX, 2); }), "Read beyond end of file");
     EXPECT_EQ(ErrorText([&] { ReadHexBytes(file, INT32_MAX, 0); }), "no error");
     file.Close();
@@ -98,6 +99,7 @@ TEST_F(FirmwareFileTest, AReadRunningPastTheLastOffsetLacksBytes) {
 TEST_F(FirmwareFileTest, AReadAcrossTheLastOffsetOfABigFileGetsItsBytes) {
     std::filesystem::resize_file(m_path, uint64_t{INT32_MAX} + 3);
     auto file = FirmwareFile::Open(m_path);
+    EXPECT_EQ(ReadHexBytes(file, INT32_MAX, 1), "00");
     EXPECT_EQ(ReadHexBytes(file, INT32_MAX, 3), "000000");
     EXPECT_EQ(ErrorText([&] { ReadHexBytes(file, INT32_MAX, 4); }), "Read beyond end of file");
     file.Close();

@@ -172,13 +172,9 @@ TEST(DecodeIconPage, RefusedSetsDecodeNothing) {
         const char* error;
     };
     const Case cases[] = {
-        {"zero width", 0, 4, 1, 1, "FC0000", "Invalid icon size: 0 x 4"},
-        {"negative height", 2, -1, 1, 1, "FC0000", "Invalid icon size: 2 x -1"},
-        {"text shorter than one icon", 4, 4, 1, 1, "FC0000FC0000", "'$' is not a valid integer value"},
         {"huge size, short text", 100000, 100000, 1, 1, "FC0000", "'$' is not a valid integer value"},
-        {"short text with a bad digit", 4, 4, 1, 1, "FC00ZZ", "'$ZZ' is not a valid integer value"},
+        {"just over the partial bound, bad digit", 4097, 4096, 1, 1, "FC00ZZ", "'$ZZ' is not a valid integer value"},
         {"largest size and index", INT32_MAX, INT32_MAX, INT32_MAX, 0, "FC0000", "'$' is not a valid integer value"},
-        {"an icon past the text's end", 1, 1, 3, 3, "FC0000FC0000", "'$' is not a valid integer value"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -192,6 +188,42 @@ TEST(DecodeIconPage, RefusedSetsDecodeNothing) {
         std::vector<IconRgb> pixels;
         EXPECT_EQ(ErrorText([&] { DecodeIconPage(set, pixels); }), c.error);
         EXPECT_TRUE(pixels.empty());
+    }
+}
+
+// Sets of a normal size keep their surface when the text ends or fails early: the pixels before
+// the failure are drawn; a size that is not positive draws nothing and fails nowhere.
+TEST(DecodeIconPage, ShortTextsKeepTheSizeAndThePixelsBeforeTheFailure) {
+    struct Case {
+        const char* name;
+        int32_t width;
+        int32_t height;
+        int32_t count;
+        int steps;
+        const char* pixels;
+        IconSize size;
+        std::size_t drawn;
+        const char* error;  // "" when none
+    };
+    const Case cases[] = {
+        {"zero width", 0, 4, 1, 1, "FC0000", {0, 0}, 0, ""},
+        {"negative height", 2, -1, 1, 1, "FC0000", {0, 0}, 0, ""},
+        {"text shorter than one icon", 4, 4, 1, 1, "FC0000FC0000", {4, 4}, 2, "'$' is not a valid integer value"},
+        {"one pixel short", 2, 2, 1, 1, "FC000003F000000FC0", {2, 2}, 3, "'$' is not a valid integer value"},
+        {"short text with a bad digit", 4, 4, 1, 1, "FC00ZZ", {4, 4}, 0, "'$ZZ' is not a valid integer value"},
+        {"an icon past the text's end", 1, 1, 3, 3, "FC0000FC0000", {1, 1}, 0, "'$' is not a valid integer value"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Catalogue catalogue = OneSet(Set(0, c.width, c.height, c.count), {{PackChange(0, c.pixels)}});
+        IconSet set = LoadIconSet(catalogue, 0, 0);
+        for (int i = 0; i < c.steps; ++i) StepIconForward(set);
+        const IconSize size = IconPageSize(set);
+        EXPECT_EQ(size.Width, c.size.Width);
+        EXPECT_EQ(size.Height, c.size.Height);
+        std::vector<IconRgb> pixels;
+        EXPECT_EQ(ErrorText([&] { DecodeIconPage(set, pixels); }), std::string(c.error).empty() ? "no error" : c.error);
+        EXPECT_EQ(pixels.size(), c.drawn);
     }
 }
 

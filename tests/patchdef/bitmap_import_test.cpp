@@ -225,8 +225,8 @@ TEST(ImportBitmapIcons, LastRowPaddingNotNeeded) {
 TEST(CompleteResourceMaps, OnlySetsNoPackCovers) {
     TempDir dir;
     WriteFile(dir / "a.bmp", MakeBitmap(1, 1, Rgb{255, 255, 255}));
-    TPatchRec record = RecordWithSets(dir, {Set(0x100, 1, 1, 1), Set(0x203, 1, 1, 1), Set(0x300, 1, 1, 1),
-                                            Set(0x301, 1, 1, 1), Set(0x304, 1, 1, 1)});
+    TPatchRec record = RecordWithSets(dir, {Set(0x100, 1, 1, 1), Set(0x203, 1, 1, 1), Set(0x204, 1, 1, 1),
+                                            Set(0x300, 1, 1, 1), Set(0x301, 1, 1, 1), Set(0x304, 1, 1, 1)});
     TDataRec& block = record.Data[0];
     block.Changes.push_back({0x100, "", "00000000", ""});  // the block's own changes do not count
     block.Respacks.emplace_back().Changes.push_back({0x200, "", "00000000", ""});  // covers 0x200..0x203
@@ -236,12 +236,14 @@ TEST(CompleteResourceMaps, OnlySetsNoPackCovers) {
     BitmapIconCache cache;
     CompleteResourceMaps(record, cache);
     const auto& packs = record.Data[0].Respacks;
-    // 0x100 imported; 0x203 covered; 0x300 imported (3 bytes), which covers 0x301; 0x304 imported.
-    ASSERT_EQ(packs.size(), 4u);
+    // 0x100 imported; 0x203 covered, 0x204 (the first byte after the pack) imported; 0x300 imported
+    // (3 bytes), which covers 0x301; 0x304 imported.
+    ASSERT_EQ(packs.size(), 5u);
     EXPECT_EQ(packs[1].Changes.at(0).Offset, 0x100);
-    EXPECT_EQ(packs[2].Changes.at(0).Offset, 0x300);
-    EXPECT_EQ(packs[3].Changes.at(0).Offset, 0x304);
-    EXPECT_EQ(packs[3].Changes[0].To, "FFFFC0");
+    EXPECT_EQ(packs[2].Changes.at(0).Offset, 0x204);
+    EXPECT_EQ(packs[3].Changes.at(0).Offset, 0x300);
+    EXPECT_EQ(packs[4].Changes.at(0).Offset, 0x304);
+    EXPECT_EQ(packs[4].Changes[0].To, "FFFFC0");
     EXPECT_TRUE(record.Data[1].Respacks.empty());
 }
 

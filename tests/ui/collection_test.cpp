@@ -312,7 +312,9 @@ void CollectionTest::undoDataQuestionAnsweredNoThenYes() {
     QTest::mouseClick(apply, Qt::LeftButton);
     QCOMPARE(m_prompts->Questions,
              QStringList{QStringLiteral("Данные отмены патча \"Несовпадение\" не совпадают с оригиналом!\r\n"
-                                        "Продолжить установку патча?")});
+                                        "Продолжить установку патча?\r\n\r\nОтличия:\r\n0x300: ожидалось 1234, "
+                                        "найдено ") +
+                         QString::fromStdString(StandardBytes(0x300, 2))});
     QCOMPARE(m_app->ReadBytes(kFirmware), before);
     QVERIFY(!apply->isEnabled());
     QTreeWidgetItem* row = FindRow(patches, QStringLiteral("Несовпадение"));

@@ -84,6 +84,8 @@ private slots:
     void lastGroupCutToOneDigitIsRead();
     void refusedSets_data();
     void refusedSets();
+    void shortOrEmptySetsKeepTheirSurface_data();
+    void shortOrEmptySetsKeepTheirSurface();
 };
 
 void IconPreviewTest::pixelForm_data() {
@@ -186,11 +188,8 @@ void IconPreviewTest::refusedSets_data() {
     QTest::addColumn<int>("height");
     QTest::addColumn<QString>("pixels");
     QTest::addColumn<QString>("error");
-    QTest::newRow("zero width") << 0 << 4 << "FC0000" << "Invalid icon size: 0 x 4";
-    QTest::newRow("negative height") << 2 << -1 << "FC0000" << "Invalid icon size: 2 x -1";
-    QTest::newRow("text shorter than one icon") << 4 << 4 << "FC0000FC0000" << "'$' is not a valid integer value";
     QTest::newRow("huge size, short text") << 100000 << 100000 << "FC0000" << "'$' is not a valid integer value";
-    QTest::newRow("short text with a bad digit") << 4 << 4 << "FC00ZZ" << "'$ZZ' is not a valid integer value";
+    QTest::newRow("huge size, bad digit") << 5000 << 5000 << "FC00ZZ" << "'$ZZ' is not a valid integer value";
 }
 
 void IconPreviewTest::refusedSets() {
@@ -202,6 +201,43 @@ void IconPreviewTest::refusedSets() {
     Catalogue c = OneSet(Set(0, width, height, 1), {{Change(0, pixels.toStdString())}});
     QCOMPARE(ErrorOf([&] { p.preview.LoadSet(c, 0, 0); }), error);
     QVERIFY(p.surface.Image().width() * p.surface.Image().height() <= 640 * 480);
+}
+
+void IconPreviewTest::shortOrEmptySetsKeepTheirSurface_data() {
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<QString>("pixels");
+    QTest::addColumn<QSize>("surface");
+    QTest::addColumn<int>("drawn");  // red pixels from the top left
+    QTest::addColumn<QString>("error");
+    QTest::newRow("zero width") << 0 << 4 << "FC0000" << QSize(0, 0) << 0 << QString();
+    QTest::newRow("negative height") << 2 << -1 << "FC0000" << QSize(0, 0) << 0 << QString();
+    QTest::newRow("text shorter than one icon")
+        << 4 << 4 << "FC0000FC0000" << QSize(4, 4) << 2 << "'$' is not a valid integer value";
+    QTest::newRow("one pixel short") << 2 << 2 << "FC0000FC0000FC" << QSize(2, 2) << 2
+                                     << "'$' is not a valid integer value";
+    QTest::newRow("short text with a bad digit")
+        << 4 << 4 << "FC00ZZ" << QSize(4, 4) << 0 << "'$ZZ' is not a valid integer value";
+}
+
+void IconPreviewTest::shortOrEmptySetsKeepTheirSurface() {
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(QString, pixels);
+    QFETCH(QSize, surface);
+    QFETCH(int, drawn);
+    QFETCH(QString, error);
+    Preview p;
+    Catalogue c = OneSet(Set(0, width, height, 1, "short"), {{Change(0, pixels.toStdString())}});
+    QCOMPARE(ErrorOf([&] { p.preview.LoadSet(c, 0, 0); }), error);
+    const QImage& image = p.surface.Image();
+    QCOMPARE(QSize(qMax(0, image.width()), qMax(0, image.height())), surface);
+    for (int i = 0; i < surface.width() * surface.height(); ++i) {
+        const QColor expected = i < drawn ? QColor(252, 0, 0) : QColor(Qt::white);
+        QCOMPARE(QColor(image.pixel(i % surface.width(), i / surface.width())), expected);
+    }
+    // Without a failure the labels show the set; after one they keep their texts.
+    QCOMPARE(p.title.text(), error.isEmpty() ? QStringLiteral("short") : QString());
 }
 
 QTEST_MAIN(IconPreviewTest)
