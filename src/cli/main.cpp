@@ -78,7 +78,8 @@ int main(int argc, char** argv) {
     RegisterIdentify(app, ctx);
     RegisterParse(app, ctx);
     RegisterCatalogueCommands(app, ctx);
-    RegisterOperationCommands(app, ctx);
+    RegisterApplyCommands(app, ctx);
+    RegisterOptions(app, ctx);
     RegisterCheck(app, ctx);
     RegisterConflicts(app, ctx);
     RegisterLint(app, ctx);

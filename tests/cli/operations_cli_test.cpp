@@ -131,6 +131,18 @@ TEST_F(OperationsCliTest, OptionsAreListedSetAndReadBack) {
     EXPECT_EQ(Bytes(), written);
 }
 
+// A patch whose block has no options has nothing to set: a usage error, never a write.
+TEST_F(OperationsCliTest, SettingAnOptionOfAPatchWithoutOptionsWritesNothing) {
+    const std::string before = Bytes();
+    auto list = Run({"options", "beta", "--json"});
+    EXPECT_EQ(list.ExitCode, 0) << list.Err;
+    EXPECT_EQ(list.Out, "[]\n");
+    auto set = Run({"options", "beta", "--set", "Switch=Да"});
+    EXPECT_EQ(set.ExitCode, 2);
+    EXPECT_EQ(set.Err, "No option is named in \"Switch=Да\" (give TITLE=NAME)\n");
+    EXPECT_EQ(Bytes(), before);
+}
+
 // The demo collection beside the built program: every demo patch whose undo data are the shipped
 // firmware's bytes comes off again without a trace.
 TEST(DemoRoundTrip, InstallThenRemoveRestoresTheDemoFirmware) {

@@ -160,6 +160,16 @@ TEST_F(PatchOptionsTest, TheRowsAreWrittenAllOrNothing) {
     EXPECT_FALSE(std::filesystem::exists(m_dir / "fw.cla-journal"));
 }
 
+// A patch without a data block has no options: nothing shown, nothing differs, nothing written.
+TEST_F(PatchOptionsTest, APatchWithoutADataBlockHasNoOptions) {
+    m_catalogue.PatchRecs.emplace_back();
+    EXPECT_TRUE(FirstBlockOptions(m_catalogue.PatchRecs[2]).empty());
+    EXPECT_TRUE(OptionsShownValues(m_catalogue, 2).empty());
+    EXPECT_FALSE(OptionsDiffer(m_catalogue, 2, {kYes}));
+    WriteOptions(m_catalogue, Firmware(), 2, {kYes});
+    EXPECT_EQ(test::ReadFile(Firmware()), m_original);
+}
+
 TEST(OptionRowColor, FollowsTheShownValueOnly) {
     EXPECT_EQ(OptionRowColor(std::string(texts::kYes)), OptionRowBackground::Installed);
     EXPECT_EQ(OptionRowColor(std::string(texts::kNo)), OptionRowBackground::Pending);
