@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "catalogue/catalogue.h"
+#include "catalogue/patch_lookup.h"
 #include "text/text_utils.h"
 
 namespace tessolan::cli {
@@ -28,16 +29,9 @@ std::string Describe(const Catalogue& catalogue, std::size_t index) {
 
 namespace {
 
-// A patch named by its index, its Id (letter case ignored) or its Title; -1 after printing the
-// candidates when none or several match.
-int32_t FindPatch(const Catalogue& catalogue, const std::string& name) {
-    const std::string text = Utf8ToCp1251(name);
-    const std::string upper = UpperText(text);
-    std::vector<std::size_t> matches;
-    for (std::size_t i = 0; i < catalogue.PatchRecs.size(); ++i) {
-        const TPatchRec& patch = catalogue.PatchRecs[i];
-        if (name == std::to_string(i) || UpperText(patch.Id) == upper || patch.Title == text) matches.push_back(i);
-    }
+// The one patch the name designates; -1 after printing the candidates when none or several match.
+int32_t FindPatch(const Catalogue& catalogue, const PatchLookup& lookup, const std::string& name) {
+    const std::vector<std::size_t> matches = lookup.Find(Utf8ToCp1251(name));
     if (matches.size() == 1) return static_cast<int32_t>(matches.front());
     if (matches.empty()) {
         std::cerr << "No patch is named \"" << name << "\" (give an index, an id or a title)\n";
@@ -57,8 +51,9 @@ int32_t FindPatch(const Catalogue& catalogue, const std::string& name) {
 bool ResolvePatches(const Catalogue& catalogue, const std::vector<std::string>& names, Context& ctx,
                     std::vector<int32_t>& indices) {
     indices.clear();
+    const PatchLookup lookup(catalogue.PatchRecs);
     for (const std::string& name : names) {
-        const int32_t index = FindPatch(catalogue, name);
+        const int32_t index = FindPatch(catalogue, lookup, name);
         if (index < 0) {
             ctx.ExitCode = kExitUsage;
             return false;
