@@ -8,6 +8,7 @@
 
 #include "catalogue/catalogue.h"
 #include "cli_commands.h"
+#include "dry_run_report.h"
 #include "firmware/firmware_id.h"
 #include "firmware/journal.h"
 #include "operations/apply.h"
@@ -19,7 +20,8 @@ namespace {
 // The questions answered by --force, printed so the user sees what was decided.
 class CliQuestions : public ApplyQuestions {
 public:
-    explicit CliQuestions(bool force) : m_force(force) {}
+    // quiet: the answers are not printed (a dry run reports them with its plan).
+    CliQuestions(bool force, bool quiet) : m_force(force), m_quiet(quiet) {}
     bool AskContinueInstall(const std::string& text) override { return Answer(text); }
     bool AskOverwriteIdentification(const std::string& text) override { return Answer(text); }
     void ReportFailure(const std::string&) override {}  // each result is printed after the Apply
@@ -27,18 +29,22 @@ public:
 
 private:
     bool Answer(const std::string& text) const {
+        if (m_quiet) return m_force;
         std::string shown = Out(text);
         for (auto pos = shown.find("\r\n"); pos != std::string::npos; pos = shown.find("\r\n", pos)) shown.erase(pos, 1);
         std::cout << shown << (m_force ? " Yes (--force)\n" : " No (use --force to answer Yes)\n");
         return m_force;
     }
     bool m_force;
+    bool m_quiet;
 };
 
 struct ApplyArgs {
     std::string Firmware;
     std::vector<std::string> Patches;
     bool Force = false;
+    bool DryRun = false;
+    bool Json = false;  // with DryRun only
 };
 
 // The named patches, each once, in the order first named; false (exit 2) when a name fails.
@@ -51,9 +57,9 @@ bool ResolveNamed(const Catalogue& catalogue, const ApplyArgs& args, Context& ct
     return true;
 }
 
-// Marks the named patches whose state would change and says which are skipped as already done.
-// A removal also takes off the changes present of a patch that is not installed.
-ApplyOptions MarkNamed(Catalogue& catalogue, const std::vector<int32_t>& named, bool install) {
+// Marks the named patches whose state would change and, when told, says which are skipped as
+// already done. A removal also takes off the changes present of a patch that is not installed.
+ApplyOptions MarkNamed(Catalogue& catalogue, const std::vector<int32_t>& named, bool install, bool tell) {
     ApplyOptions options;
     for (const int32_t index : named) {
         TPatchRec& patch = catalogue.PatchRecs[static_cast<std::size_t>(index)];
@@ -62,7 +68,7 @@ ApplyOptions MarkNamed(Catalogue& catalogue, const std::vector<int32_t>& named, 
         } else if (!install && CountPresentChanges(patch) > 0) {
             patch.Pending = true;
             options.RemovePresent.push_back(index);
-        } else {
+        } else if (tell) {
             std::cout << "skipped: " << Describe(catalogue, static_cast<std::size_t>(index)) << " (already "
                       << (install ? "installed" : "removed") << ")\n";
         }
@@ -118,10 +124,12 @@ void RunApply(const ApplyArgs& args, bool install, Context& ctx) {
     std::vector<int32_t> named;
     if (!ResolveNamed(catalogue, args, ctx, named)) return;
 
-    ApplyOptions options = MarkNamed(catalogue, named, install);
+    ApplyOptions options = MarkNamed(catalogue, named, install, !args.DryRun);
     options.Id = identity.Id;
+    ApplyPlan plan;
+    if (args.DryRun) options.Plan = &plan;
     std::vector<PatchApplyResult> results;
-    CliQuestions questions(args.Force);
+    CliQuestions questions(args.Force, args.DryRun);
     if (std::any_of(catalogue.PatchRecs.begin(), catalogue.PatchRecs.end(), [](const TPatchRec& p) { return p.Pending; })) {
         try {
             results = Apply(catalogue, PathFromText(args.Firmware), questions, options);
@@ -131,7 +139,10 @@ void RunApply(const ApplyArgs& args, bool install, Context& ctx) {
         }
     }
     ctx.ExitCode = ExitCodeFor(catalogue, named, install);
-    ReportResults(catalogue, results, install);
+    if (args.DryRun)
+        PrintDryRun({catalogue, named, results, plan, install, ctx.ExitCode}, args.Json);
+    else
+        ReportResults(catalogue, results, install);
 }
 
 void RegisterApply(CLI::App& app, Context& ctx, const char* name, const char* help, bool install) {
@@ -142,6 +153,10 @@ void RegisterApply(CLI::App& app, Context& ctx, const char* name, const char* he
     sub->add_flag("--force", args->Force,
                   "Answer Yes to the questions: undo data that differ from the firmware, a patch over the bytes "
                   "that identify the firmware");
+    auto* dryRun = sub->add_flag("--dry-run", args->DryRun,
+                                 "Write nothing: print what would be written, the questions with the answers "
+                                 "that would be given, the conflicts among the named patches and the exit code");
+    sub->add_flag("--json", args->Json, "With --dry-run: print the plan as JSON")->needs(dryRun);
     AddAppDirOption(*sub, ctx);
     sub->callback([args, install, &ctx] { RunApply(*args, install, ctx); });
 }

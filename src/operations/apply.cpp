@@ -7,6 +7,7 @@
 
 #include "firmware/hex_bytes.h"
 #include "firmware/journal.h"
+#include "firmware/journal_plan.h"
 #include "text/text_utils.h"
 #include "text/texts.h"
 
@@ -82,17 +83,42 @@ const WriteRange* OverwritesIdentification(const WriteUnit& unit, const Identifi
     return nullptr;
 }
 
+// Asks through ask and keeps the question and its answer with the patch's result.
+template <typename Ask>
+bool Asked(PatchApplyResult& result, std::string text, Ask&& ask) {
+    const bool answer = ask(text);
+    result.Questions.emplace_back(std::move(text), answer);
+    return answer;
+}
+
 std::string Hex(int64_t value) {
     char buffer[24];
     std::snprintf(buffer, sizeof buffer, "%llX", static_cast<unsigned long long>(value));
     return buffer;
 }
 
-void ReadChanges(FirmwareFile& firmware, TPatchRec& patch) {
-    for (TDataRec& block : patch.Data)
-        ForEachChange(block, [&](TChangeRec& change) {
-            change.Current = ReadHexBytes(firmware, change.Offset, HexByteCount(change.To));
-        });
+// read(offset, count) gives the hex text of the bytes there.
+template <typename Read>
+void RefreshWith(Catalogue& catalogue, Read&& read) {
+    for (TPatchRec& patch : catalogue.PatchRecs) {
+        // A patch whose reading fails keeps its Installed: half-read bytes prove nothing.
+        for (TDataRec& block : patch.Data)
+            ForEachChange(block, [&](TChangeRec& change) { change.Current = read(change.Offset, HexByteCount(change.To)); });
+        CheckSetted(patch);
+    }
+}
+
+// The write step of an Apply: the journaled write, or for a dry run its plan only.
+std::vector<UnitResult> WriteOrPlan(FirmwareFile& firmware, const std::filesystem::path& firmwarePath,
+                                    const std::vector<WriteUnit>& units, const std::vector<PatchApplyResult>& results,
+                                    const std::vector<std::size_t>& unitOf, const ApplyOptions& options,
+                                    JournalPlan& plan) {
+    if (!options.Plan) return WriteJournaled(firmware, firmwarePath, units, options.Hook);
+    plan = PlanJournaled(firmware, units);
+    for (std::size_t u = 0; u < units.size(); ++u)
+        if (plan.Results[u].Outcome == UnitOutcome::Written)
+            options.Plan->Patches.push_back({results[unitOf[u]].PatchIndex, PlannedRanges(plan, units, u)});
+    return plan.Results;
 }
 
 }  // namespace
@@ -139,11 +165,7 @@ bool WritePatch(const std::filesystem::path& firmwarePath, const TPatchRec& patc
 }
 
 void RefreshInstalled(Catalogue& catalogue, FirmwareFile& firmware) {
-    for (TPatchRec& patch : catalogue.PatchRecs) {
-        // A patch whose reading fails keeps its Installed: half-read bytes prove nothing.
-        ReadChanges(firmware, patch);
-        CheckSetted(patch);
-    }
+    RefreshWith(catalogue, [&](int32_t offset, int32_t count) { return ReadHexBytes(firmware, offset, count); });
 }
 
 void RefreshInstalled(Catalogue& catalogue, const std::filesystem::path& firmwarePath) {
@@ -192,7 +214,7 @@ std::vector<PatchApplyResult> Apply(Catalogue& catalogue, const std::filesystem:
             !patch.Installed && std::find(options.RemovePresent.begin(), options.RemovePresent.end(),
                                           static_cast<int32_t>(i)) != options.RemovePresent.end();
         if (!removePresent && !patch.Installed && !UndoDataMatches(patch) &&
-            !questions.AskContinueInstall(UndoMismatchText(patch))) {
+            !Asked(result, UndoMismatchText(patch), [&](const std::string& text) { return questions.AskContinueInstall(text); })) {
             result.Outcome = ApplyOutcome::Skipped;
             continue;
         }
@@ -210,7 +232,8 @@ std::vector<PatchApplyResult> Apply(Catalogue& catalogue, const std::filesystem:
             continue;
         }
         if (const WriteRange* over = OverwritesIdentification(unit, options.Id, idBytes);
-            over && !questions.AskOverwriteIdentification(OverwriteIdentificationText(patch, over->Offset))) {
+            over && !Asked(result, OverwriteIdentificationText(patch, over->Offset),
+                           [&](const std::string& text) { return questions.AskOverwriteIdentification(text); })) {
             result.Outcome = ApplyOutcome::Skipped;
             result.Skip = SkipReason::IdentificationBytes;
             continue;
@@ -221,8 +244,9 @@ std::vector<PatchApplyResult> Apply(Catalogue& catalogue, const std::filesystem:
 
     // Failures of the new kinds (refused, not put back) say why after the report the user knows.
     std::vector<bool> explained(results.size(), false);
+    JournalPlan plan;
     if (firmware && !units.empty()) {
-        const std::vector<UnitResult> written = WriteJournaled(*firmware, firmwarePath, units, options.Hook);
+        const std::vector<UnitResult> written = WriteOrPlan(*firmware, firmwarePath, units, results, unitOf, options, plan);
         for (std::size_t u = 0; u < written.size(); ++u) {
             PatchApplyResult& result = results[unitOf[u]];
             result.Failure = UnitFailureText(written[u]);
@@ -243,7 +267,10 @@ std::vector<PatchApplyResult> Apply(Catalogue& catalogue, const std::filesystem:
     }
 
     if (!firmware) firmware.emplace(FirmwareFile::Open(firmwarePath));
-    RefreshInstalled(catalogue, *firmware);
+    if (options.Plan)
+        RefreshWith(catalogue, [&](int32_t offset, int32_t count) { return ReadHexAfterPlan(*firmware, plan, offset, count); });
+    else
+        RefreshInstalled(catalogue, *firmware);
     firmware->Close();
     return results;
 }

@@ -3,11 +3,13 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "catalogue/catalogue.h"
 #include "firmware/firmware_file.h"
 #include "firmware/firmware_id.h"
+#include "firmware/journal.h"
 #include "firmware/journaled_write.h"
 #include "operations/apply_questions.h"
 
@@ -41,6 +43,18 @@ struct PatchApplyResult {
     // their To bytes and got their From bytes back, of how many the patch has.
     int32_t PresentChanges = -1;
     int32_t TotalChanges = 0;
+    // The questions asked about this patch, in order, with the answers given.
+    std::vector<std::pair<std::string, bool>> Questions;
+};
+
+// A dry run's record: for each patch that would be written, in index order, its ranges with the
+// bytes there now and the bytes it would write.
+struct PlannedPatch {
+    int32_t PatchIndex = 0;
+    std::vector<JournalRange> Writes;
+};
+struct ApplyPlan {
+    std::vector<PlannedPatch> Patches;
 };
 
 struct ApplyOptions {
@@ -50,6 +64,10 @@ struct ApplyOptions {
     // being installed, the changes that hold their To bytes get their From bytes back.
     std::vector<int32_t> RemovePresent;
     WriteHook Hook;  // test seam, see WriteJournaled
+    // A dry run when set: every step runs as for the real Apply (recovery, questions, decoding, the
+    // journal's planning) except that the firmware is not written; the plan is recorded here and
+    // the results and states are those the bytes would give once written.
+    ApplyPlan* Plan = nullptr;
 };
 
 // Applies every pending change. The firmware is opened once, exclusively, for the whole Apply; a
