@@ -13,5 +13,6 @@ void RegisterOptions(CLI::App& app, Context& ctx);
 void RegisterCheck(CLI::App& app, Context& ctx);
 void RegisterConflicts(CLI::App& app, Context& ctx);
 void RegisterLint(CLI::App& app, Context& ctx);
+void RegisterPatchSets(CLI::App& app, Context& ctx);  // set-export, set-apply
 
 }  // namespace tessolan::cli

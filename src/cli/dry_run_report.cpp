@@ -52,7 +52,7 @@ Decision Decide(const DryRunReport& report, int32_t index) {
         asked += (asked.empty() ? "" : "; ") + OneLine(question) + (answer ? " Yes (--force)" : " No (use --force to answer Yes)");
     switch (result->Outcome) {
     case ApplyOutcome::Written:
-        decision.Action = report.Install ? "install" : "remove";
+        decision.Action = result->OptionsOnly ? "set options" : report.Install ? "install" : "remove";
         decision.Reason = asked;
         if (result->PresentChanges >= 0)
             decision.Reason = "partly installed: " + std::to_string(result->PresentChanges) + " of " +

@@ -83,6 +83,7 @@ int main(int argc, char** argv) {
     RegisterCheck(app, ctx);
     RegisterConflicts(app, ctx);
     RegisterLint(app, ctx);
+    RegisterPatchSets(app, ctx);
 
 #ifdef _WIN32
     ::SetConsoleOutputCP(CP_UTF8);  // the commands print UTF-8

@@ -8,6 +8,7 @@
 #include "firmware/hex_bytes.h"
 #include "firmware/journal.h"
 #include "firmware/journal_plan.h"
+#include "operations/patch_options.h"
 #include "text/text_utils.h"
 #include "text/texts.h"
 
@@ -202,9 +203,13 @@ std::vector<PatchApplyResult> Apply(Catalogue& catalogue, const std::filesystem:
     std::vector<std::size_t> unitOf;  // index into results of each unit
     for (std::size_t i = 0; i < catalogue.PatchRecs.size(); ++i) {
         TPatchRec& patch = catalogue.PatchRecs[i];
-        if (!patch.Pending) continue;
+        const auto chosen = std::find_if(options.OptionValues.begin(), options.OptionValues.end(),
+                                         [&](const auto& values) { return values.first == static_cast<int32_t>(i); });
+        const std::vector<std::string>* shown = chosen == options.OptionValues.end() ? nullptr : &chosen->second;
+        if (!patch.Pending && !shown) continue;
         PatchApplyResult& result = results.emplace_back();
         result.PatchIndex = static_cast<int32_t>(i);
+        result.OptionsOnly = !patch.Pending;
         if (!firmware) {
             result.Outcome = ApplyOutcome::Failed;
             result.Failure = openFailure;
@@ -213,7 +218,7 @@ std::vector<PatchApplyResult> Apply(Catalogue& catalogue, const std::filesystem:
         const bool removePresent =
             !patch.Installed && std::find(options.RemovePresent.begin(), options.RemovePresent.end(),
                                           static_cast<int32_t>(i)) != options.RemovePresent.end();
-        if (!removePresent && !patch.Installed && !UndoDataMatches(patch) &&
+        if (!result.OptionsOnly && !removePresent && !patch.Installed && !UndoDataMatches(patch) &&
             !Asked(result, UndoMismatchText(patch), [&](const std::string& text) { return questions.AskContinueInstall(text); })) {
             result.Outcome = ApplyOutcome::Skipped;
             continue;
@@ -223,8 +228,12 @@ std::vector<PatchApplyResult> Apply(Catalogue& catalogue, const std::filesystem:
             if (removePresent) {
                 unit = DecodePresentRemovals(*firmware, patch, result.PresentChanges);
                 result.TotalChanges = CountChanges(patch);
-            } else {
+            } else if (!result.OptionsOnly) {
                 unit = DecodeWrites(patch);
+            }
+            if (shown) {
+                const WriteUnit values = OptionWrites(patch, *shown);
+                unit.insert(unit.end(), values.begin(), values.end());
             }
         } catch (const std::exception& e) {
             result.Outcome = ApplyOutcome::Failed;
@@ -259,7 +268,7 @@ std::vector<PatchApplyResult> Apply(Catalogue& catalogue, const std::filesystem:
         const PatchApplyResult& result = results[r];
         TPatchRec& patch = catalogue.PatchRecs[static_cast<std::size_t>(result.PatchIndex)];
         if (result.Outcome == ApplyOutcome::Written) {
-            if (result.PresentChanges < 0) patch.Installed = !patch.Installed;
+            if (result.PresentChanges < 0 && !result.OptionsOnly) patch.Installed = !patch.Installed;
             patch.Pending = false;
         } else if (result.Outcome == ApplyOutcome::Failed) {
             questions.ReportFailure(WriteFailedText(patch) + (explained[r] ? "\r\n" + result.Failure : std::string()));
@@ -267,10 +276,11 @@ std::vector<PatchApplyResult> Apply(Catalogue& catalogue, const std::filesystem:
     }
 
     if (!firmware) firmware.emplace(FirmwareFile::Open(firmwarePath));
-    if (options.Plan)
-        RefreshWith(catalogue, [&](int32_t offset, int32_t count) { return ReadHexAfterPlan(*firmware, plan, offset, count); });
-    else
-        RefreshInstalled(catalogue, *firmware);
+    const auto read = [&](int32_t offset, int32_t count) {
+        return options.Plan ? ReadHexAfterPlan(*firmware, plan, offset, count) : ReadHexBytes(*firmware, offset, count);
+    };
+    RefreshWith(catalogue, read);
+    if (!options.OptionValues.empty()) ReadOptionsBack(catalogue, read);
     firmware->Close();
     return results;
 }

@@ -43,6 +43,8 @@ struct PatchApplyResult {
     // their To bytes and got their From bytes back, of how many the patch has.
     int32_t PresentChanges = -1;
     int32_t TotalChanges = 0;
+    // Only option values were written (ApplyOptions::OptionValues for a patch not pending).
+    bool OptionsOnly = false;
     // The questions asked about this patch, in order, with the answers given.
     std::vector<std::pair<std::string, bool>> Questions;
 };
@@ -63,6 +65,11 @@ struct ApplyOptions {
     // Pending patches that are not installed but whose changes may be partly present: instead of
     // being installed, the changes that hold their To bytes get their From bytes back.
     std::vector<int32_t> RemovePresent;
+    // Option values written in the same journal, per patch index: the shown values (see
+    // OptionsShownValues). A pending patch's values join its own unit after its changes, so they
+    // are written all or nothing with it and not at all when it is skipped; a patch that is not
+    // pending gets a unit of its own. Every option of every patch is read back at the end.
+    std::vector<std::pair<int32_t, std::vector<std::string>>> OptionValues;
     WriteHook Hook;  // test seam, see WriteJournaled
     // A dry run when set: every step runs as for the real Apply (recovery, questions, decoding, the
     // journal's planning) except that the firmware is not written; the plan is recorded here and
