@@ -96,7 +96,7 @@ void RunSetApply(const SetApplyArgs& args, Context& ctx) {
     for (std::size_t n = 0; n < plans.size(); ++n) {
         const SetEntryPlan& plan = plans[n];
         for (const std::string& problem : plan.Problems)
-            std::cout << "skipped: " << Out(set.Patches[n].Id) << ": " << problem << '\n';
+            std::cout << "skipped: " << Out(set.Patches[n].Id) << ": " << Out(problem) << '\n';
         if (plan.PatchIndex < 0 || std::find(named.begin(), named.end(), plan.PatchIndex) != named.end()) continue;
         named.push_back(plan.PatchIndex);
         TPatchRec& patch = catalogue.PatchRecs[static_cast<std::size_t>(plan.PatchIndex)];

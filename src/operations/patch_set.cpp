@@ -42,7 +42,7 @@ int32_t NewestWithId(const Catalogue& catalogue, const std::string& id) {
     return found;
 }
 
-std::string Quoted(const std::string& cp1251) { return "\"" + Cp1251ToUtf8(cp1251) + "\""; }
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 }  // namespace
 
@@ -109,7 +109,7 @@ PatchSet PatchSetFromJson(const std::string& utf8) {
         if (options == item.end()) continue;
         if (!options->is_object()) Shape(where + ": \"options\" is not an object");
         for (const auto& [title, value] : options->items()) {
-            if (!value.is_string()) Shape(where + ": the option \"" + title + "\" has no text value");
+            if (!value.is_string()) Shape(where + ": the option \"" + Utf8ToCp1251(title) + "\" has no text value");
             entry.Options.push_back({Utf8ToCp1251(title), Utf8ToCp1251(value.get<std::string>())});
         }
     }
