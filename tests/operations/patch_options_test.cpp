@@ -10,16 +10,7 @@
 namespace tessolan {
 namespace {
 
-TOptionsType Option(std::string title, int32_t offset, std::vector<std::string> names,
-                    std::vector<std::string> values, std::string current) {
-    TOptionsType option;
-    option.Title = std::move(title);
-    option.Offset = offset;
-    option.Names = std::move(names);
-    option.Values = std::move(values);
-    option.Current = std::move(current);
-    return option;
-}
+using test::Option;
 
 const std::string kYes(texts::kYes);
 const std::string kNo(texts::kNo);

@@ -11,16 +11,7 @@
 namespace tessolan {
 namespace {
 
-TOptionsType ListOption(std::string title, int32_t offset, std::vector<std::string> names, std::vector<std::string> values,
-                        std::string current) {
-    TOptionsType option;
-    option.Title = std::move(title);
-    option.Offset = offset;
-    option.Names = std::move(names);
-    option.Values = std::move(values);
-    option.Current = std::move(current);
-    return option;
-}
+using test::Option;
 
 TEST(PatchSet, JsonKeepsCyrillicTextsAndReadsBackTheSameSet) {
     PatchSet set;
@@ -44,7 +35,7 @@ TEST(PatchSet, ResolvesTheNewestPatchWithTheIdAndOptionsByNameOrBytes) {
         TPatchRec& patch = catalogue.PatchRecs.emplace_back(test::PatchWith("Clock", {}));
         patch.Id = "Clock";
         patch.Version = version;
-        patch.Data[0].Options = {ListOption("Size", 8, {"small", "big"}, {"01", "0a"}, "01")};
+        patch.Data[0].Options = {Option("Size", 8, {"small", "big"}, {"01", "0a"}, "01")};
     }
     PatchSet set;
     set.Patches.push_back({"CLOCK", "", "", "", {{"Size", "0A"}}});
@@ -75,8 +66,8 @@ TEST(PatchSet, OptionValuesAreWrittenWithTheirPatchOrNotAtAll) {
         test::ReadCurrents(firmware, patch);
         CheckSetted(patch);
     }
-    catalogue.PatchRecs[0].Data[0].Options = {ListOption("A", 8, {"x"}, {"EE"}, "08")};
-    catalogue.PatchRecs[1].Data[0].Options = {ListOption("B", 12, {"y"}, {"DD"}, "0C")};
+    catalogue.PatchRecs[0].Data[0].Options = {Option("A", 8, {"x"}, {"EE"}, "08")};
+    catalogue.PatchRecs[1].Data[0].Options = {Option("B", 12, {"y"}, {"DD"}, "0C")};
     catalogue.PatchRecs[0].Pending = true;
     ASSERT_TRUE(catalogue.PatchRecs[1].Installed);
 
