@@ -16,6 +16,13 @@ import random
 import shutil
 
 DEMO_VERSION = "TSL-DEMO-01"
+# A newer firmware of the same phone: its code moved by V2_SHIFT bytes, so the patches that carry a
+# data block for it write the same bytes V2_SHIFT further on. A set exported on one version applies
+# on the other (docs/command-line.md, "Moving to a new firmware").
+DEMO_VERSION_2 = "TSL-DEMO-02"
+V2_SHIFT = 0x40
+V2_SEED = 20261216
+V2_PATCHES = ("tsl.bigclock", "tsl.menuspeed", "tsl.battpct", "tsl.loudspeaker", "tsl.javaheap")
 ID_OFFSET = 0x200
 FIRMWARE_SIZE = 384 * 1024
 SEED = 20261215
@@ -171,10 +178,10 @@ def original_status_icons():
 
 # ---------------------------------------------------------------- firmware
 
-def make_firmware():
-    rnd = random.Random(SEED)
+def make_firmware(version=DEMO_VERSION, seed=SEED):
+    rnd = random.Random(seed)
     data = bytearray(rnd.getrandbits(8) for _ in range(FIRMWARE_SIZE))
-    data[ID_OFFSET:ID_OFFSET + len(DEMO_VERSION)] = DEMO_VERSION.encode("ascii")
+    data[ID_OFFSET:ID_OFFSET + len(version)] = version.encode("ascii")
     digits = original_digits()
     data[DIGITS_OFFSET:DIGITS_OFFSET + len(digits)] = digits
     status = original_status_icons()
@@ -337,6 +344,29 @@ def prepare(firmware):
         p["respacks"] = [(t, [fill(c, p["embedded"]) for c in cs]) for t, cs in p.get("respacks", [])]
 
 
+def has_v2(p):
+    """Only the newest version of a patch gets a block for the second firmware."""
+    if p["id"] not in V2_PATCHES:
+        return False
+    return p["version"] == max(q["version"] for q in PATCHES if q["id"] == p["id"])
+
+
+def prepare_v2(firmware2):
+    """The second firmware's blocks: the same changes and options V2_SHIFT further on, their "from"
+    read from the second firmware, the option defaults written into it."""
+    for p in PATCHES:
+        if not has_v2(p):
+            continue
+        assert not p["respacks"] and not p["embedded"] and not p.get("resmaps"), p["path"]
+        for option in p.get("options", []):
+            offset, default = option[2] + V2_SHIFT, option[5]
+            firmware2[offset:offset + len(default) // 2] = bytes.fromhex(default)
+        p["changes2"] = [(offset + V2_SHIFT, to, hexs(firmware2[offset + V2_SHIFT:offset + V2_SHIFT + len(bytes.fromhex(to))]))
+                         for offset, to, _frm in p["changes"]]
+        p["options2"] = [(kind, title, offset + V2_SHIFT, vtype, values, default)
+                         for kind, title, offset, vtype, values, default in p.get("options", [])]
+
+
 def byte_ranges(p):
     emb = p["embedded"]
     for offset, to, _frm in p["changes"]:
@@ -366,6 +396,21 @@ def check_layout():
             if start2 >= end:
                 break
             assert pid == pid2 or (pid, pid2) in allowed, "overlap: %s and %s at 0x%X" % (path, path2, start2)
+
+
+def options_lines(options):
+    if not options:
+        return []
+    lines = ['    <options>']
+    for kind, title, offset, vtype, values, _default in options:
+        type_attr = ' type="%s"' % vtype if vtype else ""
+        if kind == "check":
+            on, off = values[0]
+            lines.append('      <check title="%s" offset="0x%X"%s on="%s" off="%s"/>' % (title, offset, type_attr, on, off))
+        else:
+            lines.append('      <list title="%s" offset="0x%X"%s values="%s"/>' % (title, offset, type_attr, values))
+    lines.append('    </options>')
+    return lines
 
 
 def smp_text(p):
@@ -399,17 +444,15 @@ def smp_text(p):
             lines.append('      <img offset="0x%X" title="%s" width="%d" height="%d" count="%d" bpp="%d"/>'
                          % (offset, title, w, h, count, bpp))
         lines.append('    </resmap>')
-    if p.get("options"):
-        lines.append('    <options>')
-        for kind, title, offset, vtype, values, _default in p["options"]:
-            type_attr = ' type="%s"' % vtype if vtype else ""
-            if kind == "check":
-                on, off = values[0]
-                lines.append('      <check title="%s" offset="0x%X"%s on="%s" off="%s"/>' % (title, offset, type_attr, on, off))
-            else:
-                lines.append('      <list title="%s" offset="0x%X"%s values="%s"/>' % (title, offset, type_attr, values))
-        lines.append('    </options>')
+    lines += options_lines(p.get("options"))
     lines.append('  </patchdata>')
+    if "changes2" in p:
+        lines.append('  <patchdata firmware="%s">' % DEMO_VERSION_2)
+        lines.append('    <changes>')
+        lines += [nord(c, "      ") for c in p["changes2"]]
+        lines.append('    </changes>')
+        lines += options_lines(p["options2"])
+        lines.append('  </patchdata>')
     if p["embedded"]:
         lines.append('  <embedded>')
         for block_id, data in p["embedded"].items():
@@ -487,6 +530,9 @@ def main():
     firmware = make_firmware()
     prepare(firmware)
     check_layout()
+    firmware2 = make_firmware(DEMO_VERSION_2, V2_SEED)
+    prepare_v2(firmware2)
+    write(os.path.join(out, "demo", "demo2.cla"), bytes(firmware2))
     for p in PATCHES:
         if p.get("installed"):
             install_into(firmware, p)
@@ -497,6 +543,9 @@ def main():
     definition = '<firmware name="Tessolan demo phone">\r\n<ident id="%s" idofs="%X" size="%d"/>\r\n' % (
         DEMO_VERSION, ID_OFFSET, len(DEMO_VERSION))
     write(os.path.join(out, "FW", "demo.rxt"), definition.encode("cp1251"))
+    definition2 = '<firmware name="Tessolan demo phone, newer firmware">\r\n<ident id="%s" idofs="%X" size="%d"/>\r\n' % (
+        DEMO_VERSION_2, ID_OFFSET, len(DEMO_VERSION_2))
+    write(os.path.join(out, "FW", "demo2.rxt"), definition2.encode("cp1251"))
     write_lint_examples(out, definition.encode("cp1251"))
 
     patches = os.path.join(out, "Patches")

@@ -9,34 +9,6 @@
 
 namespace tessolan::lint {
 
-namespace {
-
-bool EndsWith(const std::string& name, std::string_view tail) {
-    return name.size() >= tail.size() && name.compare(name.size() - tail.size(), tail.size(), tail) == 0;
-}
-
-// The identification offset read the way recognition reads it (an "h" suffix dropped, taken as
-// hexadecimal); none when it or the size is missing or no number.
-std::optional<int32_t> IdentificationOffset(const std::vector<std::string>& lines, std::size_t index) {
-    auto idofs = QuotedValueAfter(lines, index, "idofs");
-    auto size = QuotedValueAfter(lines, index, "size");
-    if (!idofs || !size) return std::nullopt;
-    if (idofs->find("0x") == std::string::npos) idofs->insert(0, "0x");
-    if (idofs->find('h') != std::string::npos) idofs->pop_back();
-    if (size->find('h') != std::string::npos) {
-        size->pop_back();
-        size->insert(0, "0x");
-    }
-    try {
-        StrToInt(*size);
-        return StrToInt(*idofs);
-    } catch (const ConversionError&) {
-        return std::nullopt;
-    }
-}
-
-}  // namespace
-
 std::string FileText(const std::filesystem::path& file, const std::filesystem::path& appDir) {
     const std::filesystem::path relative = file.lexically_relative(appDir);
     if (relative.empty() || *relative.begin() == "..") return PathText(file);
@@ -48,7 +20,7 @@ int32_t CheckDefinitions(const std::filesystem::path& fwDir, const std::filesyst
                          std::vector<ByteRange>& identification) {
     int32_t files = 0;
     for (const DirEntry& entry : ListDirectory(fwDir)) {
-        if (!EndsWith(entry.Name, "rxt") && !EndsWith(entry.Name, "bpf")) continue;
+        if (!IsDefinitionFileName(entry.Name)) continue;
         ++files;
         LintFinding finding;
         finding.File = FileText(entry.Path, appDir);

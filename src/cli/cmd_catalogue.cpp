@@ -64,30 +64,33 @@ CLI::App* AddCommand(CLI::App& app, const char* name, const char* help, Catalogu
     return sub;
 }
 
+void RunList(const CatalogueArgs& args, Context& ctx) {
+    Catalogue catalogue;
+    FirmwareIdentity identity;
+    if (LoadCatalogue(PathFromText(args.Firmware), ctx, catalogue, identity)) PrintList(args, identity.Version, catalogue);
+}
+
+void RunTree(const CatalogueArgs& args, Context& ctx) {
+    Catalogue catalogue;
+    FirmwareIdentity identity;
+    if (!LoadCatalogue(PathFromText(args.Firmware), ctx, catalogue, identity)) return;
+    if (args.Json)
+        std::cout << NodeToJson(*catalogue.RootNode).dump(2) << '\n';
+    else
+        PrintIndented(*catalogue.RootNode, 0);
+}
+
 }  // namespace
 
 void RegisterCatalogueCommands(CLI::App& app, Context& ctx) {
-    static CatalogueArgs listArgs, treeArgs;
-
+    auto listArgs = std::make_shared<CatalogueArgs>();
     AddCommand(app, "list", "Build the catalogue for the firmware and print every patch: index, installed, obsolete, "
-                            "group, title, version", listArgs, ctx)
-        ->callback([&ctx] {
-            Catalogue catalogue;
-            FirmwareIdentity identity;
-            if (LoadCatalogue(PathFromText(listArgs.Firmware), ctx, catalogue, identity))
-                PrintList(listArgs, identity.Version, catalogue);
-        });
+                            "group, title, version", *listArgs, ctx)
+        ->callback([listArgs, &ctx] { RunList(*listArgs, ctx); });
 
-    AddCommand(app, "tree", "Build the catalogue for the firmware and print the patch tree", treeArgs, ctx)
-        ->callback([&ctx] {
-            Catalogue catalogue;
-            FirmwareIdentity identity;
-            if (!LoadCatalogue(PathFromText(treeArgs.Firmware), ctx, catalogue, identity)) return;
-            if (treeArgs.Json)
-                std::cout << NodeToJson(*catalogue.RootNode).dump(2) << '\n';
-            else
-                PrintIndented(*catalogue.RootNode, 0);
-        });
+    auto treeArgs = std::make_shared<CatalogueArgs>();
+    AddCommand(app, "tree", "Build the catalogue for the firmware and print the patch tree", *treeArgs, ctx)
+        ->callback([treeArgs, &ctx] { RunTree(*treeArgs, ctx); });
 }
 
 }  // namespace tessolan::cli

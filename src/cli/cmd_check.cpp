@@ -68,20 +68,14 @@ void RunCheck(const CheckArgs& args, Context& ctx) {
     Catalogue catalogue;
     FirmwareIdentity identity;
     if (!LoadCatalogue(PathFromText(args.Firmware), ctx, catalogue, identity)) return;
-    std::vector<std::size_t> named;
-    for (const std::string& name : args.Patches) {
-        const int32_t index = FindPatch(catalogue, name);
-        if (index < 0) {
-            ctx.ExitCode = kExitUsage;
-            return;
-        }
-        named.push_back(static_cast<std::size_t>(index));
-    }
+    std::vector<int32_t> named;
+    if (!ResolvePatches(catalogue, args.Patches, ctx, named)) return;
 
     RecordedBytes present;
     const InstalledWrites installed(catalogue.PatchRecs);
     nlohmann::json out = nlohmann::json::array();
-    for (std::size_t index : named) {
+    for (const int32_t each : named) {
+        const auto index = static_cast<std::size_t>(each);
         const PatchCheck check = CheckPatch(catalogue.PatchRecs, index, present, installed);
         if (args.Json)
             out.push_back(CheckToJson(catalogue, index, check));

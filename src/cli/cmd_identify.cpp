@@ -1,28 +1,29 @@
 #include <CLI/CLI.hpp>
 
 #include <iostream>
+#include <memory>
 
 #include "cli_commands.h"
 #include "firmware/firmware_id.h"
-#include "text/text_utils.h"
 
 namespace tessolan::cli {
 
-std::string Out(const std::string& cp1251) { return Cp1251ToUtf8(cp1251); }
+namespace {
 
-void AddAppDirOption(CLI::App& sub, Context& ctx) {
-    sub.add_option("--app-dir", ctx.AppDirOption,
-                   "Program folder holding FW/ and Patches/ (default: the executable's folder)");
-}
+struct IdentifyArgs {
+    std::string Firmware;
+};
+
+}  // namespace
 
 void RegisterIdentify(CLI::App& app, Context& ctx) {
     auto* sub = app.add_subcommand("identify", "Print the firmware version that the definitions in FW/ recognise");
-    static std::string firmware;
-    sub->add_option("FIRMWARE", firmware, "Firmware file")->required();
+    auto args = std::make_shared<IdentifyArgs>();
+    sub->add_option("FIRMWARE", args->Firmware, "Firmware file")->required();
     AddAppDirOption(*sub, ctx);
-    sub->callback([&ctx] {
+    sub->callback([args, &ctx] {
         FirmwareIdentity identity;
-        if (RecogniseOrReport(PathFromText(firmware), ctx, identity)) std::cout << Out(identity.Version) << '\n';
+        if (RecogniseOrReport(PathFromText(args->Firmware), ctx, identity)) std::cout << Out(identity.Version) << '\n';
     });
 }
 

@@ -71,8 +71,7 @@ void RunLint(const LintArgs& args, Context& ctx) {
     try {
         report = LintCollection(ctx.AppDir(), firmware ? &*firmware : nullptr);
     } catch (const std::exception& e) {
-        std::cerr << FailureTextToUtf8(e.what()) << '\n';
-        ctx.ExitCode = kExitFailure;
+        ReportFailure(e, ctx);
         return;
     }
     PrintReport(report, args.Json);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <ostream>
 
 #include "cli_commands.h"
@@ -14,6 +15,11 @@
 namespace tessolan::cli {
 
 namespace {
+
+struct ParseArgs {
+    std::string File;
+    bool Json = false;
+};
 
 std::string Hex(int32_t value) {
     char buffer[16];
@@ -71,11 +77,12 @@ void PrintRecord(std::ostream& out, const TPatchRec& r) {
 
 void RegisterParse(CLI::App& app, Context& ctx) {
     auto* sub = app.add_subcommand("parse", "Read one patch definition file and print its record");
-    static std::string file;
-    static bool json = false;
-    sub->add_option("FILE", file, "Patch definition file (*.smp)")->required();
-    sub->add_flag("--json", json, "Print the record as one JSON object");
-    sub->callback([&ctx] {
+    auto args = std::make_shared<ParseArgs>();
+    sub->add_option("FILE", args->File, "Patch definition file (*.smp)")->required();
+    sub->add_flag("--json", args->Json, "Print the record as one JSON object");
+    sub->callback([args, &ctx] {
+        const std::string& file = args->File;
+        const bool json = args->Json;
         std::error_code ec;
         if (!std::filesystem::exists(PathFromText(file), ec)) {
             std::cerr << InOutError::TextFor(kErrFileNotFound) << '\n';

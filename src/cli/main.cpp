@@ -78,10 +78,12 @@ int main(int argc, char** argv) {
     RegisterIdentify(app, ctx);
     RegisterParse(app, ctx);
     RegisterCatalogueCommands(app, ctx);
-    RegisterOperationCommands(app, ctx);
+    RegisterApplyCommands(app, ctx);
+    RegisterOptions(app, ctx);
     RegisterCheck(app, ctx);
     RegisterConflicts(app, ctx);
     RegisterLint(app, ctx);
+    RegisterPatchSets(app, ctx);
 
 #ifdef _WIN32
     ::SetConsoleOutputCP(CP_UTF8);  // the commands print UTF-8

@@ -1,7 +1,7 @@
 #include <iostream>
 
 #include "catalogue/catalogue.h"
-#include "cli_commands.h"
+#include "cli_context.h"
 #include "firmware/recognise.h"
 #include "text/path_text.h"
 #include "text/text_utils.h"
@@ -43,8 +43,7 @@ bool RecogniseOrReport(const std::filesystem::path& firmware, Context& ctx, Firm
         if (const std::string line = RecoveryLine(found.Recovery); !line.empty()) std::cerr << line << '\n';
         identity = found.Identity;
     } catch (const std::exception& e) {
-        std::cerr << FailureTextToUtf8(e.what()) << '\n';
-        ctx.ExitCode = kExitFailure;
+        ReportFailure(e, ctx);
         return false;
     }
     if (identity.Version.empty()) {
@@ -61,8 +60,7 @@ bool LoadCatalogue(const std::filesystem::path& firmware, Context& ctx, Catalogu
         VerBinChange(catalogue, firmware, identity.Version, ctx.AppDir() / "Patches");
         return true;
     } catch (const std::exception& e) {
-        std::cerr << FailureTextToUtf8(e.what()) << '\n';
-        ctx.ExitCode = kExitFailure;
+        ReportFailure(e, ctx);
         return false;
     }
 }

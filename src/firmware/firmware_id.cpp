@@ -30,6 +30,32 @@ bool EndsWith(const std::string& name, std::string_view tail) {
     return name.size() >= tail.size() && name.compare(name.size() - tail.size(), tail.size(), tail) == 0;
 }
 
+}  // namespace
+
+bool IsDefinitionFileName(const std::string& name) { return EndsWith(name, "rxt") || EndsWith(name, "bpf"); }
+
+std::optional<int32_t> IdentificationOffset(const std::vector<std::string>& lines, std::size_t index) {
+    auto idofs = QuotedValueAfter(lines, index, "idofs");
+    if (!idofs) return std::nullopt;
+    if (idofs->find("0x") == std::string::npos) idofs->insert(0, "0x");
+    if (idofs->find('h') != std::string::npos) idofs->pop_back();
+    auto size = QuotedValueAfter(lines, index, "size");
+    if (!size) return std::nullopt;
+    if (size->find('h') != std::string::npos) {
+        size->pop_back();
+        size->insert(0, "0x");
+    }
+    try {
+        const int32_t offset = StrToInt(*idofs);
+        StrToInt(*size);
+        return offset;
+    } catch (const ConversionError&) {
+        return std::nullopt;
+    }
+}
+
+namespace {
+
 // Reads count raw bytes of the firmware at offset; "" on any failure.
 using ReadChars = std::function<std::string(int32_t offset, int32_t count)>;
 
@@ -43,31 +69,16 @@ std::optional<FirmwareIdentity> MatchDefinition(const std::vector<std::string>& 
             break;
         }
     }
-    auto idofs = QuotedValueAfter(lines, index, "idofs");
-    if (!idofs) return std::nullopt;
-    if (idofs->find("0x") == std::string::npos) idofs->insert(0, "0x");
-    if (idofs->find('h') != std::string::npos) idofs->pop_back();
-    auto size = QuotedValueAfter(lines, index, "size");
-    if (!size) return std::nullopt;
-    if (size->find('h') != std::string::npos) {
-        size->pop_back();
-        size->insert(0, "0x");
-    }
-    int32_t offset = 0;
-    try {
-        offset = StrToInt(*idofs);
-        StrToInt(*size);  // never used, but must be a number
-    } catch (const ConversionError&) {
-        return std::nullopt;
-    }
+    const std::optional<int32_t> offset = IdentificationOffset(lines, index);
+    if (!offset) return std::nullopt;
     const auto count = static_cast<int32_t>(std::min<std::size_t>(id.size(), INT32_MAX));
-    if (read(offset, count) != id) return std::nullopt;
-    return FirmwareIdentity{id, {offset, count}};
+    if (read(*offset, count) != id) return std::nullopt;
+    return FirmwareIdentity{id, {*offset, count}};
 }
 
 FirmwareIdentity Identify(const std::filesystem::path& fwDir, const ReadChars& read) {
     for (const DirEntry& entry : ListDirectory(fwDir)) {
-        if (!EndsWith(entry.Name, "rxt") && !EndsWith(entry.Name, "bpf")) continue;
+        if (!IsDefinitionFileName(entry.Name)) continue;
         std::string text;
         try {
             text = ReadWholeFile(entry.Path);

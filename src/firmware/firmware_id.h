@@ -25,6 +25,15 @@ struct FirmwareIdentity {
 std::optional<std::string> QuotedValueAfter(const std::vector<std::string>& lines, std::size_t index,
                                             const std::string& key);
 
+// Whether a directory entry of FW/ is a definition file: its name ends in "rxt" or "bpf".
+bool IsDefinitionFileName(const std::string& name);
+
+// The identification offset of the definition whose id= value is on lines[index], read from the
+// quoted idofs (hexadecimal, "0x" implied, a trailing "h" dropped) and size (a trailing "h" means
+// hexadecimal; never used, but it must be a number) values of that line. None when either is
+// missing or no number.
+std::optional<int32_t> IdentificationOffset(const std::vector<std::string>& lines, std::size_t index);
+
 // The version of the firmware at path: the id text of the first definition file in fwDir (entries
 // ending in "rxt" or "bpf", sorted by name without regard to case) whose bytes match; "" when none.
 // An entry with such a name that cannot be read throws TessolanError("Cannot open file <entry>").

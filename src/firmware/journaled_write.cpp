@@ -5,33 +5,12 @@
 
 #include "firmware/firmware_file.h"
 #include "firmware/journal.h"
+#include "firmware/journal_plan.h"
 #include "text/texts.h"
 
 namespace tessolan {
 
 namespace {
-
-int64_t End(const WriteRange& range) { return int64_t{range.Offset} + static_cast<int64_t>(range.Bytes.size()); }
-
-// The first range of the unit that would start past the end of a file of size bytes, the ranges
-// before it extending the file; nullptr when none does. Grows size by the unit's ranges.
-const WriteRange* StartsPastEnd(const WriteUnit& unit, int64_t& size) {
-    int64_t grown = size;
-    for (const WriteRange& range : unit) {
-        if (range.Bytes.empty()) continue;
-        if (range.Offset > grown) return &range;
-        grown = std::max(grown, End(range));
-    }
-    size = grown;
-    return nullptr;
-}
-
-// The bytes of [offset, offset + count) that lie below size; the rest does not exist yet.
-std::string PresentBytes(FirmwareFile& file, int32_t offset, std::size_t count, int64_t size) {
-    if (offset >= size) return {};
-    const auto inside = std::min<int64_t>(static_cast<int64_t>(count), size - offset);
-    return file.ReadRaw(offset, static_cast<int32_t>(inside));
-}
 
 // Writes back what a failed unit replaced, last range first, and cuts what it added. A range that
 // still holds its old bytes is not written again: the failing write may well have left it alone,
@@ -87,30 +66,11 @@ std::string UnitFailureText(const UnitResult& result) {
 
 std::vector<UnitResult> WriteJournaled(FirmwareFile& file, const std::filesystem::path& firmwarePath,
                                        const std::vector<WriteUnit>& units, const WriteHook& hook) {
-    std::vector<UnitResult> results(units.size());
-    const int64_t size = file.Size();
-
-    // Classify before the first byte: only the units that fit go into the journal.
-    Journal journal;
-    journal.FirmwareSize = static_cast<uint64_t>(size);
-    int64_t planned = size;
-    std::vector<std::size_t> firstEntry(units.size(), 0);
-    for (std::size_t u = 0; u < units.size(); ++u) {
-        const int64_t sizeBefore = planned;
-        if (const WriteRange* refused = StartsPastEnd(units[u], planned)) {
-            results[u] = {UnitOutcome::PastEnd, refused->Offset, sizeBefore, {}};
-            continue;
-        }
-        firstEntry[u] = journal.Ranges.size();
-        for (const WriteRange& range : units[u]) {
-            if (range.Bytes.empty()) continue;
-            JournalRange& entry = journal.Ranges.emplace_back();
-            entry.Offset = range.Offset;
-            entry.Old = PresentBytes(file, range.Offset, range.Bytes.size(), size);
-            entry.Old.resize(range.Bytes.size(), '\0');
-            entry.New = range.Bytes;
-        }
-    }
+    JournalPlan plan = PlanJournaled(file, units);
+    std::vector<UnitResult>& results = plan.Results;
+    const Journal& journal = plan.Journal;
+    const std::vector<std::size_t>& firstEntry = plan.FirstEntry;
+    const auto size = static_cast<int64_t>(journal.FirmwareSize);
     if (journal.Ranges.empty()) return results;
 
     JournalFile journalFile = JournalFile::CreateNew(JournalPathFor(firmwarePath), firmwarePath);

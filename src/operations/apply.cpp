@@ -9,6 +9,8 @@
 #include "firmware/journal.h"
 #include "text/errors.h"
 #include "operations/apply_conflicts.h"
+#include "firmware/journal_plan.h"
+#include "operations/patch_options.h"
 #include "text/text_utils.h"
 #include "text/texts.h"
 
@@ -84,10 +86,42 @@ const WriteRange* OverwritesIdentification(const WriteUnit& unit, const Identifi
     return nullptr;
 }
 
+// Asks through ask and keeps the question and its answer with the patch's result.
+template <typename Ask>
+bool Asked(PatchApplyResult& result, std::string text, Ask&& ask) {
+    const bool answer = ask(text);
+    result.Questions.emplace_back(std::move(text), answer);
+    return answer;
+}
+
 std::string Hex(int64_t value) {
     char buffer[24];
     std::snprintf(buffer, sizeof buffer, "%llX", static_cast<unsigned long long>(value));
     return buffer;
+}
+
+// read(offset, count) gives the hex text of the bytes there.
+template <typename Read>
+void RefreshWith(Catalogue& catalogue, Read&& read) {
+    for (TPatchRec& patch : catalogue.PatchRecs) {
+        // A patch whose reading fails keeps its Installed: half-read bytes prove nothing.
+        for (TDataRec& block : patch.Data)
+            ForEachChange(block, [&](TChangeRec& change) { change.Current = read(change.Offset, HexByteCount(change.To)); });
+        CheckSetted(patch);
+    }
+}
+
+// The write step of an Apply: the journaled write, or for a dry run its plan only.
+std::vector<UnitResult> WriteOrPlan(FirmwareFile& firmware, const std::filesystem::path& firmwarePath,
+                                    const std::vector<WriteUnit>& units, const std::vector<PatchApplyResult>& results,
+                                    const std::vector<std::size_t>& unitOf, const ApplyOptions& options,
+                                    JournalPlan& plan) {
+    if (!options.Plan) return WriteJournaled(firmware, firmwarePath, units, options.Hook);
+    plan = PlanJournaled(firmware, units);
+    for (std::size_t u = 0; u < units.size(); ++u)
+        if (plan.Results[u].Outcome == UnitOutcome::Written)
+            options.Plan->Patches.push_back({results[unitOf[u]].PatchIndex, PlannedRanges(plan, units, u)});
+    return plan.Results;
 }
 
 }  // namespace
@@ -179,9 +213,13 @@ std::vector<PatchApplyResult> Apply(Catalogue& catalogue, const std::filesystem:
     std::vector<std::size_t> unitOf;  // index into results of each unit
     for (std::size_t i = 0; i < catalogue.PatchRecs.size(); ++i) {
         TPatchRec& patch = catalogue.PatchRecs[i];
-        if (!patch.Pending) continue;
+        const auto chosen = std::find_if(options.OptionValues.begin(), options.OptionValues.end(),
+                                         [&](const auto& values) { return values.first == static_cast<int32_t>(i); });
+        const std::vector<std::string>* shown = chosen == options.OptionValues.end() ? nullptr : &chosen->second;
+        if (!patch.Pending && !shown) continue;
         PatchApplyResult& result = results.emplace_back();
         result.PatchIndex = static_cast<int32_t>(i);
+        result.OptionsOnly = !patch.Pending;
         if (!firmware) {
             result.Outcome = ApplyOutcome::Failed;
             result.Failure = openFailure;
@@ -195,10 +233,11 @@ std::vector<PatchApplyResult> Apply(Catalogue& catalogue, const std::filesystem:
         const bool removePresent =
             !patch.Installed && std::find(options.RemovePresent.begin(), options.RemovePresent.end(),
                                           static_cast<int32_t>(i)) != options.RemovePresent.end();
-        if (!removePresent && !patch.Installed && !UndoDataMatches(patch) &&
-            !questions.AskContinueInstall(UndoMismatchText(patch) + (options.ExplainUndoMismatch
-                                                                         ? UndoMismatchDetails(catalogue.PatchRecs, i)
-                                                                         : std::string()))) {
+        if (!result.OptionsOnly && !removePresent && !patch.Installed && !UndoDataMatches(patch) &&
+            !Asked(result,
+                   UndoMismatchText(patch) +
+                       (options.ExplainUndoMismatch ? UndoMismatchDetails(catalogue.PatchRecs, i) : std::string()),
+                   [&](const std::string& text) { return questions.AskContinueInstall(text); })) {
             result.Outcome = ApplyOutcome::Skipped;
             continue;
         }
@@ -207,8 +246,12 @@ std::vector<PatchApplyResult> Apply(Catalogue& catalogue, const std::filesystem:
             if (removePresent) {
                 unit = DecodePresentRemovals(*firmware, patch, result.PresentChanges);
                 result.TotalChanges = CountChanges(patch);
-            } else {
+            } else if (!result.OptionsOnly) {
                 unit = DecodeWrites(patch);
+            }
+            if (shown) {
+                const WriteUnit values = OptionWrites(patch, *shown);
+                unit.insert(unit.end(), values.begin(), values.end());
             }
         } catch (const std::exception& e) {
             result.Outcome = ApplyOutcome::Failed;
@@ -216,7 +259,8 @@ std::vector<PatchApplyResult> Apply(Catalogue& catalogue, const std::filesystem:
             continue;
         }
         if (const WriteRange* over = OverwritesIdentification(unit, options.Id, idBytes);
-            over && !questions.AskOverwriteIdentification(OverwriteIdentificationText(patch, over->Offset))) {
+            over && !Asked(result, OverwriteIdentificationText(patch, over->Offset),
+                           [&](const std::string& text) { return questions.AskOverwriteIdentification(text); })) {
             result.Outcome = ApplyOutcome::Skipped;
             result.Skip = SkipReason::IdentificationBytes;
             continue;
@@ -227,8 +271,9 @@ std::vector<PatchApplyResult> Apply(Catalogue& catalogue, const std::filesystem:
 
     // Failures of the new kinds (refused, not put back) say why after the report the user knows.
     std::vector<bool> explained(results.size(), false);
+    JournalPlan plan;
     if (firmware && !units.empty()) {
-        const std::vector<UnitResult> written = WriteJournaled(*firmware, firmwarePath, units, options.Hook);
+        const std::vector<UnitResult> written = WriteOrPlan(*firmware, firmwarePath, units, results, unitOf, options, plan);
         for (std::size_t u = 0; u < written.size(); ++u) {
             PatchApplyResult& result = results[unitOf[u]];
             result.Failure = UnitFailureText(written[u]);
@@ -241,7 +286,7 @@ std::vector<PatchApplyResult> Apply(Catalogue& catalogue, const std::filesystem:
         const PatchApplyResult& result = results[r];
         TPatchRec& patch = catalogue.PatchRecs[static_cast<std::size_t>(result.PatchIndex)];
         if (result.Outcome == ApplyOutcome::Written) {
-            if (result.PresentChanges < 0) patch.Installed = !patch.Installed;
+            if (result.PresentChanges < 0 && !result.OptionsOnly) patch.Installed = !patch.Installed;
             patch.Pending = false;
         } else if (result.Outcome == ApplyOutcome::Failed) {
             questions.ReportFailure(WriteFailedText(patch) + (explained[r] ? "\r\n" + result.Failure : std::string()));
@@ -249,7 +294,11 @@ std::vector<PatchApplyResult> Apply(Catalogue& catalogue, const std::filesystem:
     }
 
     if (!firmware) firmware.emplace(FirmwareFile::Open(firmwarePath));
-    RefreshInstalled(catalogue, *firmware);
+    const auto read = [&](int32_t offset, int32_t count) {
+        return options.Plan ? ReadHexAfterPlan(*firmware, plan, offset, count) : ReadHexBytes(*firmware, offset, count);
+    };
+    RefreshWith(catalogue, read);
+    if (!options.OptionValues.empty()) ReadOptionsBack(catalogue, read);
     firmware->Close();
     return results;
 }

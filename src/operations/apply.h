@@ -3,12 +3,14 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "analysis/conflicts.h"
 #include "catalogue/catalogue.h"
 #include "firmware/firmware_file.h"
 #include "firmware/firmware_id.h"
+#include "firmware/journal.h"
 #include "firmware/journaled_write.h"
 #include "operations/apply_questions.h"
 
@@ -42,6 +44,20 @@ struct PatchApplyResult {
     // their To bytes and got their From bytes back, of how many the patch has.
     int32_t PresentChanges = -1;
     int32_t TotalChanges = 0;
+    // Only option values were written (ApplyOptions::OptionValues for a patch not pending).
+    bool OptionsOnly = false;
+    // The questions asked about this patch, in order, with the answers given.
+    std::vector<std::pair<std::string, bool>> Questions;
+};
+
+// A dry run's record: for each patch that would be written, in index order, its ranges with the
+// bytes there now and the bytes it would write.
+struct PlannedPatch {
+    int32_t PatchIndex = 0;
+    std::vector<JournalRange> Writes;
+};
+struct ApplyPlan {
+    std::vector<PlannedPatch> Patches;
 };
 
 struct ApplyOptions {
@@ -50,12 +66,21 @@ struct ApplyOptions {
     // Pending patches that are not installed but whose changes may be partly present: instead of
     // being installed, the changes that hold their To bytes get their From bytes back.
     std::vector<int32_t> RemovePresent;
+    // Option values written in the same journal, per patch index: the shown values (see
+    // OptionsShownValues). A pending patch's values join its own unit after its changes, so they
+    // are written all or nothing with it and not at all when it is skipped; a patch that is not
+    // pending gets a unit of its own. Every option of every patch is read back at the end.
+    std::vector<std::pair<int32_t, std::vector<std::string>>> OptionValues;
     WriteHook Hook;  // test seam, see WriteJournaled
     // The conflicts of the catalogue (FindConflicts): when given, a pending installation that
     // conflicts with another one or with an installed patch asks first (AskConflicts).
     const std::vector<PatchConflict>* Conflicts = nullptr;
     // The undo-data question adds where the bytes differ and which installed patches stand there.
     bool ExplainUndoMismatch = false;
+    // A dry run when set: every step runs as for the real Apply (recovery, questions, decoding, the
+    // journal's planning) except that the firmware is not written; the plan is recorded here and
+    // the results and states are those the bytes would give once written.
+    ApplyPlan* Plan = nullptr;
 };
 
 // Applies every pending change. The firmware is opened once, exclusively, for the whole Apply; a

@@ -47,26 +47,24 @@ bool OptionsDiffer(const Catalogue& catalogue, int32_t patchIndex, const std::ve
     return false;
 }
 
-RecoveryReport WriteOptions(Catalogue& catalogue, const std::filesystem::path& firmwarePath, int32_t patchIndex,
-                            const std::vector<std::string>& shown, const WriteHook& hook) {
-    const auto options = FirstBlockOptions(catalogue.PatchRecs.at(static_cast<std::size_t>(patchIndex)));
-
-    // Every value is decoded before the first write, so a malformed one leaves the file untouched.
-    struct RowWrite {
-        std::size_t Option;
-        std::size_t Value;
-        std::string Bytes;
-    };
-    std::vector<RowWrite> writes;
+WriteUnit OptionWrites(const TPatchRec& patch, const std::vector<std::string>& shown) {
+    const auto options = FirstBlockOptions(patch);
+    WriteUnit unit;
     for (std::size_t i = 0; i < shown.size() && i < options.size(); ++i) {
         const std::size_t j = NamedValue(options[i], shown[i]);
-        if (j != std::string::npos) writes.push_back({i, j, DecodeHexBytes(options[i].Values[j])});
+        if (j != std::string::npos) unit.push_back({options[i].Offset, DecodeHexBytes(options[i].Values[j])});
     }
+    return unit;
+}
+
+RecoveryReport WriteOptions(Catalogue& catalogue, const std::filesystem::path& firmwarePath, int32_t patchIndex,
+                            const std::vector<std::string>& shown, const WriteHook& hook) {
+    TPatchRec& patch = catalogue.PatchRecs.at(static_cast<std::size_t>(patchIndex));
+    // Every value is decoded before the first write, so a malformed one leaves the file untouched.
+    const WriteUnit unit = OptionWrites(patch, shown);
 
     FirmwareFile firmware = FirmwareFile::Open(firmwarePath);
     const RecoveryReport recovery = RecoverFirmware(firmware, firmwarePath);
-    WriteUnit unit;
-    for (const RowWrite& write : writes) unit.push_back({options[write.Option].Offset, write.Bytes});
     const UnitResult result = WriteJournaled(firmware, firmwarePath, {unit}, hook).front();
     if (result.Outcome != UnitOutcome::Written) {
         std::string text = UnitFailureText(result);
@@ -74,12 +72,10 @@ RecoveryReport WriteOptions(Catalogue& catalogue, const std::filesystem::path& f
         if (recovery.WorthTelling()) text = RecoveryText(recovery) + "\n" + text;
         throw TessolanError(text);
     }
-    for (const RowWrite& write : writes) options[write.Option].Current = options[write.Option].Values[write.Value];
-    for (TPatchRec& each : catalogue.PatchRecs) {
-        for (TOptionsType& option : FirstBlockOptions(each))
-            option.Current = option.Values.empty() ? std::string()
-                                                   : ReadHexBytes(firmware, option.Offset, HexByteCount(option.Values.front()));
-    }
+    const auto options = FirstBlockOptions(patch);
+    for (std::size_t i = 0; i < shown.size() && i < options.size(); ++i)
+        if (const std::size_t j = NamedValue(options[i], shown[i]); j != std::string::npos) options[i].Current = options[i].Values[j];
+    ReadOptionsBack(catalogue, [&](int32_t offset, int32_t count) { return ReadHexBytes(firmware, offset, count); });
     firmware.Close();
     return recovery;
 }

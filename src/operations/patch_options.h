@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "catalogue/catalogue.h"
+#include "firmware/hex_bytes.h"
 #include "firmware/journal.h"
 #include "firmware/journaled_write.h"
 
@@ -22,6 +23,19 @@ std::vector<std::string> OptionsShownValues(const Catalogue& catalogue, int32_t 
 // names a value (first equal name, case-sensitive) has a Current other than that value (letter case
 // ignored); options whose shown value names none are passed over.
 bool OptionsDiffer(const Catalogue& catalogue, int32_t patchIndex, const std::vector<std::string>& shown);
+
+// The writes of the shown values: one range per option whose shown value names a value, in option
+// order. Throws ConversionError for a value that is not hexadecimal.
+WriteUnit OptionWrites(const TPatchRec& patch, const std::vector<std::string>& shown);
+
+// Current of every option of every patch, read with read(offset, count) (hex text), count being the
+// byte count of the option's first value.
+template <typename Read>
+void ReadOptionsBack(Catalogue& catalogue, Read&& read) {
+    for (TPatchRec& each : catalogue.PatchRecs)
+        for (TOptionsType& option : FirstBlockOptions(each))
+            option.Current = option.Values.empty() ? std::string() : read(option.Offset, HexByteCount(option.Values.front()));
+}
 
 // Writes every option whose shown value names a value (one positioned write per option) and sets
 // its Current to that value, then reads back Current of every option of every patch and flushes.

@@ -8,61 +8,16 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/cli_runner.h"
+#include "cli/operations_fixture.h"
 #include "firmware/journal.h"
 #include "support/test_support.h"
 
 namespace tessolan {
 namespace {
 
+using test::Checksum;
+using test::OperationsCliTest;
 using test::RunCli;
-
-// FNV-1a over the whole file: enough to tell whether a firmware came back byte for byte.
-uint64_t Checksum(const std::string& bytes) {
-    uint64_t hash = 1469598103934665603ull;
-    for (unsigned char c : bytes) hash = (hash ^ c) * 1099511628211ull;
-    return hash;
-}
-
-// A small program folder: a firmware recognised as "FW1" and four patches for it.
-class OperationsCliTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        std::string bytes;
-        for (int i = 0; i < 256; ++i) bytes += static_cast<char>(i);
-        bytes.replace(0x10, 3, "FW1");
-        test::WriteFile(Firmware(), bytes);
-        test::WriteFile(m_dir / "app" / "FW" / "phone.rxt", "<x id=\"FW1\" idofs=\"10\" size=\"3\"/>\r\n");
-        Patch("a.smp", "Alpha", "alpha",
-              "<changes>\r\n" + Nord("0x20", "2021", "AABB") + Nord("0x30", "30", "cc") + "</changes>\r\n"
-              "<respack title=\"R\">\r\n" + Nord("0x40", "404142", "DDEEFF") + "</respack>\r\n");
-        Patch("b.smp", "Beta", "beta", "<changes>\r\n" + Nord("0x50", "50", "11") + "</changes>\r\n");
-        // Undo data that are not what the firmware holds: installing asks first.
-        Patch("c.smp", "Gamma", "gamma", "<changes>\r\n" + Nord("0x60", "FFFF", "1234") + "</changes>\r\n");
-        Patch("d.smp", test::Cp("Опции"), "opts",
-              "<options>\r\n<check title=\"Switch\" offset=\"0x70\" on=\"0101\" off=\"7071\"/>\r\n</options>\r\n");
-    }
-
-    void Patch(const std::string& file, const std::string& title, const std::string& id, const std::string& block) {
-        test::WriteFile(m_dir / "app" / "Patches" / file,
-                        "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\r\n<info title=\"" + title + "\" id=\"" + id +
-                            "\" group=\"G\" version=\"1\">\r\n<patchdata firmware=\"FW1\">\r\n" + block +
-                            "</patchdata>\r\n");
-    }
-    static std::string Nord(const std::string& offset, const std::string& from, const std::string& to) {
-        return "<nord offset=\"" + offset + "\" from=\"" + from + "\" to=\"" + to + "\"/>\r\n";
-    }
-
-    test::CliResult Run(std::vector<std::string> args, long fileSizeLimit = -1) {
-        args.insert(args.begin() + 1, Firmware().string());
-        args.push_back("--app-dir");
-        args.push_back((m_dir / "app").string());
-        return RunCli(args, fileSizeLimit);
-    }
-    std::filesystem::path Firmware() const { return m_dir / "fw.cla"; }
-    std::string Bytes() const { return test::ReadFile(Firmware()); }
-
-    test::TempDir m_dir;
-};
 
 TEST_F(OperationsCliTest, InstallThenRemoveRestoresTheFirmware) {
     const uint64_t before = Checksum(Bytes());
@@ -129,6 +84,18 @@ TEST_F(OperationsCliTest, OptionsAreListedSetAndReadBack) {
     auto unknown = Run({"options", "opts", "--set", "Switch=Может быть"});
     EXPECT_EQ(unknown.ExitCode, 2);
     EXPECT_EQ(Bytes(), written);
+}
+
+// A patch whose block has no options has nothing to set: a usage error, never a write.
+TEST_F(OperationsCliTest, SettingAnOptionOfAPatchWithoutOptionsWritesNothing) {
+    const std::string before = Bytes();
+    auto list = Run({"options", "beta", "--json"});
+    EXPECT_EQ(list.ExitCode, 0) << list.Err;
+    EXPECT_EQ(list.Out, "[]\n");
+    auto set = Run({"options", "beta", "--set", "Switch=Да"});
+    EXPECT_EQ(set.ExitCode, 2);
+    EXPECT_EQ(set.Err, "No option is named in \"Switch=Да\" (give TITLE=NAME)\n");
+    EXPECT_EQ(Bytes(), before);
 }
 
 // The demo collection beside the built program: every demo patch whose undo data are the shipped

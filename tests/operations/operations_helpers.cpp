@@ -40,4 +40,15 @@ void ReadCurrents(const std::filesystem::path& firmware, TPatchRec& patch) {
     file.Close();
 }
 
+TOptionsType Option(std::string title, int32_t offset, std::vector<std::string> names, std::vector<std::string> values,
+                    std::string current) {
+    TOptionsType option;
+    option.Title = std::move(title);
+    option.Offset = offset;
+    option.Names = std::move(names);
+    option.Values = std::move(values);
+    option.Current = std::move(current);
+    return option;
+}
+
 }  // namespace tessolan::test

@@ -19,6 +19,10 @@ TChangeRec Change(int32_t offset, std::string from, std::string to, std::string 
 // A patch with one data block holding the given changes.
 TPatchRec PatchWith(std::string title, std::vector<TChangeRec> changes);
 
+// An option of a data block: its title, offset, value names and values, and the bytes it holds now.
+TOptionsType Option(std::string title, int32_t offset, std::vector<std::string> names, std::vector<std::string> values,
+                    std::string current);
+
 // Reads Current of every change of every block from the firmware, as the build does.
 void ReadCurrents(const std::filesystem::path& firmware, TPatchRec& patch);
 

@@ -10,16 +10,7 @@
 namespace tessolan {
 namespace {
 
-TOptionsType Option(std::string title, int32_t offset, std::vector<std::string> names,
-                    std::vector<std::string> values, std::string current) {
-    TOptionsType option;
-    option.Title = std::move(title);
-    option.Offset = offset;
-    option.Names = std::move(names);
-    option.Values = std::move(values);
-    option.Current = std::move(current);
-    return option;
-}
+using test::Option;
 
 const std::string kYes(texts::kYes);
 const std::string kNo(texts::kNo);
@@ -158,6 +149,16 @@ TEST_F(PatchOptionsTest, TheRowsAreWrittenAllOrNothing) {
     EXPECT_EQ(test::ReadFile(Firmware()), m_original);
     EXPECT_EQ(OptionAt(0, 0).Current, "0405");
     EXPECT_FALSE(std::filesystem::exists(m_dir / "fw.cla-journal"));
+}
+
+// A patch without a data block has no options: nothing shown, nothing differs, nothing written.
+TEST_F(PatchOptionsTest, APatchWithoutADataBlockHasNoOptions) {
+    m_catalogue.PatchRecs.emplace_back();
+    EXPECT_TRUE(FirstBlockOptions(m_catalogue.PatchRecs[2]).empty());
+    EXPECT_TRUE(OptionsShownValues(m_catalogue, 2).empty());
+    EXPECT_FALSE(OptionsDiffer(m_catalogue, 2, {kYes}));
+    WriteOptions(m_catalogue, Firmware(), 2, {kYes});
+    EXPECT_EQ(test::ReadFile(Firmware()), m_original);
 }
 
 TEST(OptionRowColor, FollowsTheShownValueOnly) {

@@ -1,0 +1,66 @@
+#include "cli_context.h"
+
+#include <CLI/CLI.hpp>
+
+#include <iostream>
+#include <vector>
+
+#include "catalogue/catalogue.h"
+#include "catalogue/patch_lookup.h"
+#include "text/text_utils.h"
+
+namespace tessolan::cli {
+
+std::string Out(const std::string& cp1251) { return Cp1251ToUtf8(cp1251); }
+
+void AddAppDirOption(CLI::App& sub, Context& ctx) {
+    sub.add_option("--app-dir", ctx.AppDirOption,
+                   "Program folder holding FW/ and Patches/ (default: the executable's folder)");
+}
+
+void ReportFailure(const std::exception& failure, Context& ctx) {
+    std::cerr << FailureTextToUtf8(failure.what()) << '\n';
+    ctx.ExitCode = kExitFailure;
+}
+
+std::string Describe(const Catalogue& catalogue, std::size_t index) {
+    return "[" + std::to_string(index) + "] " + Out(catalogue.PatchRecs[index].Title);
+}
+
+namespace {
+
+// The one patch the name designates; -1 after printing the candidates when none or several match.
+int32_t FindPatch(const Catalogue& catalogue, const PatchLookup& lookup, const std::string& name) {
+    const std::vector<std::size_t> matches = lookup.Find(Utf8ToCp1251(name));
+    if (matches.size() == 1) return static_cast<int32_t>(matches.front());
+    if (matches.empty()) {
+        std::cerr << "No patch is named \"" << name << "\" (give an index, an id or a title)\n";
+    } else {
+        std::cerr << "Several patches are named \"" << name << "\":\n";
+        for (std::size_t i : matches) {
+            const TPatchRec& patch = catalogue.PatchRecs[i];
+            std::cerr << "  " << Describe(catalogue, i) << " (id " << Out(patch.Id) << ", version " << Out(patch.Version)
+                      << ")\n";
+        }
+    }
+    return -1;
+}
+
+}  // namespace
+
+bool ResolvePatches(const Catalogue& catalogue, const std::vector<std::string>& names, Context& ctx,
+                    std::vector<int32_t>& indices) {
+    indices.clear();
+    const PatchLookup lookup(catalogue.PatchRecs);
+    for (const std::string& name : names) {
+        const int32_t index = FindPatch(catalogue, lookup, name);
+        if (index < 0) {
+            ctx.ExitCode = kExitUsage;
+            return false;
+        }
+        indices.push_back(index);
+    }
+    return true;
+}
+
+}  // namespace tessolan::cli

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "text/path_text.h"
+
+namespace CLI {
+class App;
+}
+
+namespace tessolan {
+struct Catalogue;
+struct FirmwareIdentity;
+struct RecoveryReport;
+}
+
+namespace tessolan::cli {
+
+// Exit codes shared by the commands.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailure = 1;
+inline constexpr int kExitUsage = 2;
+inline constexpr int kExitNotRecognised = 3;
+inline constexpr int kExitParseFailed = 4;
+inline constexpr int kExitNotAllDone = 5;
+inline constexpr int kExitConflicts = 6;
+inline constexpr int kExitLintErrors = 7;
+
+// State shared by the subcommands: the program folder (FW/, Patches/) and the chosen command's result.
+struct Context {
+    std::filesystem::path ExeDir;
+    std::string AppDirOption;  // --app-dir, empty for the executable's folder
+    int ExitCode = kExitOk;
+
+    std::filesystem::path AppDir() const { return AppDirOption.empty() ? ExeDir : PathFromText(AppDirOption); }
+};
+
+// Adds --app-dir to a subcommand.
+void AddAppDirOption(CLI::App& sub, Context& ctx);
+
+// A failure that ends the command: its text on stderr, exit 1.
+void ReportFailure(const std::exception& failure, Context& ctx);
+
+// The first step of every command that names a firmware: opens it exclusively, undoes an
+// interrupted change (one line on stderr says so, and the command goes on) and recognises it.
+// False, with ctx.ExitCode set, when the file cannot be opened or a definition cannot be read (the
+// failure's text, exit 1) or no definition matches (the warning, exit 3).
+bool RecogniseOrReport(const std::filesystem::path& firmware, Context& ctx, FirmwareIdentity& identity);
+
+// RecogniseOrReport, then the catalogue build. False, with the message printed and ctx.ExitCode
+// set, when any step fails.
+bool LoadCatalogue(const std::filesystem::path& firmware, Context& ctx, Catalogue& catalogue, FirmwareIdentity& identity);
+
+// What the recovery found, as one English line for stderr; "" when there is nothing to tell.
+std::string RecoveryLine(const RecoveryReport& report);
+
+// The patches named by their index, Id (letter case ignored) or Title, in the order given. False,
+// with the candidates printed and exit 2, when a name matches none or several.
+bool ResolvePatches(const Catalogue& catalogue, const std::vector<std::string>& names, Context& ctx,
+                    std::vector<int32_t>& indices);
+
+// "[index] Title", as the commands name a patch in their reports.
+std::string Describe(const Catalogue& catalogue, std::size_t index);
+
+// Windows-1251 text as UTF-8 for output.
+std::string Out(const std::string& cp1251);
+
+}  // namespace tessolan::cli

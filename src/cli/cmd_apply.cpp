@@ -1,0 +1,149 @@
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "catalogue/catalogue.h"
+#include "cli_commands.h"
+#include "cli_questions.h"
+#include "dry_run_report.h"
+#include "firmware/firmware_id.h"
+#include "operations/apply.h"
+
+namespace tessolan::cli {
+
+namespace {
+
+struct ApplyArgs {
+    std::string Firmware;
+    std::vector<std::string> Patches;
+    bool Force = false;
+    bool DryRun = false;
+    bool Json = false;  // with DryRun only
+};
+
+// The named patches, each once, in the order first named; false (exit 2) when a name fails.
+bool ResolveNamed(const Catalogue& catalogue, const ApplyArgs& args, Context& ctx, std::vector<int32_t>& named) {
+    std::vector<int32_t> all;
+    if (!ResolvePatches(catalogue, args.Patches, ctx, all)) return false;
+    named.clear();
+    for (const int32_t index : all)
+        if (std::find(named.begin(), named.end(), index) == named.end()) named.push_back(index);
+    return true;
+}
+
+// Marks the named patches whose state would change and, when told, says which are skipped as
+// already done. A removal also takes off the changes present of a patch that is not installed.
+ApplyOptions MarkNamed(Catalogue& catalogue, const std::vector<int32_t>& named, bool install, bool tell) {
+    ApplyOptions options;
+    for (const int32_t index : named) {
+        TPatchRec& patch = catalogue.PatchRecs[static_cast<std::size_t>(index)];
+        if (patch.Installed != install) {
+            patch.Pending = true;
+        } else if (!install && CountPresentChanges(patch) > 0) {
+            patch.Pending = true;
+            options.RemovePresent.push_back(index);
+        } else if (tell) {
+            std::cout << "skipped: " << Describe(catalogue, static_cast<std::size_t>(index)) << " (already "
+                      << (install ? "installed" : "removed") << ")\n";
+        }
+    }
+    return options;
+}
+
+// Wanted: installed, or removed with none of its changes left present.
+bool InWantedState(const TPatchRec& patch, bool install) {
+    return patch.Installed == install && (install || CountPresentChanges(patch) == 0);
+}
+
+// 0 when every named patch ends in the wanted state.
+int ExitCodeFor(const Catalogue& catalogue, const std::vector<int32_t>& named, bool install) {
+    const bool allWanted = std::all_of(named.begin(), named.end(), [&](int32_t index) {
+        return InWantedState(catalogue.PatchRecs[static_cast<std::size_t>(index)], install);
+    });
+    return allWanted ? kExitOk : kExitNotAllDone;
+}
+
+// One line per result.
+void ReportResults(const Catalogue& catalogue, const std::vector<PatchApplyResult>& results, bool install) {
+    const char* done = install ? "installed" : "removed";
+    for (const PatchApplyResult& result : results) {
+        const auto index = static_cast<std::size_t>(result.PatchIndex);
+        const TPatchRec& patch = catalogue.PatchRecs[index];
+        switch (result.Outcome) {
+        case ApplyOutcome::Written:
+            std::cout << done << ": " << Describe(catalogue, index);
+            if (result.PresentChanges >= 0)
+                std::cout << " (was partly installed: " << result.PresentChanges << " of " << result.TotalChanges
+                          << " changes)";
+            if (!InWantedState(patch, install)) std::cout << " (but the bytes read back do not show it " << done << ")";
+            std::cout << '\n';
+            break;
+        case ApplyOutcome::Skipped:
+            std::cout << "skipped: " << Describe(catalogue, index)
+                      << (result.Skip == SkipReason::UndoData ? " (undo data differ)\n"
+                                                              : " (it would overwrite the bytes that identify the firmware)\n");
+            break;
+        case ApplyOutcome::Failed:
+            std::cout << "failed: " << Describe(catalogue, index) << ": " << Out(WriteFailedText(patch)) << ' '
+                      << Out(result.Failure) << '\n';
+            break;
+        }
+    }
+}
+
+void RunApply(const ApplyArgs& args, bool install, Context& ctx) {
+    Catalogue catalogue;
+    FirmwareIdentity identity;
+    if (!LoadCatalogue(PathFromText(args.Firmware), ctx, catalogue, identity)) return;
+    std::vector<int32_t> named;
+    if (!ResolveNamed(catalogue, args, ctx, named)) return;
+
+    ApplyOptions options = MarkNamed(catalogue, named, install, !args.DryRun);
+    options.Id = identity.Id;
+    ApplyPlan plan;
+    if (args.DryRun) options.Plan = &plan;
+    std::vector<PatchApplyResult> results;
+    CliQuestions questions(args.Force, args.DryRun);
+    if (std::any_of(catalogue.PatchRecs.begin(), catalogue.PatchRecs.end(), [](const TPatchRec& p) { return p.Pending; })) {
+        try {
+            results = Apply(catalogue, PathFromText(args.Firmware), questions, options);
+        } catch (const std::exception& e) {
+            ReportFailure(e, ctx);
+            return;
+        }
+    }
+    ctx.ExitCode = ExitCodeFor(catalogue, named, install);
+    if (args.DryRun)
+        PrintDryRun({catalogue, named, results, plan, install, ctx.ExitCode}, args.Json);
+    else
+        ReportResults(catalogue, results, install);
+}
+
+void RegisterApply(CLI::App& app, Context& ctx, const char* name, const char* help, bool install) {
+    auto* sub = app.add_subcommand(name, help);
+    auto args = std::make_shared<ApplyArgs>();
+    sub->add_option("FIRMWARE", args->Firmware, "Firmware file")->required();
+    sub->add_option("PATCH", args->Patches, "Catalogue index, id or title of a patch")->required();
+    sub->add_flag("--force", args->Force,
+                  "Answer Yes to the questions: undo data that differ from the firmware, a patch over the bytes "
+                  "that identify the firmware");
+    auto* dryRun = sub->add_flag("--dry-run", args->DryRun,
+                                 "Write nothing: print what would be written, the questions with the answers "
+                                 "that would be given, the conflicts among the named patches and the exit code");
+    sub->add_flag("--json", args->Json, "With --dry-run: print the plan as JSON")->needs(dryRun);
+    AddAppDirOption(*sub, ctx);
+    sub->callback([args, install, &ctx] { RunApply(*args, install, ctx); });
+}
+
+}  // namespace
+
+void RegisterApplyCommands(CLI::App& app, Context& ctx) {
+    RegisterApply(app, ctx, "install", "Install patches into the firmware", true);
+    RegisterApply(app, ctx, "remove", "Remove patches from the firmware", false);
+}
+
+}  // namespace tessolan::cli

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "operations/apply.h"
+
+namespace tessolan::cli {
+
+// What an install or remove would do, from a dry run's results and plan: per named patch its action
+// (install, remove, skip) with the reason, the questions and the answers given, and the writes
+// (offset, bytes there now, bytes written); the conflicts among the named patches; and the exit
+// code the real run would have, which the caller returns too.
+struct DryRunReport {
+    const tessolan::Catalogue& Patches;
+    const std::vector<int32_t>& Named;
+    const std::vector<PatchApplyResult>& Results;
+    const ApplyPlan& Plan;
+    bool Install = true;
+    int ExitCode = 0;
+};
+
+void PrintDryRun(const DryRunReport& report, bool json);
+
+}  // namespace tessolan::cli

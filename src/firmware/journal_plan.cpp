@@ -1,0 +1,95 @@
+#include "firmware/journal_plan.h"
+
+#include <algorithm>
+
+#include "firmware/firmware_file.h"
+#include "firmware/hex_bytes.h"
+#include "text/errors.h"
+
+namespace tessolan {
+
+namespace {
+
+int64_t End(const WriteRange& range) { return int64_t{range.Offset} + static_cast<int64_t>(range.Bytes.size()); }
+
+}  // namespace
+
+const WriteRange* StartsPastEnd(const WriteUnit& unit, int64_t& size) {
+    int64_t grown = size;
+    for (const WriteRange& range : unit) {
+        if (range.Bytes.empty()) continue;
+        if (range.Offset > grown) return &range;
+        grown = std::max(grown, End(range));
+    }
+    size = grown;
+    return nullptr;
+}
+
+std::string PresentBytes(FirmwareFile& file, int32_t offset, std::size_t count, int64_t size) {
+    if (offset >= size) return {};
+    const auto inside = std::min<int64_t>(static_cast<int64_t>(count), size - offset);
+    return file.ReadRaw(offset, static_cast<int32_t>(inside));
+}
+
+JournalPlan PlanJournaled(FirmwareFile& file, const std::vector<WriteUnit>& units) {
+    JournalPlan plan;
+    plan.Results.resize(units.size());
+    plan.FirstEntry.assign(units.size(), 0);
+    const int64_t size = file.Size();
+    plan.Journal.FirmwareSize = static_cast<uint64_t>(size);
+    int64_t planned = size;
+    for (std::size_t u = 0; u < units.size(); ++u) {
+        const int64_t sizeBefore = planned;
+        if (const WriteRange* refused = StartsPastEnd(units[u], planned)) {
+            plan.Results[u] = {UnitOutcome::PastEnd, refused->Offset, sizeBefore, {}};
+            continue;
+        }
+        plan.FirstEntry[u] = plan.Journal.Ranges.size();
+        for (const WriteRange& range : units[u]) {
+            if (range.Bytes.empty()) continue;
+            JournalRange& entry = plan.Journal.Ranges.emplace_back();
+            entry.Offset = range.Offset;
+            entry.Old = PresentBytes(file, range.Offset, range.Bytes.size(), size);
+            entry.Old.resize(range.Bytes.size(), '\0');
+            entry.New = range.Bytes;
+        }
+    }
+    return plan;
+}
+
+std::vector<JournalRange> PlannedRanges(const JournalPlan& plan, const std::vector<WriteUnit>& units, std::size_t u) {
+    std::vector<JournalRange> ranges;
+    if (plan.Results[u].Outcome == UnitOutcome::PastEnd) return ranges;
+    std::size_t entry = plan.FirstEntry[u];
+    for (const WriteRange& range : units[u])
+        if (!range.Bytes.empty()) ranges.push_back(plan.Journal.Ranges[entry++]);
+    return ranges;
+}
+
+std::string ReadHexAfterPlan(FirmwareFile& file, const JournalPlan& plan, int32_t offset, int32_t count) {
+    if (plan.Journal.Ranges.empty()) return ReadHexBytes(file, offset, count);
+    const auto size = static_cast<int64_t>(plan.Journal.FirmwareSize);
+    int64_t grown = size;
+    for (const JournalRange& range : plan.Journal.Ranges)
+        grown = std::max(grown, int64_t{range.Offset} + static_cast<int64_t>(range.New.size()));
+    std::string bytes;
+    if (count <= 0 || int64_t{offset} + count <= size) {
+        bytes = file.ReadRaw(offset, count);
+    } else {
+        file.ReadRaw(offset, 0);  // the start is checked as a real read checks it
+        if (int64_t{offset} + count > grown) throw InOutError(kErrReadBeyondEnd);
+        bytes = PresentBytes(file, offset, static_cast<std::size_t>(count), size);
+        bytes.resize(static_cast<std::size_t>(count), '\0');
+    }
+    const int64_t end = int64_t{offset} + static_cast<int64_t>(bytes.size());
+    // Later ranges win, as later writes would.
+    for (const JournalRange& range : plan.Journal.Ranges) {
+        const int64_t from = std::max<int64_t>(range.Offset, offset);
+        const int64_t to = std::min<int64_t>(int64_t{range.Offset} + static_cast<int64_t>(range.New.size()), end);
+        for (int64_t p = from; p < to; ++p)
+            bytes[static_cast<std::size_t>(p - offset)] = range.New[static_cast<std::size_t>(p - range.Offset)];
+    }
+    return EncodeHexBytes(bytes);
+}
+
+}  // namespace tessolan

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "firmware/journal.h"
+#include "firmware/journaled_write.h"
+
+namespace tessolan {
+
+class FirmwareFile;
+
+// What WriteJournaled decides before its first byte. Results: PastEnd for a unit refused, Written
+// for the others (what only the writing can tell is not known yet). Journal: the old and new bytes
+// of every range of the accepted units, in write order (old bytes past the end of the file read as
+// zero); FirstEntry[u]: where unit u's ranges start in it.
+struct JournalPlan {
+    std::vector<UnitResult> Results;
+    tessolan::Journal Journal;
+    std::vector<std::size_t> FirstEntry;
+};
+
+// The first range of the unit that would start past the end of a file of size bytes, the ranges
+// before it extending the file; nullptr when none does. Grows size by the unit's ranges.
+const WriteRange* StartsPastEnd(const WriteUnit& unit, int64_t& size);
+
+// The bytes of [offset, offset + count) that lie below size; the rest does not exist yet.
+std::string PresentBytes(FirmwareFile& file, int32_t offset, std::size_t count, int64_t size);
+
+// Plans the units against the firmware the caller holds open; reads, never writes.
+JournalPlan PlanJournaled(FirmwareFile& file, const std::vector<WriteUnit>& units);
+
+// The journal ranges of unit u of the plan (none for a refused unit).
+std::vector<JournalRange> PlannedRanges(const JournalPlan& plan, const std::vector<WriteUnit>& units, std::size_t u);
+
+// count bytes at offset as the file would hold them once the plan were written, as upper-case hex
+// byte text; failures as FirmwareFile::ReadRaw's (code 100 past the end the plan would leave).
+std::string ReadHexAfterPlan(FirmwareFile& file, const JournalPlan& plan, int32_t offset, int32_t count);
+
+}  // namespace tessolan
