@@ -15,10 +15,8 @@
 #include <QTreeWidget>
 #include <QUrl>
 #include <exception>
-#include <utility>
 
 #include "about_form.h"
-#include "catalogue_loader.h"
 #include "settings/settings_file.h"
 #include "filename_edit.h"
 #include "finally.h"
@@ -66,16 +64,9 @@ TForm1::TForm1(std::filesystem::path appDir, UserPrompts& prompts, QWidget* pare
     setObjectName(QStringLiteral("Form1"));
     BuildLayout();
     WireEvents();
-    m_loader = new CatalogueLoader(this);
 }
 
-TForm1::~TForm1() {
-    m_loader->Cancel();
-}
-
-bool TForm1::BuildRunning() const {
-    return m_loader->Running();
-}
+TForm1::~TForm1() = default;
 
 void TForm1::WireEvents() {
     connect(m_abcBiSplit1, &QSplitter::splitterMoved, this,
@@ -130,11 +121,6 @@ void TForm1::changeEvent(QEvent* event) {
     // The About dialog of the first activation re-activates the window when it closes; that
     // activation must not ask again before Showed is written.
     if (event->type() == QEvent::ActivationChange && isActiveWindow() && m_shown && !m_inActivate) {
-        // The build's failure box comes first, as it would if the build had run right there.
-        if (BuildRunning()) {
-            m_activateAfterBuild = true;
-            return;
-        }
         m_inActivate = true;
         Guard([&] { FormActivate(); });
         m_inActivate = false;
@@ -250,15 +236,11 @@ void TForm1::abcBiSplit1SplitMoveH(int position) {
 }
 
 void TForm1::Edit1AfterDialog(const QString& name) {
-    // A build still running is for the file chosen before: it is given up.
-    m_loader->Cancel();
     m_Tree->hide();
     m_PageControl1->hide();
-    bool building = false;  // then the build's end shows them again
-    const Finally showAgain([this, &building] {
-        if (!building) {
-            ShowTreeAndPages();
-        }
+    const Finally showAgain([this] {
+        m_Tree->show();
+        m_PageControl1->show();
     });
     m_Edit1->setText(name);
     m_firmwarePath = name;
@@ -290,7 +272,6 @@ void TForm1::Edit1AfterDialog(const QString& name) {
         m_firmwareVersion = version;
         m_Label8->setText(Ui(version));
         BuildCatalogue();
-        building = true;
     } else {
         m_Label8->clear();
         m_prompts.Warn(this, Ui(texts::kUnsupportedFirmware));
@@ -299,34 +280,14 @@ void TForm1::Edit1AfterDialog(const QString& name) {
 }
 
 void TForm1::BuildCatalogue() {
-    m_loader->Start(ToPath(m_firmwarePath), m_firmwareVersion, m_appDir / "Patches",
-                    [this](Catalogue catalogue, std::exception_ptr failure) {
-                        CatalogueBuilt(std::move(catalogue), std::move(failure));
-                    });
-}
-
-void TForm1::CatalogueBuilt(Catalogue catalogue, std::exception_ptr failure) {
-    m_catalogue = std::move(catalogue);
-    Guard([&] {
-        // Shown again before the failure's box, as the selection sequence ends.
-        const Finally showAgain([this] { ShowTreeAndPages(); });
-        if (failure) {
-            // The build leaves the root alone and selects nothing.
-            m_mirror = MirrorTree(*m_Tree, m_catalogue);
-            std::rethrow_exception(failure);
-        }
-        ShowTree();
-    });
-    if (std::exchange(m_activateAfterBuild, false) && isActiveWindow() && !m_inActivate) {
-        m_inActivate = true;
-        Guard([&] { FormActivate(); });
-        m_inActivate = false;
+    try {
+        VerBinChange(m_catalogue, ToPath(m_firmwarePath), m_firmwareVersion, m_appDir / "Patches");
+    } catch (...) {
+        // The build leaves the root alone and selects nothing.
+        m_mirror = MirrorTree(*m_Tree, m_catalogue);
+        throw;
     }
-}
-
-void TForm1::ShowTreeAndPages() {
-    m_Tree->show();
-    m_PageControl1->show();
+    ShowTree();
 }
 
 void TForm1::ShowTree() {
@@ -338,7 +299,6 @@ void TForm1::ShowTree() {
 }
 
 void TForm1::ShowCatalogue(Catalogue catalogue, const QString& firmwarePath, const std::string& version) {
-    m_loader->Cancel();
     m_Edit1->setText(firmwarePath);
     m_firmwarePath = firmwarePath;
     m_groups->ClearPatchesList();
@@ -387,8 +347,7 @@ bool TForm1::FieldNamesLoadedFirmware() {
 }
 
 void TForm1::Button2Click() {
-    // The catalogue being built is not the one to apply; the build holds the firmware besides.
-    if (BuildRunning() || !FieldNamesLoadedFirmware()) {
+    if (!FieldNamesLoadedFirmware()) {
         return;
     }
     PromptQuestions questions(m_prompts, this);
@@ -437,7 +396,7 @@ void TForm1::ComboBox1Change() {
 }
 
 void TForm1::Button6Click() {
-    if (BuildRunning() || !FieldNamesLoadedFirmware()) {
+    if (!FieldNamesLoadedFirmware()) {
         return;
     }
     const RecoveryReport recovery = m_options->WriteOptions(ToPath(m_firmwarePath));

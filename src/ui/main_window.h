@@ -3,7 +3,6 @@
 #include <QColor>
 #include <QString>
 #include <QWidget>
-#include <exception>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -26,7 +25,6 @@ class UserPrompts;
 
 namespace tessolan {
 
-class CatalogueLoader;
 class GroupPage;
 class IconPreview;
 class IniFile;
@@ -91,8 +89,6 @@ public:
     int SplitterPosition() const;
     TFilenameEdit* FileNameEdit() const { return m_Edit1; }
     const std::filesystem::path& AppDir() const { return m_appDir; }
-    // True while a catalogue is being built; the tree and the pages come back when it ends.
-    bool BuildRunning() const;
 
     // Shows a catalogue built elsewhere as if the selection sequence had built it from firmwarePath
     // (tests and the benchmark drive the browser with hand-made catalogues this way).
@@ -118,9 +114,6 @@ private:
     void Guard(Steps&& steps);
 
     void BuildCatalogue();
-    // The end of the selection sequence once the build has ended, on the user-interface thread.
-    void CatalogueBuilt(Catalogue catalogue, std::exception_ptr failure);
-    void ShowTreeAndPages();
     void ShowTree();
     void SetSplitterPosition(int position);
     // Shows and hides the tabs, then brings front (when given) to the front.
@@ -145,7 +138,6 @@ private:
     bool m_shown = false;
     bool m_inActivate = false;
     bool m_closed = false;
-    bool m_activateAfterBuild = false;  // an activation came while the build ran
     int m_splitPos = 224;
 
     // Controls of the window's own panes and strips, by their names in the window.
@@ -168,8 +160,6 @@ private:
     PatchBrowser* m_browser = nullptr;
     IconPreview* m_preview = nullptr;
     OptionsPage* m_options = nullptr;
-
-    CatalogueLoader* m_loader = nullptr;  // builds off the user-interface thread
 };
 
 }  // namespace tessolan

@@ -71,7 +71,6 @@ void ShellTest::firstStartWithoutSettings() {
     TForm1 form(app.Dir(), prompts);
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
-    QVERIFY(WaitForCatalogue(form));
     QCOMPARE(form.FileNameEdit()->text(), QString());
     QCOMPARE(form.SplitterPosition(), 225);
     QCOMPARE(form.minimumWidth(), 545);
@@ -91,7 +90,6 @@ void ShellTest::secondStartShowsNoAbout() {
     TForm1 form(app.Dir(), prompts);
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
-    QVERIFY(WaitForCatalogue(form));
     QVERIFY(prompts.Dialogs.isEmpty());
 }
 
@@ -102,7 +100,6 @@ void ShellTest::designedSplitterPositionRaisesNoReaction() {
     TForm1 form(app.Dir(), prompts);
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
-    QVERIFY(WaitForCatalogue(form));
     QCOMPARE(form.SplitterPosition(), 224);
     QCOMPARE(form.minimumWidth(), 0);
     QCOMPARE(Setting(app, QStringLiteral("SplitHPos")), QStringLiteral("224"));
@@ -121,7 +118,6 @@ void ShellTest::lastFirmwareIsLoadedAtStart() {
     TForm1 form(app.Dir(), prompts);
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
-    QVERIFY(WaitForCatalogue(form));
     QVERIFY(prompts.Warnings.isEmpty());
     QVERIFY(prompts.Errors.isEmpty());
     QCOMPARE(form.findChild<QLabel*>(QStringLiteral("Label8"))->text(), QStringLiteral("TEST-FW-1"));
@@ -141,7 +137,6 @@ void ShellTest::cancellingTheBrowseDialogRebuildsTheSameFile() {
     TForm1 form(app.Dir(), prompts);
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
-    QVERIFY(WaitForCatalogue(form));
     auto* tree = form.findChild<QTreeWidget*>(QStringLiteral("Tree"));
     QCOMPARE(tree->topLevelItemCount(), 1);
     QCOMPARE(tree->topLevelItem(0)->childCount(), 0);
@@ -161,7 +156,6 @@ void ShellTest::cancellingTheBrowseDialogRebuildsTheSameFile() {
         return std::nullopt;
     });
     QTest::mouseClick(form.FileNameEdit()->Button(), Qt::LeftButton);
-    QVERIFY(WaitForCatalogue(form));
     QCOMPARE(dialogs, 1);
     QCOMPARE(tree->topLevelItemCount(), 1);
     QVERIFY(!tree->topLevelItem(0)->data(0, kMarkRole).isValid());
@@ -180,10 +174,8 @@ void ShellTest::choosingAnUnsupportedFileWarnsAndEmptiesTheTree() {
     TForm1 form(app.Dir(), prompts);
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
-    QVERIFY(WaitForCatalogue(form));
     form.FileNameEdit()->SetDialogHook([&](const QString&) { return std::optional<QString>(app.Path(QStringLiteral("other.cla"))); });
     QTest::mouseClick(form.FileNameEdit()->Button(), Qt::LeftButton);
-    QVERIFY(WaitForCatalogue(form));
     QCOMPARE(prompts.Warnings, QStringList{kUnsupported});
     QCOMPARE(form.FileNameEdit()->text(), app.Path(QStringLiteral("other.cla")));
     QCOMPARE(form.FirmwarePath(), app.Path(QStringLiteral("other.cla")));
@@ -209,7 +201,6 @@ void ShellTest::closingStoresTheField() {
     TForm1 form(app.Dir(), prompts);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QVERIFY(WaitForCatalogue(form));
     form.FileNameEdit()->setText(field);
     if (byButton) {
         QTest::mouseClick(form.findChild<QPushButton*>(QStringLiteral("Button1")), Qt::LeftButton);
@@ -227,7 +218,6 @@ void ShellTest::resizeKeepsTheFieldInItsStrip() {
     TForm1 form(app.Dir(), prompts);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QVERIFY(WaitForCatalogue(form));
     auto* panel1 = form.findChild<QWidget*>(QStringLiteral("Panel1"));
     for (int width : {800, 1000, 700}) {
         form.resize(width, 500);
@@ -244,7 +234,6 @@ void ShellTest::leftPaneHasAMinimumWidth() {
     TForm1 form(app.Dir(), prompts);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QVERIFY(WaitForCatalogue(form));
     auto* splitter = form.findChild<QSplitter*>(QStringLiteral("abcBiSplit1"));
     splitter->setSizes({20, 700});
     QCOMPARE(splitter->sizes().front(), 110);
@@ -351,7 +340,6 @@ void ShellTest::aboutButtonShowsOneDialogPerPress() {
     TForm1 form(app.Dir(), prompts);
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
-    QVERIFY(WaitForCatalogue(form));
     auto* button = form.findChild<QPushButton*>(QStringLiteral("Button3"));
     QTest::mouseClick(button, Qt::LeftButton);
     QTest::mouseClick(button, Qt::LeftButton);
@@ -366,7 +354,6 @@ void ShellTest::droppingOneFileRunsTheSelection() {
     TForm1 form(app.Dir(), prompts);
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
-    QVERIFY(WaitForCatalogue(form));
     prompts.Warnings.clear();
     QMimeData mime;
     mime.setUrls({QUrl::fromLocalFile(app.Path(QStringLiteral("phone.cla")))});
@@ -375,7 +362,6 @@ void ShellTest::droppingOneFileRunsTheSelection() {
     QVERIFY(enter.isAccepted());
     QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&form, &drop);
-    QVERIFY(WaitForCatalogue(form));
     QCOMPARE(form.FileNameEdit()->text(), app.Path(QStringLiteral("phone.cla")));
     QCOMPARE(form.findChild<QLabel*>(QStringLiteral("Label8"))->text(), QStringLiteral("TEST-FW-1"));
     QVERIFY(prompts.Warnings.isEmpty());
@@ -401,7 +387,6 @@ void ShellTest::droppingAFileOnTheFieldRunsTheSelection() {
     TForm1 form(app.Dir(), prompts);
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
-    QVERIFY(WaitForCatalogue(form));
     prompts.Warnings.clear();
     // The field's own edit takes drops, so a file dropped there must not end up as typed text.
     QLineEdit* field = form.FileNameEdit()->LineEdit();
@@ -413,7 +398,6 @@ void ShellTest::droppingAFileOnTheFieldRunsTheSelection() {
     QVERIFY(enter.isAccepted());
     QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(field, &drop);
-    QVERIFY(WaitForCatalogue(form));
     QCOMPARE(form.FileNameEdit()->text(), app.Path(QStringLiteral("phone.cla")));
     QCOMPARE(form.FirmwarePath(), app.Path(QStringLiteral("phone.cla")));
     QCOMPARE(form.findChild<QLabel*>(QStringLiteral("Label8"))->text(), QStringLiteral("TEST-FW-1"));
@@ -428,11 +412,9 @@ void ShellTest::failingDefinitionShowsTheErrorAndThePagesAgain() {
     TForm1 form(app.Dir(), prompts);
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
-    QVERIFY(WaitForCatalogue(form));
     QVERIFY(QDir(app.Path(QStringLiteral("FW"))).mkdir(QStringLiteral("broken.rxt")));  // cannot be loaded
     form.FileNameEdit()->SetDialogHook([](const QString&) { return std::optional<QString>(); });
     QTest::mouseClick(form.FileNameEdit()->Button(), Qt::LeftButton);
-    QVERIFY(WaitForCatalogue(form));
     QCOMPARE(prompts.Errors.size(), 1);
     QVERIFY(prompts.Warnings.isEmpty());
     QCOMPARE(form.findChild<QTreeWidget*>(QStringLiteral("Tree"))->topLevelItemCount(), 0);
@@ -449,13 +431,11 @@ void ShellTest::aFirmwareThatCannotBeOpenedSaysWhy() {
     TForm1 form(app.Dir(), prompts);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QVERIFY(WaitForCatalogue(form));
     prompts.Warnings.clear();
     {
         FirmwareFile holder = FirmwareFile::Open(app.Dir() / "phone.cla");
         form.FileNameEdit()->SetDialogHook([&](const QString&) { return std::optional<QString>(app.Path(QStringLiteral("phone.cla"))); });
         QTest::mouseClick(form.FileNameEdit()->Button(), Qt::LeftButton);
-    QVERIFY(WaitForCatalogue(form));
     }
     QCOMPARE(prompts.Errors, QStringList{QStringLiteral("I/O error 32")});
     QVERIFY(prompts.Warnings.isEmpty());
@@ -464,7 +444,6 @@ void ShellTest::aFirmwareThatCannotBeOpenedSaysWhy() {
 
     std::filesystem::permissions(app.Dir() / "phone.cla", std::filesystem::perms::owner_read);
     QTest::mouseClick(form.FileNameEdit()->Button(), Qt::LeftButton);
-    QVERIFY(WaitForCatalogue(form));
     QCOMPARE(prompts.Errors, (QStringList{QStringLiteral("I/O error 32"), QStringLiteral("File access denied")}));
     QVERIFY(prompts.Warnings.isEmpty());
 }
@@ -487,7 +466,6 @@ void ShellTest::anInterruptedChangeIsUndoneWhenTheFirmwareIsChosen() {
     TForm1 form(app.Dir(), prompts);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QVERIFY(WaitForCatalogue(form));
     QCOMPARE(prompts.Warnings, QStringList{QStringLiteral("Последнее изменение этой прошивки было прервано и отменено: "
                                                           "прошивка возвращена в прежнее состояние.")});
     QCOMPARE(app.ReadBytes(QStringLiteral("phone.cla")), original);
