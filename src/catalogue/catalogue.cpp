@@ -16,6 +16,12 @@ namespace {
     }
 }
 
+void ThrowIfStopped(const BuildControl& control, Catalogue& catalogue) {
+    if (!control.Stop.stop_requested()) return;
+    catalogue.Clear();
+    throw BuildCancelled();
+}
+
 }  // namespace
 
 void Catalogue::Clear() {
@@ -26,6 +32,12 @@ void Catalogue::Clear() {
 
 void VerBinChange(Catalogue& catalogue, const std::filesystem::path& firmwarePath,
                   const std::string& firmwareVersion, const std::filesystem::path& patchesDir, unsigned threads) {
+    VerBinChange(catalogue, firmwarePath, firmwareVersion, patchesDir, threads, BuildControl{});
+}
+
+void VerBinChange(Catalogue& catalogue, const std::filesystem::path& firmwarePath,
+                  const std::string& firmwareVersion, const std::filesystem::path& patchesDir, unsigned threads,
+                  const BuildControl& control) {
     // The records of an earlier build go together with its tree, so the two never disagree.
     catalogue.Clear();
     catalogue.RootNode = std::make_unique<TreeNode>();
@@ -39,7 +51,14 @@ void VerBinChange(Catalogue& catalogue, const std::filesystem::path& firmwarePat
 
     // The texts of one build live and die together with its catalogue.
     HexTextArena arena;
-    LoadedPatches loaded = LoadPatchFiles(patchesDir, firmwareVersion, threads, &arena);
+    LoadedPatches loaded;
+    try {
+        loaded = LoadPatchFiles(patchesDir, firmwareVersion, threads, &arena, &control);
+    } catch (const BuildCancelled&) {
+        catalogue.Clear();
+        throw;
+    }
+    ThrowIfStopped(control, catalogue);
     catalogue.PatchRecs = std::move(loaded.Records);
     // Every kept record lies before a failed file, so a failing read comes first in listing order.
     const auto unread = ReadPresentBytes(firmware, catalogue.PatchRecs, true, BuildThreads(threads), &arena);
@@ -53,6 +72,7 @@ void VerBinChange(Catalogue& catalogue, const std::filesystem::path& firmwarePat
         ThrowForFile(loaded.Failure, loaded.FailedFile);
     }
 
+    ThrowIfStopped(control, catalogue);
     try {
         BuildPatchTree(catalogue);
     } catch (...) {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -66,15 +67,31 @@ struct LoadedPatches {
     TPatchRec FailedRecord;
 };
 
+// What a caller on another thread may ask of a running build.
+struct BuildControl {
+    // A stop request ends the build before its next patch file with BuildCancelled.
+    std::stop_token Stop;
+    // Called once per patch file read, from the build's threads (from several at once), with the
+    // files read so far and the files listed so far (which grows until the listing ends).
+    std::function<void(std::size_t done, std::size_t total)> Progress;
+};
+
+// Thrown by a build whose stop was requested; the catalogue is left empty.
+class BuildCancelled : public std::exception {
+public:
+    const char* what() const noexcept override { return "catalogue build cancelled"; }
+};
+
 // The threads a build uses when threads are asked for: 0 means one per processor core.
 unsigned BuildThreads(unsigned wanted);
 
 // Lists the patch files of patchesDir (ListPatchFiles) and reads them with LoadPatchFile on threads
 // threads (0: one per processor core), each reusing one read buffer, the first files while the
 // folders are still being listed. The result is the same whatever the number of threads. Long texts
-// go into arena when one is given.
+// go into arena when one is given. With control given, reports each file read to it and throws
+// BuildCancelled once its stop is requested.
 LoadedPatches LoadPatchFiles(const std::filesystem::path& patchesDir, const std::string& firmwareVersion,
-                             unsigned threads = 0, HexTextArena* arena = nullptr);
+                             unsigned threads = 0, HexTextArena* arena = nullptr, const BuildControl* control = nullptr);
 
 // One flag per patch: true when another patch with the same id or the same title (both compared
 // upper-cased) has a greater upper-cased version (ordinal order). Linear in the number of patches.
@@ -94,5 +111,10 @@ void BuildPatchTree(Catalogue& catalogue);
 // failure reported are those of reading every file, and then every present byte, one by one.
 void VerBinChange(Catalogue& catalogue, const std::filesystem::path& firmwarePath,
                   const std::string& firmwareVersion, const std::filesystem::path& patchesDir, unsigned threads = 0);
+// The same, reporting each patch file read to control; once its stop is requested the build ends
+// with BuildCancelled, the catalogue empty and the firmware closed.
+void VerBinChange(Catalogue& catalogue, const std::filesystem::path& firmwarePath,
+                  const std::string& firmwareVersion, const std::filesystem::path& patchesDir, unsigned threads,
+                  const BuildControl& control);
 
 }  // namespace tessolan

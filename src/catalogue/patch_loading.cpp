@@ -60,8 +60,10 @@ struct Slot {
 // which thread read which file, or when.
 class ParallelLoad {
 public:
-    ParallelLoad(const std::string& firmwareVersion, HexTextArena* arena)
-        : m_version(firmwareVersion), m_arena(arena) {}
+    ParallelLoad(const std::string& firmwareVersion, HexTextArena* arena, const BuildControl* control)
+        : m_version(firmwareVersion), m_arena(arena), m_control(control) {}
+
+    bool Stopped() const { return m_control && m_control->Stop.stop_requested(); }
 
     void Run(const std::filesystem::path& patchesDir, unsigned threads) {
         std::vector<std::jthread> pool;
@@ -71,7 +73,10 @@ public:
             // No more threads to be had: the ones started and this one read everything.
         }
         try {
-            ForEachPatchFile(patchesDir, [this](std::filesystem::path& file) { Add(file); });
+            ForEachPatchFile(patchesDir, [this](std::filesystem::path& file) {
+                if (Stopped()) throw BuildCancelled();
+                Add(file);
+            });
         } catch (...) {
             Finish();
             throw;
@@ -114,6 +119,7 @@ private:
             const std::lock_guard lock(m_mutex);
             if (m_count % kChunk == 0) m_chunks.push_back(NewChunk());
             SlotAt(m_count++).File = file.native();
+            m_listedCount.store(m_count, std::memory_order_relaxed);
         }
         m_listed.notify_one();
     }
@@ -142,10 +148,13 @@ private:
         for (;;) {
             const std::size_t i = m_next.fetch_add(1, std::memory_order_relaxed);
             // Files after a failed one are never used, so they need not be read.
-            if (i > m_firstFailure.load(std::memory_order_relaxed)) return;
+            if (i > m_firstFailure.load(std::memory_order_relaxed) || Stopped()) return;
             Slot* slot = WaitFor(i);
-            if (!slot) return;
+            if (!slot || Stopped()) return;
             Load(i, *slot, buffer);
+            if (m_control && m_control->Progress)
+                m_control->Progress(m_read.fetch_add(1, std::memory_order_acq_rel) + 1,
+                                    m_listedCount.load(std::memory_order_relaxed));
         }
     }
 
@@ -186,6 +195,9 @@ private:
 
     const std::string& m_version;
     HexTextArena* m_arena;
+    const BuildControl* m_control;
+    std::atomic<std::size_t> m_read{0};
+    std::atomic<std::size_t> m_listedCount{0};
     std::mutex m_mutex;
     std::condition_variable m_listed;
     // The slots in chunks of a fixed size, so that a slot never moves while the list grows. Chunks
@@ -220,9 +232,10 @@ unsigned BuildThreads(unsigned wanted) {
 }
 
 LoadedPatches LoadPatchFiles(const std::filesystem::path& patchesDir, const std::string& firmwareVersion,
-                             unsigned threads, HexTextArena* arena) {
-    ParallelLoad load(firmwareVersion, arena);
+                             unsigned threads, HexTextArena* arena, const BuildControl* control) {
+    ParallelLoad load(firmwareVersion, arena, control);
     load.Run(patchesDir, BuildThreads(threads));
+    if (load.Stopped()) throw BuildCancelled();
     return load.Merge();
 }
 

@@ -129,7 +129,8 @@ TEST_F(GeneratedBuildEquality, FailuresInTheMiddle) {
              WriteFile(File("c/m.smp"), badNumber);
              m_held.emplace(FirmwareFile::Open(File("c/m.smp")));
          },
-         "File access denied\n" + File("c/m.smp").string()},
+         // The system's own reason, as every reader of the program's files reports it.
+         "I/O error 32\n" + File("c/m.smp").string()},
 #else
         {"a device named like a patch file", [&] { fs::create_symlink("/dev/null", File("c/m.smp")); },
          "File access denied\n" + File("c/m.smp").string()},
