@@ -18,8 +18,10 @@
 #include <QTreeWidget>
 #include <QUrl>
 #include <exception>
+#include <utility>
 
 #include "about_form.h"
+#include "catalogue_loader.h"
 #include "settings/settings_file.h"
 #include "filename_edit.h"
 #include "finally.h"
@@ -43,7 +45,6 @@ namespace tessolan {
 namespace {
 
 constexpr const char* kSection = "Settings";
-const QString kDesignedTitle = QStringLiteral("Tessolan v2.8");
 
 // Apply's questions, answered through the window's message boxes.
 class PromptQuestions : public ApplyQuestions {
@@ -79,9 +80,16 @@ TForm1::TForm1(std::filesystem::path appDir, UserPrompts& prompts, QWidget* pare
     BuildLayout();
     WireEvents();
     WireKeys();
+    m_loader = new CatalogueLoader(this);
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1() {
+    m_loader->Cancel();
+}
+
+bool TForm1::BuildRunning() const {
+    return m_loader->Running();
+}
 
 void TForm1::WireEvents() {
     connect(m_abcBiSplit1, &QSplitter::splitterMoved, this,
@@ -114,8 +122,7 @@ void TForm1::WireEvents() {
     connect(m_filterBar, &FilterBar::Changed, this, [this] { Guard([&] { FilterChange(); }); });
 }
 
-template <class Steps>
-void TForm1::Guard(Steps&& steps) {
+void TForm1::Guard(const std::function<void()>& steps) {
     try {
         steps();
     } catch (const std::exception& e) {
@@ -140,6 +147,11 @@ void TForm1::changeEvent(QEvent* event) {
     // The About dialog of the first activation re-activates the window when it closes; that
     // activation must not ask again before Showed is written.
     if (event->type() == QEvent::ActivationChange && isActiveWindow() && m_shown && !m_inActivate) {
+        // The build's failure box comes first, as it would if the build had run right there.
+        if (BuildRunning()) {
+            m_activateAfterBuild = true;
+            return;
+        }
         m_inActivate = true;
         Guard([&] { FormActivate(); });
         m_inActivate = false;
@@ -249,99 +261,6 @@ void TForm1::abcBiSplit1SplitMoveH(int position) {
     }
 }
 
-void TForm1::Edit1AfterDialog(const QString& name) {
-    m_Tree->hide();
-    m_PageControl1->hide();
-    const Finally showAgain([this] {
-        m_Tree->show();
-        m_PageControl1->show();
-    });
-    m_Edit1->setText(name);
-    m_firmwarePath = name;
-    setWindowTitle(kDesignedTitle);
-
-    // Nothing of the previous file may be written into the new one.
-    m_mirror = MirrorTree(*m_Tree, Catalogue{});
-    m_browser->ClearChangesList();
-    m_groups->ClearPatchesList();
-    m_Label8->clear();
-    m_firmwareVersion.clear();
-    m_catalogue.Clear();
-    m_conflicts.clear();
-    m_browser->SetConflictPartners({});
-    // The state label and the options page address patches by index; they must not stay on offer
-    // for the emptied catalogue when no tree selection follows (unsupported file, failed build).
-    ShowPages({.Group = true, .Patch = false, .Icon = false, .Options = false}, kGroupPage);
-
-    // Opened exclusively first: an interrupted change is undone before anything is read, and a file
-    // that cannot be opened says why (the failure's box) instead of reading as unsupported.
-    m_firmwareId = {};
-    std::string version;
-    const bool missing = !m_firmwarePath.isEmpty() && !QFileInfo::exists(m_firmwarePath);
-    if (!m_firmwarePath.isEmpty() && !missing) {
-        const RecognisedFirmware found = RecogniseFirmware(ToPath(m_firmwarePath), m_appDir / "FW");
-        if (found.Recovery.WorthTelling()) {
-            m_prompts.Warn(this, FailureText(RecoveryText(found.Recovery)));
-        }
-        version = found.Identity.Version;
-        m_firmwareId = found.Identity.Id;
-    }
-    if (!version.empty()) {
-        m_firmwareVersion = version;
-        m_Label8->setText(Ui(version));
-        BuildCatalogue();
-    } else {
-        m_Label8->clear();
-        // No file named (a first start) is nothing to warn about; a mistyped one is not "unsupported".
-        if (missing) {
-            m_prompts.Warn(this, QStringLiteral("Файл не найден: ") + QDir::toNativeSeparators(m_firmwarePath));
-        } else if (!m_firmwarePath.isEmpty()) {
-            m_prompts.Warn(this, Ui(texts::kUnsupportedFirmware));
-        }
-        m_mirror = MirrorTree(*m_Tree, Catalogue{});
-    }
-}
-
-void TForm1::BuildCatalogue() {
-    try {
-        VerBinChange(m_catalogue, ToPath(m_firmwarePath), m_firmwareVersion, m_appDir / "Patches");
-    } catch (...) {
-        // The build leaves the root alone and selects nothing.
-        m_mirror = MirrorTree(*m_Tree, m_catalogue);
-        throw;
-    }
-    ShowTree();
-}
-
-void TForm1::ShowTree() {
-    m_conflicts = FindConflicts(m_catalogue.PatchRecs);
-    m_browser->SetConflictPartners(ConflictPartners(m_conflicts, m_catalogue.PatchRecs.size()));
-    m_mirror = MirrorTree(*m_Tree, m_catalogue);
-    m_patchFilter.reset();
-    m_patchFacts.clear();
-    if (m_filterBar->Active()) {
-        FilterTreeNodes();
-    }
-    if (!m_firmwareVersion.empty()) {
-        setWindowTitle(QStringLiteral("Tessolan — ") + QFileInfo(m_firmwarePath).fileName());
-    }
-    if (m_mirror.RootItem != nullptr) {
-        m_mirror.RootItem->setExpanded(true);
-        m_Tree->setCurrentItem(m_mirror.RootItem);
-    }
-}
-
-void TForm1::ShowCatalogue(Catalogue catalogue, const QString& firmwarePath, const std::string& version) {
-    m_Edit1->setText(firmwarePath);
-    m_firmwarePath = firmwarePath;
-    m_groups->ClearPatchesList();
-    m_browser->ClearChangesList();
-    m_catalogue = std::move(catalogue);
-    m_firmwareVersion = version;
-    m_Label8->setText(Ui(version));
-    Guard([&] { ShowTree(); });
-}
-
 // ---- Ticking and applying ----
 
 void TForm1::ListMouseUp(const QPoint& pos) {
@@ -379,6 +298,10 @@ bool TForm1::FieldNamesLoadedFirmware() {
 }
 
 void TForm1::Button2Click() {
+    // The catalogue being built is not the one to apply; the build holds the firmware besides.
+    if (BuildRunning()) {
+        return;
+    }
     if (!FieldNamesLoadedFirmware()) {
         m_Button2->setEnabled(false);  // nothing can be applied until the file is chosen again
         return;
@@ -445,7 +368,7 @@ void TForm1::ComboBox1Change() {
 }
 
 void TForm1::Button6Click() {
-    if (!FieldNamesLoadedFirmware()) {
+    if (BuildRunning() || !FieldNamesLoadedFirmware()) {
         return;
     }
     const RecoveryReport recovery = m_options->WriteOptions(ToPath(m_firmwarePath));

@@ -3,7 +3,9 @@
 #include <QColor>
 #include <QString>
 #include <QWidget>
+#include <exception>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,6 +30,7 @@ class UserPrompts;
 
 namespace tessolan {
 
+class CatalogueLoader;
 class FilterBar;
 class GroupPage;
 class IconPreview;
@@ -97,6 +100,8 @@ public:
     int SplitterPosition() const;
     TFilenameEdit* FileNameEdit() const { return m_Edit1; }
     const std::filesystem::path& AppDir() const { return m_appDir; }
+    // True while a catalogue is being built; the tree and the pages come back when it ends.
+    bool BuildRunning() const;
 
     // The filter above the tree: hides the patches that do not match and re-shows the selection.
     void FilterChange();
@@ -123,10 +128,12 @@ private:
     void WireKeys();
 
     // Runs a handler's steps; a failure that leaves them is shown in an error box.
-    template <class Steps>
-    void Guard(Steps&& steps);
+    void Guard(const std::function<void()>& steps);
 
     void BuildCatalogue();
+    // The end of the selection sequence once the build has ended, on the user-interface thread.
+    void CatalogueBuilt(Catalogue catalogue, std::exception_ptr failure);
+    void ShowTreeAndPages();
     void ShowTree();
     void MarkFromTicks();
     void SetSplitterPosition(int position);
@@ -164,6 +171,7 @@ private:
     bool m_shown = false;
     bool m_inActivate = false;
     bool m_closed = false;
+    bool m_activateAfterBuild = false;  // an activation came while the build ran
     int m_splitPos = 224;
     std::unique_ptr<PatchFilter> m_patchFilter;  // made for the catalogue the tree shows
     std::vector<PatchFacts> m_patchFacts;         // found when a state filter first needs them
@@ -190,6 +198,8 @@ private:
     PatchBrowser* m_browser = nullptr;
     IconPreview* m_preview = nullptr;
     OptionsPage* m_options = nullptr;
+
+    CatalogueLoader* m_loader = nullptr;  // builds off the user-interface thread
 };
 
 }  // namespace tessolan

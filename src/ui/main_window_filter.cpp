@@ -37,6 +37,10 @@ void TForm1::FilterTreeNodes() {
 }
 
 void TForm1::FilterChange() {
+    // The tree the build ends with is filtered by the text then standing.
+    if (BuildRunning()) {
+        return;
+    }
     FilterTreeNodes();
     QTreeWidgetItem* current = m_Tree->currentItem();
     // A selection the filter hid gives way to the root, which lists what is left.

@@ -180,6 +180,7 @@ void CollectionTest::init() {
     m_form->resize(900, 600);
     m_form->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    QVERIFY(WaitForCatalogue(*m_form));
     QVERIFY2(m_prompts->Errors.isEmpty(), qPrintable(m_prompts->Errors.join(QLatin1Char('\n'))));
     QVERIFY(m_prompts->Warnings.isEmpty());
 }
@@ -525,6 +526,7 @@ void CollectionTest::unsupportedFileLeavesNoPageOfTheOldCatalogue() {
     QCOMPARE(TabsShown(), (QList<bool>{false, true, false, true}));
     m_app->WriteBytes(QStringLiteral("other.cla"), QByteArray(0x100, '\0'));
     m_form->Edit1AfterDialog(m_app->Path(QStringLiteral("other.cla")));
+    QVERIFY(WaitForCatalogue(*m_form));
     QCOMPARE(m_prompts->Warnings.size(), 1);
     QCOMPARE(Child<QTreeWidget>("Tree")->topLevelItemCount(), 0);
     // The state label and the options would act on patches of the emptied catalogue by index.
@@ -539,6 +541,7 @@ void CollectionTest::overwritingTheIdentificationAsksFirst() {
                        Patch(QStringLiteral("Поверх"), QStringLiteral("over"), QStringLiteral("Меню"),
                              QStringLiteral("1.0"), Changes(Nord(0x12, "53", "58"))));
     m_form->Edit1AfterDialog(m_app->Path(kFirmware));
+    QVERIFY(WaitForCatalogue(*m_form));
     const QByteArray before = m_app->ReadBytes(kFirmware);
     ClickCheckBox(FindRow(Child<ReportList>("Patches"), QStringLiteral("Поверх")));
     m_prompts->Answers = {false};

@@ -114,6 +114,7 @@ void FilterTest::init() {
     m_form->resize(900, 600);
     m_form->show();
     QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    QVERIFY(WaitForCatalogue(*m_form));
     QVERIFY(m_prompts->Errors.isEmpty());
 }
 

@@ -126,6 +126,7 @@ void PatchAnalysisTest::init() {
     m_form->resize(900, 600);
     m_form->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    QVERIFY(WaitForCatalogue(*m_form));
     QVERIFY2(m_prompts->Errors.isEmpty(), qPrintable(m_prompts->Errors.join(QLatin1Char('\n'))));
 }
 

@@ -29,6 +29,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the window was not shown\n");
         return 1;
     }
+    if (!tessolan::uitest::WaitForCatalogue(form)) {
+        std::fprintf(stderr, "the catalogue was not built\n");
+        return 1;
+    }
     // Open the groups so the picture shows the catalogue's patches in the tree too.
     if (auto* tree = form.findChild<QTreeWidget*>(QStringLiteral("Tree"))) {
         if (QTreeWidgetItem* root = tree->topLevelItemCount() > 0 ? tree->topLevelItem(0) : nullptr) {

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QGroupBox>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QRegularExpression>
 #include <QLabel>
 #include <QLineEdit>
@@ -63,6 +64,8 @@ private slots:
     void failingDefinitionShowsTheErrorAndThePagesAgain();
     void aFirmwareThatCannotBeOpenedSaysWhy();
     void anInterruptedChangeIsUndoneWhenTheFirmwareIsChosen();
+    void theCatalogueIsBuiltWhileTheWindowShows();
+    void anotherSelectionCancelsTheRunningBuild();
 };
 
 void ShellTest::firstStartWithoutSettings() {
@@ -71,6 +74,7 @@ void ShellTest::firstStartWithoutSettings() {
     TForm1 form(app.Dir(), prompts);
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
+    QVERIFY(WaitForCatalogue(form));
     QCOMPARE(form.FileNameEdit()->text(), QString());
     QCOMPARE(form.SplitterPosition(), 225);
     QCOMPARE(form.minimumWidth(), 545);
@@ -90,6 +94,7 @@ void ShellTest::secondStartShowsNoAbout() {
     TForm1 form(app.Dir(), prompts);
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
+    QVERIFY(WaitForCatalogue(form));
     QVERIFY(prompts.Dialogs.isEmpty());
 }
 
@@ -100,6 +105,7 @@ void ShellTest::designedSplitterPositionRaisesNoReaction() {
     TForm1 form(app.Dir(), prompts);
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
+    QVERIFY(WaitForCatalogue(form));
     QCOMPARE(form.SplitterPosition(), 224);
     QCOMPARE(form.minimumWidth(), 0);
     QCOMPARE(Setting(app, QStringLiteral("SplitHPos")), QStringLiteral("224"));
@@ -118,6 +124,7 @@ void ShellTest::lastFirmwareIsLoadedAtStart() {
     TForm1 form(app.Dir(), prompts);
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
+    QVERIFY(WaitForCatalogue(form));
     QVERIFY(prompts.Warnings.isEmpty());
     QVERIFY(prompts.Errors.isEmpty());
     QCOMPARE(form.findChild<QLabel*>(QStringLiteral("Label8"))->text(), QStringLiteral("TEST-FW-1"));
@@ -137,6 +144,7 @@ void ShellTest::cancellingTheBrowseDialogRebuildsTheSameFile() {
     TForm1 form(app.Dir(), prompts);
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
+    QVERIFY(WaitForCatalogue(form));
     auto* tree = form.findChild<QTreeWidget*>(QStringLiteral("Tree"));
     QCOMPARE(tree->topLevelItemCount(), 1);
     QCOMPARE(tree->topLevelItem(0)->childCount(), 0);
@@ -156,6 +164,7 @@ void ShellTest::cancellingTheBrowseDialogRebuildsTheSameFile() {
         return std::nullopt;
     });
     QTest::mouseClick(form.FileNameEdit()->Button(), Qt::LeftButton);
+    QVERIFY(WaitForCatalogue(form));
     QCOMPARE(dialogs, 1);
     QCOMPARE(tree->topLevelItemCount(), 1);
     QVERIFY(!tree->topLevelItem(0)->data(0, kMarkRole).isValid());
@@ -174,8 +183,10 @@ void ShellTest::choosingAnUnsupportedFileWarnsAndEmptiesTheTree() {
     TForm1 form(app.Dir(), prompts);
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
+    QVERIFY(WaitForCatalogue(form));
     form.FileNameEdit()->SetDialogHook([&](const QString&) { return std::optional<QString>(app.Path(QStringLiteral("other.cla"))); });
     QTest::mouseClick(form.FileNameEdit()->Button(), Qt::LeftButton);
+    QVERIFY(WaitForCatalogue(form));
     QCOMPARE(prompts.Warnings, QStringList{kUnsupported});
     QCOMPARE(form.FileNameEdit()->text(), app.Path(QStringLiteral("other.cla")));
     QCOMPARE(form.FirmwarePath(), app.Path(QStringLiteral("other.cla")));
@@ -201,6 +212,7 @@ void ShellTest::closingStoresTheField() {
     TForm1 form(app.Dir(), prompts);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(WaitForCatalogue(form));
     form.FileNameEdit()->setText(field);
     if (byButton) {
         QTest::mouseClick(form.findChild<QPushButton*>(QStringLiteral("Button1")), Qt::LeftButton);
@@ -218,6 +230,7 @@ void ShellTest::resizeKeepsTheFieldInItsStrip() {
     TForm1 form(app.Dir(), prompts);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(WaitForCatalogue(form));
     auto* panel1 = form.findChild<QWidget*>(QStringLiteral("Panel1"));
     for (int width : {800, 1000, 700}) {
         form.resize(width, 500);
@@ -234,6 +247,7 @@ void ShellTest::leftPaneHasAMinimumWidth() {
     TForm1 form(app.Dir(), prompts);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(WaitForCatalogue(form));
     auto* splitter = form.findChild<QSplitter*>(QStringLiteral("abcBiSplit1"));
     splitter->setSizes({20, 700});
     QCOMPARE(splitter->sizes().front(), 110);
@@ -340,6 +354,7 @@ void ShellTest::aboutButtonShowsOneDialogPerPress() {
     TForm1 form(app.Dir(), prompts);
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
+    QVERIFY(WaitForCatalogue(form));
     auto* button = form.findChild<QPushButton*>(QStringLiteral("Button3"));
     QTest::mouseClick(button, Qt::LeftButton);
     QTest::mouseClick(button, Qt::LeftButton);
@@ -354,6 +369,7 @@ void ShellTest::droppingOneFileRunsTheSelection() {
     TForm1 form(app.Dir(), prompts);
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
+    QVERIFY(WaitForCatalogue(form));
     prompts.Warnings.clear();
     QMimeData mime;
     mime.setUrls({QUrl::fromLocalFile(app.Path(QStringLiteral("phone.cla")))});
@@ -362,6 +378,7 @@ void ShellTest::droppingOneFileRunsTheSelection() {
     QVERIFY(enter.isAccepted());
     QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&form, &drop);
+    QVERIFY(WaitForCatalogue(form));
     QCOMPARE(form.FileNameEdit()->text(), app.Path(QStringLiteral("phone.cla")));
     QCOMPARE(form.findChild<QLabel*>(QStringLiteral("Label8"))->text(), QStringLiteral("TEST-FW-1"));
     QVERIFY(prompts.Warnings.isEmpty());
@@ -387,6 +404,7 @@ void ShellTest::droppingAFileOnTheFieldRunsTheSelection() {
     TForm1 form(app.Dir(), prompts);
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
+    QVERIFY(WaitForCatalogue(form));
     prompts.Warnings.clear();
     // The field's own edit takes drops, so a file dropped there must not end up as typed text.
     QLineEdit* field = form.FileNameEdit()->LineEdit();
@@ -398,6 +416,7 @@ void ShellTest::droppingAFileOnTheFieldRunsTheSelection() {
     QVERIFY(enter.isAccepted());
     QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(field, &drop);
+    QVERIFY(WaitForCatalogue(form));
     QCOMPARE(form.FileNameEdit()->text(), app.Path(QStringLiteral("phone.cla")));
     QCOMPARE(form.FirmwarePath(), app.Path(QStringLiteral("phone.cla")));
     QCOMPARE(form.findChild<QLabel*>(QStringLiteral("Label8"))->text(), QStringLiteral("TEST-FW-1"));
@@ -412,9 +431,11 @@ void ShellTest::failingDefinitionShowsTheErrorAndThePagesAgain() {
     TForm1 form(app.Dir(), prompts);
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
+    QVERIFY(WaitForCatalogue(form));
     QVERIFY(QDir(app.Path(QStringLiteral("FW"))).mkdir(QStringLiteral("broken.rxt")));  // cannot be loaded
     form.FileNameEdit()->SetDialogHook([](const QString&) { return std::optional<QString>(); });
     QTest::mouseClick(form.FileNameEdit()->Button(), Qt::LeftButton);
+    QVERIFY(WaitForCatalogue(form));
     QCOMPARE(prompts.Errors.size(), 1);
     QVERIFY(prompts.Warnings.isEmpty());
     QCOMPARE(form.findChild<QTreeWidget*>(QStringLiteral("Tree"))->topLevelItemCount(), 0);
@@ -422,7 +443,6 @@ void ShellTest::failingDefinitionShowsTheErrorAndThePagesAgain() {
     QVERIFY(form.findChild<QTabWidget*>(QStringLiteral("PageControl1"))->isVisible());
 }
 
-QTEST_MAIN(ShellTest)
 // Held by another program, or marked read-only: the failure's own text, not the unsupported warning.
 void ShellTest::aFirmwareThatCannotBeOpenedSaysWhy() {
     AppFolder app;
@@ -431,11 +451,13 @@ void ShellTest::aFirmwareThatCannotBeOpenedSaysWhy() {
     TForm1 form(app.Dir(), prompts);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(WaitForCatalogue(form));
     prompts.Warnings.clear();
     {
         FirmwareFile holder = FirmwareFile::Open(app.Dir() / "phone.cla");
         form.FileNameEdit()->SetDialogHook([&](const QString&) { return std::optional<QString>(app.Path(QStringLiteral("phone.cla"))); });
         QTest::mouseClick(form.FileNameEdit()->Button(), Qt::LeftButton);
+    QVERIFY(WaitForCatalogue(form));
     }
     QCOMPARE(prompts.Errors, QStringList{QStringLiteral("I/O error 32")});
     QVERIFY(prompts.Warnings.isEmpty());
@@ -444,6 +466,7 @@ void ShellTest::aFirmwareThatCannotBeOpenedSaysWhy() {
 
     std::filesystem::permissions(app.Dir() / "phone.cla", std::filesystem::perms::owner_read);
     QTest::mouseClick(form.FileNameEdit()->Button(), Qt::LeftButton);
+    QVERIFY(WaitForCatalogue(form));
     QCOMPARE(prompts.Errors, (QStringList{QStringLiteral("I/O error 32"), QStringLiteral("File access denied")}));
     QVERIFY(prompts.Warnings.isEmpty());
 }
@@ -466,6 +489,7 @@ void ShellTest::anInterruptedChangeIsUndoneWhenTheFirmwareIsChosen() {
     TForm1 form(app.Dir(), prompts);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(WaitForCatalogue(form));
     QCOMPARE(prompts.Warnings, QStringList{QStringLiteral("Последнее изменение этой прошивки было прервано и отменено: "
                                                           "прошивка возвращена в прежнее состояние.")});
     QCOMPARE(app.ReadBytes(QStringLiteral("phone.cla")), original);
@@ -473,4 +497,73 @@ void ShellTest::anInterruptedChangeIsUndoneWhenTheFirmwareIsChosen() {
     QCOMPARE(form.FirmwareVersion(), std::string(kTestVersion));
 }
 
+
+// The build runs behind the shown window: a busy cursor and the strip while it runs, the tree after.
+void ShellTest::theCatalogueIsBuiltWhileTheWindowShows() {
+    AppFolder app;
+    app.WriteStandardFirmware();
+    app.WriteCp1251(QStringLiteral("Patches/one.smp"), SimplePatch(QStringLiteral("Один"), QStringLiteral("one"),
+                                                                   QStringLiteral("Меню"), 0x100));
+    app.WriteIni(QStringLiteral("[Settings]\r\nLastBin=%1\r\nShowed=1\r\n").arg(app.Path(QStringLiteral("phone.cla"))));
+    RecordingPrompts prompts;
+    TForm1 form(app.Dir(), prompts);
+    form.show();
+    // The end of the build is handed over by the event loop, so it is still running here.
+    QVERIFY(form.BuildRunning());
+    auto* strip = form.findChild<QWidget*>(QStringLiteral("LoadStatus"));
+    QVERIFY(strip != nullptr);
+    QVERIFY(strip->isVisible());
+    QCOMPARE(form.cursor().shape(), Qt::BusyCursor);
+    auto* tree = form.findChild<QTreeWidget*>(QStringLiteral("Tree"));
+    QCOMPARE(tree->topLevelItemCount(), 0);
+    QVERIFY(WaitForCatalogue(form));
+    QVERIFY(prompts.Errors.isEmpty());
+    QVERIFY(!strip->isVisible());
+    QCOMPARE(form.cursor().shape(), Qt::ArrowCursor);
+    QCOMPARE(tree->topLevelItemCount(), 1);
+    QCOMPARE(tree->topLevelItem(0)->text(0), QStringLiteral("TEST-FW-1"));
+    QCOMPARE(tree->currentItem(), tree->topLevelItem(0));
+    QVERIFY(tree->isVisible());
+}
+
+// The second file chosen while the first one's build runs is the one whose tree is shown.
+void ShellTest::anotherSelectionCancelsTheRunningBuild() {
+    AppFolder app;
+    app.WriteStandardFirmware();
+    QByteArray second = app.ReadBytes(QStringLiteral("phone.cla"));
+    second.replace(0x10, 9, "TEST-FW-2");
+    app.WriteBytes(QStringLiteral("second.cla"), second);
+    app.WriteCp1251(QStringLiteral("FW/second.rxt"),
+                    QStringLiteral("<firmware name=\"Second\">\r\n<ident id=\"TEST-FW-2\" idofs=\"10\" size=\"9\"/>\r\n"));
+    app.WriteCp1251(QStringLiteral("Patches/one.smp"), SimplePatch(QStringLiteral("Один"), QStringLiteral("one"),
+                                                                   QStringLiteral("Меню"), 0x100));
+    app.WriteCp1251(QStringLiteral("Patches/two.smp"),
+                    SimplePatch(QStringLiteral("Два"), QStringLiteral("two"), QStringLiteral("Меню"), 0x200)
+                        .replace(QStringLiteral("TEST-FW-1"), QStringLiteral("TEST-FW-2")));
+    app.WriteIni(QStringLiteral("[Settings]\r\nShowed=1\r\n"));
+    RecordingPrompts prompts;
+    TForm1 form(app.Dir(), prompts);
+    form.show();
+    QVERIFY(WaitForCatalogue(form));
+    form.Edit1AfterDialog(app.Path(QStringLiteral("phone.cla")));
+    QVERIFY(form.BuildRunning());
+    form.Edit1AfterDialog(app.Path(QStringLiteral("second.cla")));
+    QVERIFY(form.BuildRunning());
+    QVERIFY(WaitForCatalogue(form));
+    // Nothing of the first build may arrive late.
+    QTest::qWait(50);
+    QVERIFY(prompts.Errors.isEmpty());
+    QVERIFY(prompts.Warnings.isEmpty());
+    auto* tree = form.findChild<QTreeWidget*>(QStringLiteral("Tree"));
+    QCOMPARE(tree->topLevelItemCount(), 1);
+    QCOMPARE(tree->topLevelItem(0)->text(0), QStringLiteral("TEST-FW-2"));
+    QCOMPARE(tree->topLevelItem(0)->childCount(), 1);
+    QCOMPARE(tree->topLevelItem(0)->child(0)->text(0), QStringLiteral("Меню"));
+    QCOMPARE(tree->topLevelItem(0)->child(0)->childCount(), 1);
+    QCOMPARE(tree->topLevelItem(0)->child(0)->child(0)->text(0), QStringLiteral("Два"));
+    QCOMPARE(form.findChild<QLabel*>(QStringLiteral("Label8"))->text(), QStringLiteral("TEST-FW-2"));
+    QVERIFY(!form.findChild<QWidget*>(QStringLiteral("LoadStatus"))->isVisible());
+}
+
+QTEST_MAIN(ShellTest)
 #include "shell_test.moc"

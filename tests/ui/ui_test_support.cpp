@@ -1,5 +1,9 @@
 #include "ui_test_support.h"
 
+#include <QTest>
+
+#include "ui/main_window.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -110,6 +114,10 @@ std::string StandardBytes(int offset, int count) {
         text += digits[b % 16];
     }
     return text;
+}
+
+bool WaitForCatalogue(const TForm1& form) {
+    return QTest::qWaitFor([&] { return !form.BuildRunning(); }, 20000);
 }
 
 }  // namespace tessolan::uitest

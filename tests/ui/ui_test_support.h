@@ -11,7 +11,14 @@
 
 #include "ui/user_prompts.h"
 
+namespace tessolan {
+class TForm1;
+}
+
 namespace tessolan::uitest {
+
+// Waits until the window's catalogue build has ended and its end is shown; false after 20 s.
+bool WaitForCatalogue(const TForm1& form);
 
 // Answers every message box of the window and keeps their texts.
 class RecordingPrompts : public UserPrompts {

@@ -122,6 +122,7 @@ private:
         m_form->resize(900, 600);
         m_form->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+        QVERIFY(WaitForCatalogue(*m_form));
     }
 
     std::unique_ptr<AppFolder> m_app;
@@ -164,6 +165,7 @@ void WindowDetailsTest::storedPathInEitherEncoding() {
     QCOMPARE(m_form->FileNameEdit()->text(), path);
     if (chooseAnother) {
         m_form->Edit1AfterDialog(m_app->Path(kFirmware));
+        QVERIFY(WaitForCatalogue(*m_form));
     }
     m_form->close();
     const QByteArray written = StoredLine(m_app->ReadBytes(QStringLiteral("Tessolan.ini")), "LastBin");

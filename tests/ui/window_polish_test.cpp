@@ -126,6 +126,7 @@ void WindowPolishTest::captionsNeverTouchTheirValues() {
     form.resize(900, 600);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(WaitForCatalogue(form));
     auto* pages = form.findChild<QTabWidget*>(QStringLiteral("PageControl1"));
     // Each page laid out in front in turn; the values get texts as wide as they come.
     auto* tree = form.findChild<QTreeWidget*>(QStringLiteral("Tree"));
@@ -200,6 +201,7 @@ void WindowPolishTest::stripsKeepTheirPlacesWhileTheContentIsHidden() {
     form.resize(800, 560);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(WaitForCatalogue(form));
     Settle();
     const QStringList strips{QStringLiteral("Panel3"), QStringLiteral("Panel1"), QStringLiteral("Panel6"),
                              QStringLiteral("Panel5")};
@@ -222,6 +224,7 @@ void WindowPolishTest::stripsKeepTheirPlacesWhileTheContentIsHidden() {
     };
     form.FileNameEdit()->SetDialogHook([&](const QString&) { return std::optional<QString>(app.Path(chosen)); });
     QTest::mouseClick(form.FileNameEdit()->Button(), Qt::LeftButton);
+    QVERIFY(WaitForCatalogue(form));
     QCOMPARE(prompts.Warnings.size(), 1);
     QVERIFY(treeHidden);
     QCOMPARE(whileHidden, before);
@@ -251,6 +254,7 @@ void WindowPolishTest::groupColumnsFillTheViewport() {
     form.resize(800, 560);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(WaitForCatalogue(form));
     // First a long list (scroll bar on), then the shown state: no width stays from the one before.
     auto* tree = form.findChild<QTreeWidget*>(QStringLiteral("Tree"));
     tree->setCurrentItem(tree->topLevelItem(0)->child(0));
@@ -316,10 +320,12 @@ void WindowPolishTest::titleNamesTheLoadedFile() {
     TForm1 form(app.Dir(), prompts);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(WaitForCatalogue(form));
     QCOMPARE(form.windowTitle(), QStringLiteral("Tessolan — phone.cla"));
     form.FileNameEdit()->SetDialogHook(
         [&](const QString&) { return std::optional<QString>(chosen.isEmpty() ? QString() : app.Path(chosen)); });
     QTest::mouseClick(form.FileNameEdit()->Button(), Qt::LeftButton);
+    QVERIFY(WaitForCatalogue(form));
     QCOMPARE(form.windowTitle(), title);
 }
 
@@ -359,6 +365,7 @@ void WindowPolishTest::placementIsSavedAndRestored() {
         form.setGeometry(geometry);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QVERIFY(WaitForCatalogue(form));
         if (maximized) {
             form.showMaximized();
             Settle();
@@ -375,6 +382,7 @@ void WindowPolishTest::placementIsSavedAndRestored() {
     TForm1 form(app.Dir(), prompts);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(WaitForCatalogue(form));
     Settle();
     QCOMPARE(form.isMaximized(), maximized);
     QCOMPARE(maximized ? form.normalGeometry().size() : form.geometry().size(), geometry.size());
@@ -391,6 +399,7 @@ void WindowPolishTest::firstStartWithAnEmptyPathWarnsNothing() {
     TForm1 form(app.Dir(), prompts);
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
+    QVERIFY(WaitForCatalogue(form));
     QVERIFY(prompts.Warnings.isEmpty());
     QCOMPARE(prompts.Dialogs, QStringList{QStringLiteral("Об авторе")});
     QCOMPARE(form.findChild<QTreeWidget*>(QStringLiteral("Tree"))->topLevelItemCount(), 0);
@@ -405,6 +414,7 @@ void WindowPolishTest::missingFileSaysSo() {
     TForm1 form(app.Dir(), prompts);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(WaitForCatalogue(form));
     QCOMPARE(prompts.Warnings, QStringList{QStringLiteral("Файл не найден: ") + QDir::toNativeSeparators(missing)});
     QCOMPARE(form.FileNameEdit()->text(), missing);
 }
@@ -418,6 +428,7 @@ void WindowPolishTest::stateLabelReactsOnItsTextOnly() {
     TForm1 form(app.Dir(), prompts);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(WaitForCatalogue(form));
     auto* tree = form.findChild<QTreeWidget*>(QStringLiteral("Tree"));
     tree->setCurrentItem(tree->topLevelItem(0)->child(0)->child(0));
     Settle();
@@ -441,6 +452,7 @@ void WindowPolishTest::refusedApplyIsDisabled() {
     TForm1 form(app.Dir(), prompts);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(WaitForCatalogue(form));
     auto* list = form.findChild<ReportList*>(QStringLiteral("Patches"));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->CheckBoxCentre(list->topLevelItem(0)));
     auto* apply = form.findChild<QPushButton*>(QStringLiteral("Button2"));
@@ -459,6 +471,7 @@ void WindowPolishTest::applyKeepsTheRowAndTheScrollPosition() {
     form.resize(800, 560);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(WaitForCatalogue(form));
     Settle();
     auto* list = form.findChild<ReportList*>(QStringLiteral("Patches"));
     QTreeWidgetItem* row = list->topLevelItem(50);
@@ -488,6 +501,7 @@ void WindowPolishTest::elidedTextsShowTheirWholeTextAsTooltip() {
     form.resize(700, 500);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(WaitForCatalogue(form));
     Settle();
     auto tipAt = [](QAbstractItemView* view, const QModelIndex& index) {
         QToolTip::hideText();
@@ -526,6 +540,7 @@ void WindowPolishTest::keyboard() {
     TForm1 form(app.Dir(), prompts);
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
+    QVERIFY(WaitForCatalogue(form));
     auto* tree = form.findChild<QTreeWidget*>(QStringLiteral("Tree"));
     QCOMPARE(tree->topLevelItemCount(), 0);
 
@@ -534,6 +549,7 @@ void WindowPolishTest::keyboard() {
     field->setFocus();
     field->setText(app.Path(kFirmware));
     QTest::keyClick(field, Qt::Key_Return);
+    QVERIFY(WaitForCatalogue(form));
     QCOMPARE(form.FirmwarePath(), app.Path(kFirmware));
     QCOMPARE(tree->topLevelItem(0)->child(0)->childCount(), 3);
 
@@ -541,6 +557,7 @@ void WindowPolishTest::keyboard() {
     app.WriteCp1251(QStringLiteral("Patches/new.smp"),
                     SimplePatch(QStringLiteral("Новый"), QStringLiteral("new"), QStringLiteral("Меню"), 0x300));
     QTest::keyClick(&form, Qt::Key_F5);
+    QVERIFY(WaitForCatalogue(form));
     QCOMPARE(tree->topLevelItem(0)->child(0)->childCount(), 4);
 
     // Ctrl+O opens the chooser.
@@ -551,6 +568,7 @@ void WindowPolishTest::keyboard() {
     });
     QTest::keyClick(&form, Qt::Key_O, Qt::ControlModifier);
     QCOMPARE(dialogs, 1);
+    QVERIFY(WaitForCatalogue(form));
 
     // Space on a row marks its patch as a click on its check box does; Ctrl+Enter applies.
     auto* list = form.findChild<ReportList*>(QStringLiteral("Patches"));

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QObject>
+#include <exception>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "catalogue/catalogue.h"
+
+class QFrame;
+class QProgressBar;
+class QTimer;
+class QWidget;
+
+namespace tessolan {
+
+// Builds a catalogue on a thread of its own, so that the window goes on painting meanwhile, and
+// shows how far the build got: a progress bar with the count of patch files read in a status strip
+// at the bottom of the window, gone when the build ends, and a busy cursor over the window. The
+// result comes back on the user-interface thread.
+class CatalogueLoader : public QObject {
+    Q_OBJECT
+public:
+    // The catalogue as the build left it, and the build's failure (null when it succeeded).
+    using Done = std::function<void(Catalogue catalogue, std::exception_ptr failure)>;
+
+    // window: gets the busy cursor; the status strip is added at the end of its box layout.
+    explicit CatalogueLoader(QWidget* window);
+    ~CatalogueLoader() override;  // cancels a running build and waits for its thread
+
+    // Starts building the catalogue of version from the firmware and the patch files of
+    // patchesDir (VerBinChange); done runs on the user-interface thread when the build ends,
+    // unless it was cancelled. A build still running is cancelled first.
+    void Start(const std::filesystem::path& firmware, const std::string& version,
+               const std::filesystem::path& patchesDir, Done done);
+    // Stops a running build and waits for its thread, which closes the firmware; nothing of that
+    // build is delivered.
+    void Cancel();
+    bool Running() const noexcept { return m_job != nullptr; }
+
+private:
+    struct Job;
+    void Deliver(const std::shared_ptr<Job>& job);
+    void ShowProgress();
+    void EndProgress();
+
+    QWidget* m_window;
+    QFrame* m_strip = nullptr;
+    QProgressBar* m_bar = nullptr;
+    QTimer* m_timer = nullptr;
+    std::shared_ptr<Job> m_job;
+};
+
+}  // namespace tessolan

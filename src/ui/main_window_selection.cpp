@@ -1,0 +1,150 @@
+// The selection sequence: a chosen firmware is recognised, its catalogue is built behind the shown
+// window, and the tree and pages follow once the build has ended.
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <exception>
+#include <utility>
+
+#include "catalogue_loader.h"
+#include "filename_edit.h"
+#include "finally.h"
+#include "firmware/recognise.h"
+#include "group_page.h"
+#include "main_window.h"
+#include "patch_browser.h"
+#include "text/texts.h"
+#include "tree_filter.h"
+#include "ui_text.h"
+#include "user_prompts.h"
+
+namespace tessolan {
+
+namespace {
+
+const QString kDesignedTitle = QStringLiteral("Tessolan v2.8");
+
+}  // namespace
+
+void TForm1::Edit1AfterDialog(const QString& name) {
+    // A build still running is for the file chosen before: it is given up.
+    m_loader->Cancel();
+    m_Tree->hide();
+    m_PageControl1->hide();
+    bool building = false;  // then the build's end shows them again
+    const Finally showAgain([this, &building] {
+        if (!building) {
+            ShowTreeAndPages();
+        }
+    });
+    m_Edit1->setText(name);
+    m_firmwarePath = name;
+    setWindowTitle(kDesignedTitle);
+
+    // Nothing of the previous file may be written into the new one.
+    m_mirror = MirrorTree(*m_Tree, Catalogue{});
+    m_browser->ClearChangesList();
+    m_groups->ClearPatchesList();
+    m_Label8->clear();
+    m_firmwareVersion.clear();
+    m_catalogue.Clear();
+    m_conflicts.clear();
+    m_browser->SetConflictPartners({});
+    // The state label and the options page address patches by index; they must not stay on offer
+    // for the emptied catalogue when no tree selection follows (unsupported file, failed build).
+    ShowPages({.Group = true, .Patch = false, .Icon = false, .Options = false}, kGroupPage);
+
+    // Opened exclusively first: an interrupted change is undone before anything is read, and a file
+    // that cannot be opened says why (the failure's box) instead of reading as unsupported.
+    m_firmwareId = {};
+    std::string version;
+    const bool missing = !m_firmwarePath.isEmpty() && !QFileInfo::exists(m_firmwarePath);
+    if (!m_firmwarePath.isEmpty() && !missing) {
+        const RecognisedFirmware found = RecogniseFirmware(ToPath(m_firmwarePath), m_appDir / "FW");
+        if (found.Recovery.WorthTelling()) {
+            m_prompts.Warn(this, FailureText(RecoveryText(found.Recovery)));
+        }
+        version = found.Identity.Version;
+        m_firmwareId = found.Identity.Id;
+    }
+    if (!version.empty()) {
+        m_firmwareVersion = version;
+        m_Label8->setText(Ui(version));
+        BuildCatalogue();
+        building = true;
+    } else {
+        m_Label8->clear();
+        // No file named (a first start) is nothing to warn about; a mistyped one is not "unsupported".
+        if (missing) {
+            m_prompts.Warn(this, QStringLiteral("Файл не найден: ") + QDir::toNativeSeparators(m_firmwarePath));
+        } else if (!m_firmwarePath.isEmpty()) {
+            m_prompts.Warn(this, Ui(texts::kUnsupportedFirmware));
+        }
+        m_mirror = MirrorTree(*m_Tree, Catalogue{});
+    }
+}
+
+void TForm1::BuildCatalogue() {
+    m_loader->Start(ToPath(m_firmwarePath), m_firmwareVersion, m_appDir / "Patches",
+                    [this](Catalogue catalogue, std::exception_ptr failure) {
+                        CatalogueBuilt(std::move(catalogue), std::move(failure));
+                    });
+}
+
+void TForm1::CatalogueBuilt(Catalogue catalogue, std::exception_ptr failure) {
+    m_catalogue = std::move(catalogue);
+    Guard([&] {
+        // Shown again before the failure's box, as the selection sequence ends.
+        const Finally showAgain([this] { ShowTreeAndPages(); });
+        if (failure) {
+            // The build leaves the root alone and selects nothing.
+            m_mirror = MirrorTree(*m_Tree, m_catalogue);
+            std::rethrow_exception(failure);
+        }
+        ShowTree();
+    });
+    if (std::exchange(m_activateAfterBuild, false) && isActiveWindow() && !m_inActivate) {
+        m_inActivate = true;
+        Guard([&] { FormActivate(); });
+        m_inActivate = false;
+    }
+}
+
+void TForm1::ShowTreeAndPages() {
+    m_Tree->show();
+    m_PageControl1->show();
+}
+
+void TForm1::ShowTree() {
+    m_conflicts = FindConflicts(m_catalogue.PatchRecs);
+    m_browser->SetConflictPartners(ConflictPartners(m_conflicts, m_catalogue.PatchRecs.size()));
+    m_mirror = MirrorTree(*m_Tree, m_catalogue);
+    m_patchFilter.reset();
+    m_patchFacts.clear();
+    if (m_filterBar->Active()) {
+        FilterTreeNodes();
+    }
+    if (!m_firmwareVersion.empty()) {
+        setWindowTitle(QStringLiteral("Tessolan — ") + QFileInfo(m_firmwarePath).fileName());
+    }
+    if (m_mirror.RootItem != nullptr) {
+        m_mirror.RootItem->setExpanded(true);
+        m_Tree->setCurrentItem(m_mirror.RootItem);
+    }
+}
+
+void TForm1::ShowCatalogue(Catalogue catalogue, const QString& firmwarePath, const std::string& version) {
+    m_loader->Cancel();
+    m_Edit1->setText(firmwarePath);
+    m_firmwarePath = firmwarePath;
+    m_groups->ClearPatchesList();
+    m_browser->ClearChangesList();
+    m_catalogue = std::move(catalogue);
+    m_firmwareVersion = version;
+    m_Label8->setText(Ui(version));
+    Guard([&] { ShowTree(); });
+}
+
+}  // namespace tessolan
