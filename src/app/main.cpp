@@ -1,5 +1,8 @@
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QScreen>
+#include <QTimer>
+#include <cstdio>
 
 #include "ui/main_window.h"
 #include "ui/qt_translation.h"
@@ -7,6 +10,8 @@
 #include "ui/user_prompts.h"
 
 int main(int argc, char** argv) {
+    QElapsedTimer started;
+    started.start();
     QApplication app(argc, argv);
     tessolan::InstallQtTranslation(app);  // without Qt's translations the standard texts stay English
     MessageBoxPrompts prompts;
@@ -18,5 +23,18 @@ int main(int argc, char** argv) {
         window.move(area.center() - QPoint(window.frameGeometry().width() / 2, window.frameGeometry().height() / 2));
     }
     window.show();
+    // Timing hook for the start-up benchmark: says when the window is up and when the tree is
+    // shown, then quits.
+    if (qEnvironmentVariableIsSet("TESSOLAN_QUIT_WHEN_SHOWN")) {
+        QTimer::singleShot(0, &app, [&] { std::fprintf(stderr, "visible_ms=%lld\n", started.elapsed()); });
+        auto* poll = new QTimer(&app);
+        QObject::connect(poll, &QTimer::timeout, &app, [&] {
+            if (!window.BuildRunning()) {
+                std::fprintf(stderr, "tree_ms=%lld\n", started.elapsed());
+                QCoreApplication::quit();
+            }
+        });
+        poll->start(2);
+    }
     return app.exec();
 }
