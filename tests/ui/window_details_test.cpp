@@ -101,7 +101,7 @@ private slots:
     void leftPaneHasNoLargestWidth();
     void onlyThePrimaryButtonsDoubleClickJumpsToTheTree();
     void clickBelowTheLastRowDeselects();
-    void keyboardTickMarksNothingUntilAMouseRelease();
+    void spaceMarksAtOnceOtherTicksWaitForAMouseRelease();
     void markKeptAcrossGroupsIsStillApplied();
     void clearedTickOfAnInstalledPatchMarksItsRemoval();
     void optionsWithoutAMatchingValueAndTheHeldValue();
@@ -215,7 +215,7 @@ void WindowDetailsTest::clickBelowTheLastRowDeselects() {
     QCOMPARE(Child<QLabel>("Label4")->text(), QString());
 }
 
-void WindowDetailsTest::keyboardTickMarksNothingUntilAMouseRelease() {
+void WindowDetailsTest::spaceMarksAtOnceOtherTicksWaitForAMouseRelease() {
     Open();
     auto* apply = Child<QPushButton>("Button2");
     QTreeWidgetItem* a = FindRow(Patches(), QStringLiteral("A"));
@@ -223,13 +223,13 @@ void WindowDetailsTest::keyboardTickMarksNothingUntilAMouseRelease() {
     Patches()->setCurrentItem(a);
     QTest::keyClick(Patches()->viewport(), Qt::Key_Space);
     QCOMPARE(a->checkState(0), Qt::Checked);
-    QVERIFY(!apply->isEnabled());
-    QVERIFY(!m_form->PatchRecs().PatchRecs[0].Pending);
-    // A release over another row's box reads every tick, the keyboard's included.
-    QTreeWidgetItem* c = FindRow(Patches(), QStringLiteral("C"));
-    ClickCheckBox(c);
     QVERIFY(apply->isEnabled());
     QVERIFY(m_form->PatchRecs().PatchRecs[0].Pending);
+    // A tick changed neither by Space nor by the mouse is read at the next release over a box.
+    FindRow(Patches(), QStringLiteral("B"))->setCheckState(0, Qt::Unchecked);
+    QVERIFY(!m_form->PatchRecs().PatchRecs[1].Pending);
+    ClickCheckBox(FindRow(Patches(), QStringLiteral("C")));
+    QVERIFY(m_form->PatchRecs().PatchRecs[1].Pending);
     QVERIFY(m_form->PatchRecs().PatchRecs[2].Pending);
 }
 
