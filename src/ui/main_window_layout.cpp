@@ -164,6 +164,14 @@ QWidget* TForm1::BuildRightPane() {
     m_Button2 = layout::LaidButton(panel5, "Button2", QStringLiteral("Применить"), 129, 25);
     m_Button2->setEnabled(false);
     panel5Layout->addWidget(m_Button2);
+    panel5Layout->addSpacing(6);
+    m_saveSet = layout::LaidButton(panel5, "SaveSetButton", QStringLiteral("Сохранить набор…"), 0, 25);
+    m_applySet = layout::LaidButton(panel5, "ApplySetButton", QStringLiteral("Применить набор…"), 0, 25);
+    m_saveSet->setEnabled(false);
+    m_applySet->setEnabled(false);
+    panel5Layout->addWidget(m_saveSet);
+    panel5Layout->addSpacing(4);
+    panel5Layout->addWidget(m_applySet);
     panel5Layout->addStretch(1);
     QFrame* panel2 = Panel(panel5, "Panel2");
     panel2->setMinimumWidth(166);
