@@ -167,6 +167,9 @@ QWidget* TForm1::BuildRightPane() {
     panel5Layout->addSpacing(6);
     m_saveSet = layout::LaidButton(panel5, "SaveSetButton", QStringLiteral("Сохранить набор…"), 0, 25);
     m_applySet = layout::LaidButton(panel5, "ApplySetButton", QStringLiteral("Применить набор…"), 0, 25);
+    // Never narrower than their captions, whatever the font.
+    m_saveSet->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
+    m_applySet->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
     m_saveSet->setEnabled(false);
     m_applySet->setEnabled(false);
     panel5Layout->addWidget(m_saveSet);
