@@ -120,6 +120,8 @@ void TForm1::WireEvents() {
     connect(patches, &ReportList::TickedByKey, this, [this] { Guard([&] { PatchesTickedByKey(); }); });
     m_Tree->viewport()->installEventFilter(this);
     connect(m_filterBar, &FilterBar::Changed, this, [this] { Guard([&] { FilterChange(); }); });
+    connect(m_saveSet, &QPushButton::clicked, this, [this] { Guard([&] { SaveSetClick(); }); });
+    connect(m_applySet, &QPushButton::clicked, this, [this] { Guard([&] { ApplySetClick(); }); });
 }
 
 void TForm1::Guard(const std::function<void()>& steps) {
@@ -309,11 +311,15 @@ void TForm1::Button2Click() {
     if (!ConfirmHiddenMarks()) {
         return;
     }
+    ApplyOptions options;
+    ApplyAndRefresh(options);
+}
+
+void TForm1::ApplyAndRefresh(ApplyOptions& options) {
     PromptQuestions questions(m_prompts, this);
     {
         // Disabled after every Apply, also when the refresh fails.
         const Finally disable([this] { m_Button2->setEnabled(false); });
-        ApplyOptions options;
         options.Id = m_firmwareId;
         options.Conflicts = &m_conflicts;
         options.ExplainUndoMismatch = true;

@@ -31,6 +31,7 @@ class UserPrompts;
 namespace tessolan {
 
 class CatalogueLoader;
+struct ApplyOptions;
 class FilterBar;
 class GroupPage;
 class IconPreview;
@@ -107,6 +108,15 @@ public:
     void FilterChange();
     FilterBar* Filter() const { return m_filterBar; }
 
+    // Patch sets: "Сохранить набор…" writes the installed patches and their option values to a file,
+    // "Применить набор…" installs a set read from one, after asking, in one Apply.
+    void SaveSetClick();
+    void ApplySetClick();
+    // Names the set file to write (save true) or to read; an empty name is a cancelled chooser.
+    // A file dialog unless replaced (tests).
+    using SetFileChooser = std::function<QString(QWidget* parent, bool save)>;
+    void SetSetFileChooser(SetFileChooser chooser) { m_setFileChooser = std::move(chooser); }
+
     // Shows a catalogue built elsewhere as if the selection sequence had built it from firmwarePath
     // (tests and the benchmark drive the browser with hand-made catalogues this way).
     void ShowCatalogue(Catalogue catalogue, const QString& firmwarePath, const std::string& version);
@@ -151,6 +161,11 @@ private:
     void SelectPatchNode(int32_t p);
     // False (after a warning) when the field no longer names the loaded firmware.
     bool FieldNamesLoadedFirmware();
+    // Apply as the Apply button runs it (its questions, conflicts and undo-data explanation), then
+    // the tree and the pages show the new states where the user was.
+    void ApplyAndRefresh(ApplyOptions& options);
+    // The set buttons work only on a loaded firmware.
+    void UpdateSetButtons();
 
     std::filesystem::path m_appDir;
     UserPrompts& m_prompts;
@@ -192,6 +207,9 @@ private:
     QPushButton* m_Button1 = nullptr;
     QPushButton* m_Button2 = nullptr;
     QPushButton* m_Button3 = nullptr;
+    QPushButton* m_saveSet = nullptr;
+    QPushButton* m_applySet = nullptr;
+    SetFileChooser m_setFileChooser;
 
     // The pages, owned by PageControl1.
     GroupPage* m_groups = nullptr;

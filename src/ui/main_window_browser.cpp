@@ -17,6 +17,7 @@
 namespace tessolan {
 
 void TForm1::ShowPages(const PageTabs& tabs, std::optional<PageIndex> front) {
+    UpdateSetButtons();  // every load, failed or not, passes here
     const std::pair<PageIndex, std::optional<bool>> shown[] = {
         {kGroupPage, tabs.Group}, {kPatchPage, tabs.Patch}, {kIconPage, tabs.Icon}, {kOptionsPage, tabs.Options}};
     // Tabs to show first, so that hiding the tab in front never passes the front to one about to go.

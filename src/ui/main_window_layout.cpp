@@ -158,12 +158,30 @@ QWidget* TForm1::BuildRightPane() {
     QFrame* panel5 = Panel(m_abcSplitPane2, "Panel5");
     panel5->setMinimumHeight(41);
     panel5->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    auto* panel5Layout = new QHBoxLayout(panel5);
+    auto* panel5Rows = new QVBoxLayout(panel5);
+    panel5Rows->setContentsMargins(0, 0, 0, 0);
+    panel5Rows->setSpacing(0);
+    auto* panel5Layout = new QHBoxLayout;
+    panel5Rows->addLayout(panel5Layout);
     panel5Layout->setContentsMargins(8, 8, 0, 8);
     panel5Layout->setSpacing(0);
     m_Button2 = layout::LaidButton(panel5, "Button2", QStringLiteral("Применить"), 129, 25);
     m_Button2->setEnabled(false);
     panel5Layout->addWidget(m_Button2);
+    // The set buttons sit in a row of their own under Apply: beside it they would not fit at large fonts.
+    auto* setRow = new QHBoxLayout;
+    setRow->setContentsMargins(8, 0, 0, 6);
+    setRow->setSpacing(4);
+    m_saveSet = layout::LaidButton(panel5, "SaveSetButton", QStringLiteral("Сохранить набор…"), 0, 25);
+    m_applySet = layout::LaidButton(panel5, "ApplySetButton", QStringLiteral("Применить набор…"), 0, 25);
+    // Never narrower than their captions, whatever the font.
+    m_saveSet->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
+    m_applySet->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
+    m_saveSet->setEnabled(false);
+    m_applySet->setEnabled(false);
+    setRow->addWidget(m_saveSet);
+    setRow->addWidget(m_applySet);
+    setRow->addStretch(1);
     panel5Layout->addStretch(1);
     QFrame* panel2 = Panel(panel5, "Panel2");
     panel2->setMinimumWidth(166);
@@ -175,6 +193,7 @@ QWidget* TForm1::BuildRightPane() {
     panel2Layout->addWidget(m_Button3);
     panel2Layout->addWidget(m_Button1);
     panel5Layout->addWidget(panel2);
+    panel5Rows->addLayout(setRow);
     layout->addWidget(panel5);
     return m_abcSplitPane2;
 }

@@ -118,6 +118,7 @@ void TForm1::ShowTreeAndPages() {
 }
 
 void TForm1::ShowTree() {
+    UpdateSetButtons();
     m_conflicts = FindConflicts(m_catalogue.PatchRecs);
     m_browser->SetConflictPartners(ConflictPartners(m_conflicts, m_catalogue.PatchRecs.size()));
     m_mirror = MirrorTree(*m_Tree, m_catalogue);

@@ -1,0 +1,138 @@
+// The window's patch-set buttons: a saved set applied to the restored firmware gives back the same
+// patches and option values; a bad set file or a No writes nothing.
+#include <QPushButton>
+#include <QTest>
+
+#include "operations/patch_set.h"
+#include "ui/main_window.h"
+#include "ui_test_support.h"
+
+using namespace tessolan;
+using namespace tessolan::uitest;
+
+namespace {
+
+const QString kFirmware = QStringLiteral("phone.cla");
+const QString kSetFile = QStringLiteral("my-set.json");
+constexpr int kListOffset = 0x4E7;
+constexpr int kCheckOffset = 0x4E8;
+
+QString Patch(const QString& id, const QString& group, const QString& body) {
+    return QStringLiteral("<?xml version=\"1.0\" encoding=\"windows-1251\"?>\r\n<patch version=\"1.0\">\r\n"
+                          "<info title=\"%1\" id=\"%1\" group=\"%2\" version=\"1.0\">\r\n</info>\r\n"
+                          "<patchdata firmware=\"TEST-FW-1\">\r\n%3</patchdata>\r\n</patch>\r\n")
+        .arg(id, group, body);
+}
+
+QString Changes(int offset, const std::string& from, const std::string& to) {
+    return QStringLiteral("<changes>\r\n<nord offset=\"0x%1\" from=\"%2\" to=\"%3\"/>\r\n</changes>\r\n")
+        .arg(QString::number(offset, 16), QString::fromStdString(from), QString::fromStdString(to));
+}
+
+// A and C (with a list and a check option) not installed, B installed.
+void WriteCollection(AppFolder& app) {
+    app.WriteStandardFirmware(kFirmware);
+    app.WriteCp1251(QStringLiteral("Patches/a.smp"),
+                    Patch(QStringLiteral("A"), QStringLiteral("Один"), Changes(0x100, StandardBytes(0x100, 2), "AABB")));
+    app.WriteCp1251(QStringLiteral("Patches/b.smp"),
+                    Patch(QStringLiteral("B"), QStringLiteral("Один"), Changes(0x200, "0000", StandardBytes(0x200, 2))));
+    app.WriteCp1251(QStringLiteral("Patches/c.smp"),
+                    Patch(QStringLiteral("C"), QStringLiteral("Два"),
+                          Changes(0x300, StandardBytes(0x300, 1), "77") +
+                              QStringLiteral("<options>\r\n"
+                                             "<list title=\"Список\" offset=\"0x%1\" values=\"Раз=01;Два=02\"/>\r\n"
+                                             "<check title=\"Флаг\" offset=\"0x%2\" on=\"01\" off=\"00\"/>\r\n"
+                                             "</options>\r\n")
+                                  .arg(QString::number(kListOffset, 16), QString::number(kCheckOffset, 16))));
+    app.WriteIni(QStringLiteral("[Settings]\r\nShowed=1\r\n"));
+}
+
+std::string CurrentSet(const TForm1& form) {
+    return PatchSetToJson(ExportPatchSet(form.PatchRecs(), form.FirmwareVersion()));
+}
+
+}  // namespace
+
+class PatchSetWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void saveThenApply_data();
+    void saveThenApply();
+};
+
+void PatchSetWindowTest::saveThenApply_data() {
+    QTest::addColumn<QByteArray>("setFile");  // empty: the set the window saved
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<bool>("written");
+    QTest::addColumn<QString>("error");  // the start of the error message, when one is expected
+    const QString notASet = QStringLiteral("Файл не является набором патчей");
+    QTest::newRow("saved set, Yes") << QByteArray() << true << true << QString();
+    QTest::newRow("saved set, No") << QByteArray() << false << false << QString();
+    QTest::newRow("not JSON") << QByteArray("{\"patches\": [") << true << false << notASet;
+    QTest::newRow("wrong shape") << QByteArray("{\"patches\": [{\"title\": \"A\"}]}") << true << false << notASet;
+    QTest::newRow("nothing installable") << QByteArray("{\"firmware\": \"X\", \"patches\": [{\"id\": \"ZZZ\"}]}") << true
+                                         << false << QStringLiteral("В наборе нет патчей");
+}
+
+void PatchSetWindowTest::saveThenApply() {
+    QFETCH(QByteArray, setFile);
+    QFETCH(bool, answer);
+    QFETCH(bool, written);
+    QFETCH(QString, error);
+
+    AppFolder app;
+    WriteCollection(app);
+    const QByteArray original = app.ReadBytes(kFirmware);
+    // A and C installed, the list at "Два", the check off.
+    QByteArray prepared = original;
+    prepared[0x100] = char(0xAA);
+    prepared[0x101] = char(0xBB);
+    prepared[0x300] = char(0x77);
+    prepared[kListOffset] = char(0x02);
+    prepared[kCheckOffset] = char(0x00);
+    app.WriteBytes(kFirmware, prepared);
+
+    RecordingPrompts prompts;
+    TForm1 form(app.Dir(), prompts);
+    int chooserCalls = 0;
+    form.SetSetFileChooser([&](QWidget*, bool) {
+        ++chooserCalls;
+        return app.Path(kSetFile);
+    });
+    auto* saveButton = form.findChild<QPushButton*>(QStringLiteral("SaveSetButton"));
+    auto* applyButton = form.findChild<QPushButton*>(QStringLiteral("ApplySetButton"));
+    QVERIFY(saveButton != nullptr && applyButton != nullptr);
+    QVERIFY(!saveButton->isEnabled() && !applyButton->isEnabled());  // no firmware yet
+
+    form.Edit1AfterDialog(app.Path(kFirmware));
+    QVERIFY(WaitForCatalogue(form));
+    QVERIFY(saveButton->isEnabled() && applyButton->isEnabled());
+    const std::string saved = CurrentSet(form);
+    QTest::mouseClick(saveButton, Qt::LeftButton);
+    QCOMPARE(chooserCalls, 1);
+    QCOMPARE(app.ReadBytes(kSetFile).toStdString(), saved);
+    if (!setFile.isEmpty()) app.WriteBytes(kSetFile, setFile);
+
+    app.WriteBytes(kFirmware, original);
+    form.Edit1AfterDialog(app.Path(kFirmware));
+    QVERIFY(WaitForCatalogue(form));
+    prompts.Answers = {answer};
+    QTest::mouseClick(applyButton, Qt::LeftButton);
+    QCOMPARE(chooserCalls, 2);
+
+    QVERIFY2(prompts.Errors.isEmpty() == error.isEmpty(), qPrintable(prompts.Errors.join(QLatin1Char('\n'))));
+    if (!error.isEmpty()) {
+        QVERIFY2(prompts.Errors.front().startsWith(error), qPrintable(prompts.Errors.front()));
+        QVERIFY(prompts.Questions.isEmpty());  // nothing to ask about
+    } else {
+        QCOMPARE(prompts.Questions.size(), 1);
+    }
+    QVERIFY2(prompts.Warnings.isEmpty(), qPrintable(prompts.Warnings.join(QLatin1Char('\n'))));
+    QCOMPARE(app.ReadBytes(kFirmware), written ? prepared : original);
+    if (written) {
+        QCOMPARE(CurrentSet(form), saved);  // the window's own states show it, too
+    }
+}
+
+QTEST_MAIN(PatchSetWindowTest)
+#include "patch_set_window_test.moc"
