@@ -18,7 +18,7 @@ namespace {
 
 const QString kFirmware = QStringLiteral("phone.cla");
 
-struct PatchSpec {
+struct FixturePatch {
     const char* title;
     const char* group;
     int offset;
@@ -26,7 +26,7 @@ struct PatchSpec {
 };
 
 // Offsets 0x200 and 0x201: two patches writing the same byte differently (a conflict).
-const PatchSpec kPatches[] = {
+const FixturePatch kPatches[] = {
     {"Большие часы", "Экран", 0x100, ""},
     {"Секунды на часах", "Экран", 0x101, ""},
     {"Тёмная тема", "Экран", 0x102, ""},
@@ -98,10 +98,10 @@ void FilterTest::init() {
     m_app = std::make_unique<AppFolder>();
     m_app->WriteStandardFirmware(kFirmware);
     int i = 0;
-    for (const PatchSpec& spec : kPatches) {
+    for (const FixturePatch& patch : kPatches) {
         m_app->WriteCp1251(QStringLiteral("Patches/p%1.smp").arg(i),
-                           SimplePatch(QString::fromUtf8(spec.title), QStringLiteral("id%1").arg(i),
-                                       QString::fromUtf8(spec.group), spec.offset, QString::fromUtf8(spec.description)));
+                           SimplePatch(QString::fromUtf8(patch.title), QStringLiteral("id%1").arg(i),
+                                       QString::fromUtf8(patch.group), patch.offset, QString::fromUtf8(patch.description)));
         ++i;
     }
     // Installed: "Тёмная тема" (its byte already AA in the firmware).
