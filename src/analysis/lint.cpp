@@ -11,6 +11,7 @@
 #include "patchdef/patch_reader.h"
 #include "text/errors.h"
 #include "text/file_buffer.h"
+#include "text/parallel_for.h"
 #include "text/text_utils.h"
 
 namespace tessolan {
@@ -109,13 +110,14 @@ LintReport LintCollection(const std::filesystem::path& appDir, const LintFirmwar
     const int64_t firmwareSize = firmware ? FileSize(firmware->Path) : 0;
 
     const std::vector<std::filesystem::path> paths = ListPatchFiles(appDir / "Patches");
-    std::vector<std::string> names;
+    std::vector<std::string> names(paths.size());
     std::vector<TPatchRec> records(paths.size());
     std::vector<FileFindings> files(paths.size());
-    FileBuffer buffer;  // reused for every file
-    for (std::size_t i = 0; i < paths.size(); ++i) {
-        names.push_back(lint::FileText(paths[i], appDir));
-        ++report.Files;
+    report.Files += static_cast<int32_t>(paths.size());
+    // Each file is read and checked on its own, into its own slots, so the files are spread over
+    // the cores like the catalogue build's and the report does not depend on which thread read what.
+    ParallelFor<FileBuffer>(paths.size(), BuildThreads(0), [&](std::size_t i, FileBuffer& buffer) {
+        names[i] = lint::FileText(paths[i], appDir);
         try {
             LoadPatchFile(paths[i], records[i], buffer);
         } catch (const std::exception& e) {
@@ -124,17 +126,18 @@ LintReport LintCollection(const std::filesystem::path& appDir, const LintFirmwar
             PendingFinding& pending = files[i].Own.emplace_back();
             pending.Finding.Code = "unreadable-file";
             pending.Finding.Message = e.what();
-            continue;
+            LookUpLines(paths[i], files[i].Own);
+            return;
         }
         files[i].Read = true;
         lint::CheckRecord(records[i], files[i].Own);
         if (firmware) lint::CheckAgainstFirmware(records[i], firmware->Version, firmwareSize, identification, files[i].Own);
-    }
+        LookUpLines(paths[i], files[i].Own);
+    });
     FindDuplicates(records, names, files);
     if (firmware) FindFileConflicts(records, firmware->Version, names, files);
 
     for (std::size_t i = 0; i < paths.size(); ++i) {
-        LookUpLines(paths[i], files[i].Own);
         std::vector<LintFinding> findings;
         for (PendingFinding& pending : files[i].Own) findings.push_back(std::move(pending.Finding));
         for (LintFinding& finding : files[i].Crossing) findings.push_back(std::move(finding));
