@@ -59,6 +59,12 @@ public:
             }
         }
         m_set.resize(m_targets.size());
+        // A refresh replaces texts it may have to give back. Each change's has a place of its own,
+        // so the threads keep them without a lock; the few options' go into a list.
+        const bool refresh = std::any_of(m_targets.begin(), m_targets.end(), [](const Target& target) {
+            return target.What == Kind::Change && !static_cast<TChangeRec*>(target.Where)->Current.empty();
+        });
+        if (refresh) m_earlierChanges.resize(m_targets.size());
     }
 
     // Reads every range, on threads threads for many ranges: each reads the ranges of one stretch of
@@ -100,11 +106,9 @@ public:
         switch (target.What) {
         case Kind::Change: {
             auto& change = *static_cast<TChangeRec*>(target.Where);
-            if (!change.Current.empty()) {
-                const std::lock_guard lock(m_mutex);
-                m_earlierChanges.emplace_back(index, change.Current);
-            }
-            change.Current = PresentText(change, bytes);
+            HexText present = PresentText(change, bytes);
+            if (!m_earlierChanges.empty()) m_earlierChanges[index] = std::move(change.Current);
+            change.Current = std::move(present);
             break;
         }
         case Kind::Option:
@@ -112,7 +116,7 @@ public:
             auto& option = *static_cast<TOptionsType*>(target.Where);
             if (!option.Current.empty()) {
                 const std::lock_guard lock(m_mutex);
-                m_earlierOptions.emplace_back(index, option.Current);
+                m_earlierOptions.emplace_back(index, std::move(option.Current));
             }
             option.Current = target.What == Kind::Option ? EncodeHexBytes(bytes) : std::string();
             break;
@@ -135,13 +139,12 @@ public:
         for (std::size_t i = cutoff; i < m_targets.size(); ++i) {
             if (!m_set[i]) continue;
             if (m_targets[i].What == Kind::Change) {
-                static_cast<TChangeRec*>(m_targets[i].Where)->Current = HexText();
+                static_cast<TChangeRec*>(m_targets[i].Where)->Current =
+                    m_earlierChanges.empty() ? HexText() : std::move(m_earlierChanges[i]);
             } else {
                 static_cast<TOptionsType*>(m_targets[i].Where)->Current.clear();
             }
         }
-        for (auto& [i, text] : m_earlierChanges)
-            if (i >= cutoff) static_cast<TChangeRec*>(m_targets[i].Where)->Current = std::move(text);
         for (auto& [i, text] : m_earlierOptions)
             if (i >= cutoff) static_cast<TOptionsType*>(m_targets[i].Where)->Current = std::move(text);
         return UnreadPatch{m_targets[cutoff].Patch, m_code};
@@ -169,8 +172,8 @@ private:
     std::mutex m_mutex;
     std::atomic<std::size_t> m_cutoff{static_cast<std::size_t>(-1)};
     int m_code = 0;
-    // Texts a pass replaced; only a refresh has any.
-    std::vector<std::pair<std::size_t, HexText>> m_earlierChanges;
+    // The texts a refresh replaced: the changes' by target (empty for a first read), the options'.
+    std::vector<HexText> m_earlierChanges;
     std::vector<std::pair<std::size_t, std::string>> m_earlierOptions;
 };
 

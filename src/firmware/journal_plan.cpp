@@ -1,6 +1,9 @@
 #include "firmware/journal_plan.h"
 
 #include <algorithm>
+#include <optional>
+#include <string_view>
+#include <utility>
 
 #include "firmware/firmware_file.h"
 #include "firmware/hex_bytes.h"
@@ -11,6 +14,31 @@ namespace tessolan {
 namespace {
 
 int64_t End(const WriteRange& range) { return int64_t{range.Offset} + static_cast<int64_t>(range.Bytes.size()); }
+
+// Fills each journal range's old bytes, those past the end of the file as zero.
+class OldBytes : public FirmwareRangeSink {
+public:
+    explicit OldBytes(std::vector<JournalRange>& ranges) : m_ranges(ranges) {}
+
+    void OnBytes(std::size_t index, std::string_view bytes) override {
+        JournalRange& range = m_ranges[index];
+        range.Old.assign(bytes);
+        range.Old.resize(range.New.size(), '\0');
+    }
+
+    void OnFailure(std::size_t index, int code) override {
+        if (!m_failure || index < m_failure->first) m_failure.emplace(index, code);
+    }
+
+    // The failure reading the ranges one by one in order would have met first.
+    void ThrowFirstFailure() const {
+        if (m_failure) throw InOutError(m_failure->second);
+    }
+
+private:
+    std::vector<JournalRange>& m_ranges;
+    std::optional<std::pair<std::size_t, int>> m_failure;
+};
 
 }  // namespace
 
@@ -37,6 +65,8 @@ JournalPlan PlanJournaled(FirmwareFile& file, const std::vector<WriteUnit>& unit
     plan.FirstEntry.assign(units.size(), 0);
     const int64_t size = file.Size();
     plan.Journal.FirmwareSize = static_cast<uint64_t>(size);
+    // The old bytes are the part of each range below the size; they are read in one pass.
+    std::vector<FirmwareRange> inside;
     int64_t planned = size;
     for (std::size_t u = 0; u < units.size(); ++u) {
         const int64_t sizeBefore = planned;
@@ -49,11 +79,14 @@ JournalPlan PlanJournaled(FirmwareFile& file, const std::vector<WriteUnit>& unit
             if (range.Bytes.empty()) continue;
             JournalRange& entry = plan.Journal.Ranges.emplace_back();
             entry.Offset = range.Offset;
-            entry.Old = PresentBytes(file, range.Offset, range.Bytes.size(), size);
-            entry.Old.resize(range.Bytes.size(), '\0');
             entry.New = range.Bytes;
+            const int64_t count = range.Offset >= size ? 0 : std::min<int64_t>(static_cast<int64_t>(range.Bytes.size()), size - range.Offset);
+            inside.push_back({range.Offset, static_cast<int32_t>(count)});
         }
     }
+    OldBytes old(plan.Journal.Ranges);
+    ReadRanges(file, inside, old);
+    old.ThrowFirstFailure();
     return plan;
 }
 

@@ -170,7 +170,7 @@ bool WritePatch(const std::filesystem::path& firmwarePath, const TPatchRec& patc
 void RefreshInstalled(Catalogue& catalogue, FirmwareFile& firmware) {
     // One pass over the firmware. A patch whose reading fails keeps its Installed (half-read bytes
     // prove nothing), and so do the patches after it, which are not read.
-    const auto unread = ReadPresentBytes(firmware, catalogue.PatchRecs, false);
+    const auto unread = ReadPresentBytes(firmware, catalogue.PatchRecs, false, BuildThreads(0));
     const std::size_t read = unread ? unread->Index : catalogue.PatchRecs.size();
     for (std::size_t i = 0; i < read; ++i) CheckSetted(catalogue.PatchRecs[i]);
     if (unread) throw InOutError(unread->Code);
@@ -297,7 +297,12 @@ std::vector<PatchApplyResult> Apply(Catalogue& catalogue, const std::filesystem:
     const auto read = [&](int32_t offset, int32_t count) {
         return options.Plan ? ReadHexAfterPlan(*firmware, plan, offset, count) : ReadHexBytes(*firmware, offset, count);
     };
-    RefreshWith(catalogue, read);
+    // The written file is read back in one pass; a plan is read through its ranges, change by change.
+    if (options.Plan) {
+        RefreshWith(catalogue, read);
+    } else {
+        RefreshInstalled(catalogue, *firmware);
+    }
     if (!options.OptionValues.empty()) ReadOptionsBack(catalogue, read);
     firmware->Close();
     return results;
