@@ -30,7 +30,10 @@ int main(int argc, char** argv) {
         auto* poll = new QTimer(&app);
         QObject::connect(poll, &QTimer::timeout, &app, [&] {
             if (!window.BuildRunning()) {
-                std::fprintf(stderr, "tree_ms=%lld\n", started.elapsed());
+                // Also on the system's monotonic clock, so that the time from the launch counts.
+                QElapsedTimer now;
+                now.start();
+                std::fprintf(stderr, "tree_ms=%lld tree_at_ms=%lld\n", started.elapsed(), now.msecsSinceReference());
                 QCoreApplication::quit();
             }
         });

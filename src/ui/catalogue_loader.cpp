@@ -20,6 +20,7 @@ constexpr int kProgressMs = 50;
 
 struct CatalogueLoader::Job {
     Catalogue Result;
+    std::vector<PatchConflict> Conflicts;
     std::exception_ptr Failure;
     std::atomic<std::size_t> Read{0};
     std::atomic<std::size_t> Listed{0};
@@ -68,6 +69,7 @@ void CatalogueLoader::Start(const std::filesystem::path& firmware, const std::st
         };
         try {
             VerBinChange(work.Result, firmware, version, patchesDir, 0, control);
+            if (!stop.stop_requested()) work.Conflicts = FindConflicts(work.Result.PatchRecs);
         } catch (const BuildCancelled&) {
             return;
         } catch (...) {
@@ -106,7 +108,7 @@ void CatalogueLoader::Deliver(const std::shared_ptr<Job>& job) {
     job->Thread.join();  // it ends right after handing over
     m_job.reset();
     EndProgress();
-    job->OnDone(std::move(job->Result), job->Failure);
+    job->OnDone(std::move(job->Result), std::move(job->Conflicts), job->Failure);
 }
 
 void CatalogueLoader::ShowProgress() {

@@ -6,7 +6,9 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "analysis/conflicts.h"
 #include "catalogue/catalogue.h"
 
 class QFrame;
@@ -19,12 +21,14 @@ namespace tessolan {
 // Builds a catalogue on a thread of its own, so that the window goes on painting meanwhile, and
 // shows how far the build got: a progress bar with the count of patch files read in a status strip
 // at the bottom of the window, gone when the build ends, and a busy cursor over the window. The
-// result comes back on the user-interface thread.
+// result comes back on the user-interface thread, with the conflicts among its patches, which are
+// found on the build's thread too.
 class CatalogueLoader : public QObject {
     Q_OBJECT
 public:
-    // The catalogue as the build left it, and the build's failure (null when it succeeded).
-    using Done = std::function<void(Catalogue catalogue, std::exception_ptr failure)>;
+    // The catalogue as the build left it, the conflicts among its patches (none after a failure),
+    // and the build's failure (null when it succeeded).
+    using Done = std::function<void(Catalogue catalogue, std::vector<PatchConflict> conflicts, std::exception_ptr failure)>;
 
     // window: gets the busy cursor; the status strip is added at the end of its box layout.
     explicit CatalogueLoader(QWidget* window);

@@ -142,9 +142,9 @@ private:
 
     void BuildCatalogue();
     // The end of the selection sequence once the build has ended, on the user-interface thread.
-    void CatalogueBuilt(Catalogue catalogue, std::exception_ptr failure);
+    void CatalogueBuilt(Catalogue catalogue, std::vector<PatchConflict> conflicts, std::exception_ptr failure);
     void ShowTreeAndPages();
-    void ShowTree();
+    void ShowTree(std::vector<PatchConflict> conflicts);
     void MarkFromTicks();
     void SetSplitterPosition(int position);
     // Shows and hides the tabs, then brings front (when given) to the front.

@@ -88,12 +88,12 @@ void TForm1::Edit1AfterDialog(const QString& name) {
 
 void TForm1::BuildCatalogue() {
     m_loader->Start(ToPath(m_firmwarePath), m_firmwareVersion, m_appDir / "Patches",
-                    [this](Catalogue catalogue, std::exception_ptr failure) {
-                        CatalogueBuilt(std::move(catalogue), std::move(failure));
+                    [this](Catalogue catalogue, std::vector<PatchConflict> conflicts, std::exception_ptr failure) {
+                        CatalogueBuilt(std::move(catalogue), std::move(conflicts), std::move(failure));
                     });
 }
 
-void TForm1::CatalogueBuilt(Catalogue catalogue, std::exception_ptr failure) {
+void TForm1::CatalogueBuilt(Catalogue catalogue, std::vector<PatchConflict> conflicts, std::exception_ptr failure) {
     m_catalogue = std::move(catalogue);
     Guard([&] {
         // Shown again before the failure's box, as the selection sequence ends.
@@ -103,7 +103,7 @@ void TForm1::CatalogueBuilt(Catalogue catalogue, std::exception_ptr failure) {
             m_mirror = MirrorTree(*m_Tree, m_catalogue);
             std::rethrow_exception(failure);
         }
-        ShowTree();
+        ShowTree(std::move(conflicts));
     });
     if (std::exchange(m_activateAfterBuild, false) && isActiveWindow() && !m_inActivate) {
         m_inActivate = true;
@@ -117,9 +117,9 @@ void TForm1::ShowTreeAndPages() {
     m_PageControl1->show();
 }
 
-void TForm1::ShowTree() {
+void TForm1::ShowTree(std::vector<PatchConflict> conflicts) {
     UpdateSetButtons();
-    m_conflicts = FindConflicts(m_catalogue.PatchRecs);
+    m_conflicts = std::move(conflicts);
     m_browser->SetConflictPartners(ConflictPartners(m_conflicts, m_catalogue.PatchRecs.size()));
     m_mirror = MirrorTree(*m_Tree, m_catalogue);
     m_patchFilter.reset();
@@ -145,7 +145,7 @@ void TForm1::ShowCatalogue(Catalogue catalogue, const QString& firmwarePath, con
     m_catalogue = std::move(catalogue);
     m_firmwareVersion = version;
     m_Label8->setText(Ui(version));
-    Guard([&] { ShowTree(); });
+    Guard([&] { ShowTree(FindConflicts(m_catalogue.PatchRecs)); });
 }
 
 }  // namespace tessolan
