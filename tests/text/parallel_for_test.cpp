@@ -35,7 +35,9 @@ TEST(ParallelForTest, FailureRethrownAndNoIndexHandedOutAfterIt) {
                                           if (i > 10) ++after;
                                       }),
                      std::runtime_error);
-        if (threads == 1) EXPECT_EQ(after.load(), 0);
+        if (threads == 1) {
+            EXPECT_EQ(after.load(), 0);
+        }
     }
 }
 
