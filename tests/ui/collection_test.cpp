@@ -27,22 +27,10 @@ const QColor kInstalledRow(0xEE, 0xFF, 0xEE);
 const QColor kPendingRow(0xFF, 0xCC, 0xCC);
 const QColor kNormalRow(0xF3, 0xF3, 0xF3);
 
-QString Patch(const QString& title, const QString& id, const QString& group, const QString& version,
-              const QString& body, const QString& description = QString(), const QString& authors = QString()) {
-    return QStringLiteral("<?xml version=\"1.0\" encoding=\"windows-1251\"?>\r\n<patch version=\"1.0\">\r\n"
-                          "<info title=\"%1\" id=\"%2\" group=\"%3\" version=\"%4\">\r\n"
-                          "<description short=\"%5\"/>\r\n%6</info>\r\n"
-                          "<patchdata firmware=\"TEST-FW-1\">\r\n%7</patchdata>\r\n</patch>\r\n")
-        .arg(title, id, group, version, description, authors, body);
-}
-
-QString Nord(int offset, const std::string& from, const std::string& to) {
-    return QStringLiteral("<nord offset=\"0x%1\" from=\"%2\" to=\"%3\"/>\r\n")
-        .arg(QString::number(offset, 16), QString::fromStdString(from), QString::fromStdString(to));
-}
-
-QString Changes(const QString& nords) {
-    return QStringLiteral("<changes>\r\n") + nords + QStringLiteral("</changes>\r\n");
+// Every patch here carries a description line, empty unless given.
+QString Patch(PatchSpec patch, const QString& description = QString()) {
+    patch.Info.prepend(DescriptionLine(description));
+    return PatchText(patch);
 }
 
 // Offset 0x4E7 holds 0x00 in the test firmware (1255 = 5 * 251).
@@ -53,64 +41,39 @@ const std::string kIconPixels = "FC000003F000000FC000003FFCFFC0000000";  // thre
 void WriteCollection(AppFolder& app) {
     app.WriteStandardFirmware(kFirmware);
     app.WriteCp1251(QStringLiteral("Patches/Menu/a_fast.smp"),
-                    Patch(QStringLiteral("Быстрое меню"), QStringLiteral("fast"), QStringLiteral("Меню"),
-                          QStringLiteral("1.0"), Changes(Nord(0x100, StandardBytes(0x100, 2), "AABB")),
-                          QStringLiteral("Строка1\\nСтрока2 &gt; &apos;x&apos; &quot;q&quot; &lt;"),
-                          QStringLiteral("<author nickname=\"Kvant\"/>\r\n<author nickname=\"Sova\"/>\r\n")));
+                    Patch({.Title = QStringLiteral("Быстрое меню"), .Id = QStringLiteral("fast"),
+                           .Group = QStringLiteral("Меню"),
+                           .Info = QStringLiteral("<author nickname=\"Kvant\"/>\r\n<author nickname=\"Sova\"/>\r\n"),
+                           .Data = Changes(Nord(0x100, StandardBytes(0x100, 2), "AABB"))},
+                          QStringLiteral("Строка1\\nСтрока2 &gt; &apos;x&apos; &quot;q&quot; &lt;")));
     app.WriteCp1251(QStringLiteral("Patches/Menu/b_installed.smp"),
-                    Patch(QStringLiteral("Установленный"), QStringLiteral("inst"), QStringLiteral("Меню"),
-                          QStringLiteral("2.0"), Changes(Nord(0x200, "0000", StandardBytes(0x200, 2)))));
+                    Patch({.Title = QStringLiteral("Установленный"), .Id = QStringLiteral("inst"),
+                           .Group = QStringLiteral("Меню"), .Version = QStringLiteral("2.0"),
+                           .Data = Changes(Nord(0x200, "0000", StandardBytes(0x200, 2)))}));
     app.WriteCp1251(QStringLiteral("Patches/Menu/c_mismatch.smp"),
-                    Patch(QStringLiteral("Несовпадение"), QStringLiteral("mism"), QStringLiteral("Меню"),
-                          QStringLiteral("1.0"), Changes(Nord(0x300, "1234", "5678"))));
+                    Patch({.Title = QStringLiteral("Несовпадение"), .Id = QStringLiteral("mism"),
+                           .Group = QStringLiteral("Меню"), .Data = Changes(Nord(0x300, "1234", "5678"))}));
     app.WriteCp1251(QStringLiteral("Patches/Screen/clock_1.0.smp"),
-                    Patch(QStringLiteral("Часы 1.0"), QStringLiteral("clk"), QStringLiteral("Экран"),
-                          QStringLiteral("1.0"), Changes(Nord(0x400, StandardBytes(0x400, 1), "01"))));
+                    Patch({.Title = QStringLiteral("Часы 1.0"), .Id = QStringLiteral("clk"),
+                           .Group = QStringLiteral("Экран"),
+                           .Data = Changes(Nord(0x400, StandardBytes(0x400, 1), "01"))}));
     app.WriteCp1251(
         QStringLiteral("Patches/Screen/clock_1.1.smp"),
-        Patch(QStringLiteral("Часы 1.1"), QStringLiteral("clk"), QStringLiteral("Экран"), QStringLiteral("1.1"),
-              Changes(Nord(0x400, StandardBytes(0x400, 1), "02")) +
-                  QStringLiteral("<options>\r\n<check title=\"Секунды\" offset=\"0x%1\" on=\"01\" off=\"00\"/>\r\n"
-                                 "</options>\r\n")
-                      .arg(QString::number(kOptionOffset, 16))));
+        Patch({.Title = QStringLiteral("Часы 1.1"), .Id = QStringLiteral("clk"), .Group = QStringLiteral("Экран"),
+               .Version = QStringLiteral("1.1"),
+               .Data = Changes(Nord(0x400, StandardBytes(0x400, 1), "02")) +
+                       QStringLiteral("<options>\r\n<check title=\"Секунды\" offset=\"0x%1\" on=\"01\" off=\"00\"/>\r\n"
+                                      "</options>\r\n")
+                           .arg(QString::number(kOptionOffset, 16))}));
     app.WriteCp1251(QStringLiteral("Patches/Screen/icons.smp"),
-                    Patch(QStringLiteral("Значки"), QStringLiteral("icons"), QStringLiteral("Экран"),
-                          QStringLiteral("1.0"),
-                          QStringLiteral("<respack title=\"Набор\">\r\n") +
-                              Nord(kIconOffset, StandardBytes(kIconOffset, 18), kIconPixels) +
-                              QStringLiteral("</respack>\r\n<resmap>\r\n<img offset=\"0x%1\" title=\"Три значка\" "
-                                             "width=\"2\" height=\"1\" count=\"3\" bpp=\"16\"/>\r\n</resmap>\r\n")
-                                  .arg(QString::number(kIconOffset, 16))));
-    app.WriteIni(QStringLiteral("[Settings]\r\nLastBin=%1\r\nShowed=1\r\n").arg(app.Path(kFirmware)));
-}
-
-QTreeWidgetItem* FindNode(QTreeWidgetItem* from, const QString& text) {
-    if (from->text(0) == text) {
-        return from;
-    }
-    for (int i = 0; i < from->childCount(); ++i) {
-        if (QTreeWidgetItem* found = FindNode(from->child(i), text)) {
-            return found;
-        }
-    }
-    return nullptr;
-}
-
-QStringList RowTitles(QTreeWidget* list) {
-    QStringList titles;
-    for (int i = 0; i < list->topLevelItemCount(); ++i) {
-        titles << list->topLevelItem(i)->text(0);
-    }
-    return titles;
-}
-
-QTreeWidgetItem* FindRow(QTreeWidget* list, const QString& title) {
-    for (int i = 0; i < list->topLevelItemCount(); ++i) {
-        if (list->topLevelItem(i)->text(0) == title) {
-            return list->topLevelItem(i);
-        }
-    }
-    return nullptr;
+                    Patch({.Title = QStringLiteral("Значки"), .Id = QStringLiteral("icons"),
+                           .Group = QStringLiteral("Экран"),
+                           .Data = QStringLiteral("<respack title=\"Набор\">\r\n") +
+                                   Nord(kIconOffset, StandardBytes(kIconOffset, 18), kIconPixels) +
+                                   QStringLiteral("</respack>\r\n<resmap>\r\n<img offset=\"0x%1\" title=\"Три значка\" "
+                                                  "width=\"2\" height=\"1\" count=\"3\" bpp=\"16\"/>\r\n</resmap>\r\n")
+                                       .arg(QString::number(kIconOffset, 16))}));
+    app.WriteIniWithLastBin(kFirmware);
 }
 
 }  // namespace
@@ -153,10 +116,7 @@ private:
         QVERIFY2(node != nullptr, qPrintable(nodeText));
         Child<QTreeWidget>("Tree")->setCurrentItem(node);
     }
-    void ClickCheckBox(QTreeWidgetItem* row) {
-        auto* patches = Child<ReportList>("Patches");
-        QTest::mouseClick(patches->viewport(), Qt::LeftButton, {}, patches->CheckBoxCentre(row));
-    }
+    void ClickCheckBox(QTreeWidgetItem* row) { uitest::ClickCheckBox(Child<ReportList>("Patches"), row); }
     QByteArray FirmwareBytes(int offset, int count) { return m_app->ReadBytes(kFirmware).mid(offset, count); }
     QTabWidget* Pages() { return Child<QTabWidget>("PageControl1"); }
     QList<bool> TabsShown() {
@@ -178,9 +138,7 @@ void CollectionTest::init() {
     m_prompts = std::make_unique<RecordingPrompts>();
     m_form = std::make_unique<TForm1>(m_app->Dir(), *m_prompts);
     m_form->resize(900, 600);
-    m_form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
-    QVERIFY(WaitForCatalogue(*m_form));
+    QVERIFY(ShowAndWait(*m_form));
     QVERIFY2(m_prompts->Errors.isEmpty(), qPrintable(m_prompts->Errors.join(QLatin1Char('\n'))));
     QVERIFY(m_prompts->Warnings.isEmpty());
 }
@@ -538,8 +496,8 @@ QTEST_MAIN(CollectionTest)
 // A patch over the bytes that recognise the firmware asks before Apply writes them; No writes nothing.
 void CollectionTest::overwritingTheIdentificationAsksFirst() {
     m_app->WriteCp1251(QStringLiteral("Patches/Menu/d_over.smp"),
-                       Patch(QStringLiteral("Поверх"), QStringLiteral("over"), QStringLiteral("Меню"),
-                             QStringLiteral("1.0"), Changes(Nord(0x12, "53", "58"))));
+                       Patch({.Title = QStringLiteral("Поверх"), .Id = QStringLiteral("over"),
+                              .Group = QStringLiteral("Меню"), .Data = Changes(Nord(0x12, "53", "58"))}));
     m_form->Edit1AfterDialog(m_app->Path(kFirmware));
     QVERIFY(WaitForCatalogue(*m_form));
     const QByteArray before = m_app->ReadBytes(kFirmware);

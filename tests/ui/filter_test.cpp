@@ -35,18 +35,6 @@ const FixturePatch kPatches[] = {
     {"Медленная загрузка", "Система", 0x200, ""},
 };
 
-QTreeWidgetItem* FindNode(QTreeWidgetItem* from, const QString& text) {
-    if (from->text(0) == text) {
-        return from;
-    }
-    for (int i = 0; i < from->childCount(); ++i) {
-        if (QTreeWidgetItem* found = FindNode(from->child(i), text)) {
-            return found;
-        }
-    }
-    return nullptr;
-}
-
 }  // namespace
 
 class FilterTest : public QObject {
@@ -72,21 +60,11 @@ private:
         Field()->setText(QString::fromUtf8(text));
         QTRY_VERIFY(!m_form->Filter()->Waiting());
     }
-    QStringList ShownTitles() {
-        QStringList titles;
-        for (int i = 0; i < List()->topLevelItemCount(); ++i) {
-            titles << List()->topLevelItem(i)->text(0);
-        }
-        return titles;
-    }
+    QStringList ShownTitles() { return RowTitles(List()); }
     void Tick(const char* title) {
-        for (int i = 0; i < List()->topLevelItemCount(); ++i) {
-            if (List()->topLevelItem(i)->text(0) == QString::fromUtf8(title)) {
-                QTest::mouseClick(List()->viewport(), Qt::LeftButton, {}, List()->CheckBoxCentre(List()->topLevelItem(i)));
-                return;
-            }
-        }
-        QFAIL(title);
+        QTreeWidgetItem* row = FindRow(List(), QString::fromUtf8(title));
+        QVERIFY2(row != nullptr, title);
+        ClickCheckBox(List(), row);
     }
 
     std::unique_ptr<AppFolder> m_app;
@@ -108,13 +86,11 @@ void FilterTest::init() {
     QByteArray bytes = m_app->ReadBytes(kFirmware);
     bytes[0x102] = '\xAA';
     m_app->WriteBytes(kFirmware, bytes);
-    m_app->WriteIni(QStringLiteral("[Settings]\r\nLastBin=%1\r\nShowed=1\r\n").arg(m_app->Path(kFirmware)));
+    m_app->WriteIniWithLastBin(kFirmware);
     m_prompts = std::make_unique<RecordingPrompts>();
     m_form = std::make_unique<TForm1>(m_app->Dir(), *m_prompts);
     m_form->resize(900, 600);
-    m_form->show();
-    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
-    QVERIFY(WaitForCatalogue(*m_form));
+    QVERIFY(ShowAndWait(*m_form, Until::Active));
     QVERIFY(m_prompts->Errors.isEmpty());
 }
 

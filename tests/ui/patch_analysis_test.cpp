@@ -21,17 +21,9 @@ const QString kFirmware = QStringLiteral("phone.cla");
 const QColor kPatchedRow(0xEE, 0xFF, 0xEE);
 const QColor kOtherRow(0xFF, 0xE4, 0xB5);
 
+// Every patch here is in the one group "Г".
 QString Patch(const QString& title, const QString& nords) {
-    return QStringLiteral("<?xml version=\"1.0\" encoding=\"windows-1251\"?>\r\n<patch version=\"1.0\">\r\n"
-                          "<info title=\"%1\" id=\"%1\" group=\"Г\" version=\"1.0\">\r\n</info>\r\n"
-                          "<patchdata firmware=\"TEST-FW-1\">\r\n<changes>\r\n%2</changes>\r\n</patchdata>\r\n"
-                          "</patch>\r\n")
-        .arg(title, nords);
-}
-
-QString Nord(int offset, const std::string& from, const std::string& to) {
-    return QStringLiteral("<nord offset=\"0x%1\" from=\"%2\" to=\"%3\"/>\r\n")
-        .arg(QString::number(offset, 16), QString::fromStdString(from), QString::fromStdString(to));
+    return PatchText({.Title = title, .Group = QStringLiteral("Г"), .Data = Changes(nords)});
 }
 
 // "Часть": two of three changes present. "Стоит": installed at 0x200. "Помеха": expects other bytes
@@ -49,28 +41,7 @@ void WriteCollection(AppFolder& app) {
                     Patch(QStringLiteral("Икс"), Nord(0x300, StandardBytes(0x300, 1), "AA")));
     app.WriteCp1251(QStringLiteral("Patches/5.smp"),
                     Patch(QStringLiteral("Игрек"), Nord(0x300, StandardBytes(0x300, 1), "BB")));
-    app.WriteIni(QStringLiteral("[Settings]\r\nLastBin=%1\r\nShowed=1\r\n").arg(app.Path(kFirmware)));
-}
-
-QTreeWidgetItem* FindNode(QTreeWidgetItem* from, const QString& text) {
-    if (from->text(0) == text) {
-        return from;
-    }
-    for (int i = 0; i < from->childCount(); ++i) {
-        if (QTreeWidgetItem* found = FindNode(from->child(i), text)) {
-            return found;
-        }
-    }
-    return nullptr;
-}
-
-QTreeWidgetItem* FindRow(QTreeWidget* list, const QString& title) {
-    for (int i = 0; i < list->topLevelItemCount(); ++i) {
-        if (list->topLevelItem(i)->text(0) == title) {
-            return list->topLevelItem(i);
-        }
-    }
-    return nullptr;
+    app.WriteIniWithLastBin(kFirmware);
 }
 
 const QString kUndoQuestion = QStringLiteral("Данные отмены патча \"Помеха\" не совпадают с оригиналом!\r\n"
@@ -109,7 +80,7 @@ private:
         auto* patches = Child<ReportList>("Patches");
         QTreeWidgetItem* row = FindRow(patches, title);
         QVERIFY2(row != nullptr, qPrintable(title));
-        QTest::mouseClick(patches->viewport(), Qt::LeftButton, {}, patches->CheckBoxCentre(row));
+        ClickCheckBox(patches, row);
     }
     QByteArray FirmwareBytes(int offset, int count) { return m_app->ReadBytes(kFirmware).mid(offset, count); }
 
@@ -124,9 +95,7 @@ void PatchAnalysisTest::init() {
     m_prompts = std::make_unique<RecordingPrompts>();
     m_form = std::make_unique<TForm1>(m_app->Dir(), *m_prompts);
     m_form->resize(900, 600);
-    m_form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
-    QVERIFY(WaitForCatalogue(*m_form));
+    QVERIFY(ShowAndWait(*m_form));
     QVERIFY2(m_prompts->Errors.isEmpty(), qPrintable(m_prompts->Errors.join(QLatin1Char('\n'))));
 }
 

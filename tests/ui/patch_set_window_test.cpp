@@ -14,38 +14,6 @@ namespace {
 
 const QString kFirmware = QStringLiteral("phone.cla");
 const QString kSetFile = QStringLiteral("my-set.json");
-constexpr int kListOffset = 0x4E7;
-constexpr int kCheckOffset = 0x4E8;
-
-QString Patch(const QString& id, const QString& group, const QString& body) {
-    return QStringLiteral("<?xml version=\"1.0\" encoding=\"windows-1251\"?>\r\n<patch version=\"1.0\">\r\n"
-                          "<info title=\"%1\" id=\"%1\" group=\"%2\" version=\"1.0\">\r\n</info>\r\n"
-                          "<patchdata firmware=\"TEST-FW-1\">\r\n%3</patchdata>\r\n</patch>\r\n")
-        .arg(id, group, body);
-}
-
-QString Changes(int offset, const std::string& from, const std::string& to) {
-    return QStringLiteral("<changes>\r\n<nord offset=\"0x%1\" from=\"%2\" to=\"%3\"/>\r\n</changes>\r\n")
-        .arg(QString::number(offset, 16), QString::fromStdString(from), QString::fromStdString(to));
-}
-
-// A and C (with a list and a check option) not installed, B installed.
-void WriteCollection(AppFolder& app) {
-    app.WriteStandardFirmware(kFirmware);
-    app.WriteCp1251(QStringLiteral("Patches/a.smp"),
-                    Patch(QStringLiteral("A"), QStringLiteral("Один"), Changes(0x100, StandardBytes(0x100, 2), "AABB")));
-    app.WriteCp1251(QStringLiteral("Patches/b.smp"),
-                    Patch(QStringLiteral("B"), QStringLiteral("Один"), Changes(0x200, "0000", StandardBytes(0x200, 2))));
-    app.WriteCp1251(QStringLiteral("Patches/c.smp"),
-                    Patch(QStringLiteral("C"), QStringLiteral("Два"),
-                          Changes(0x300, StandardBytes(0x300, 1), "77") +
-                              QStringLiteral("<options>\r\n"
-                                             "<list title=\"Список\" offset=\"0x%1\" values=\"Раз=01;Два=02\"/>\r\n"
-                                             "<check title=\"Флаг\" offset=\"0x%2\" on=\"01\" off=\"00\"/>\r\n"
-                                             "</options>\r\n")
-                                  .arg(QString::number(kListOffset, 16), QString::number(kCheckOffset, 16))));
-    app.WriteIni(QStringLiteral("[Settings]\r\nShowed=1\r\n"));
-}
 
 std::string CurrentSet(const TForm1& form) {
     return PatchSetToJson(ExportPatchSet(form.PatchRecs(), form.FirmwareVersion()));
@@ -81,15 +49,15 @@ void PatchSetWindowTest::saveThenApply() {
     QFETCH(QString, error);
 
     AppFolder app;
-    WriteCollection(app);
+    WriteThreePatchCollection(app, StartOn::Nothing);
     const QByteArray original = app.ReadBytes(kFirmware);
     // A and C installed, the list at "Два", the check off.
     QByteArray prepared = original;
     prepared[0x100] = char(0xAA);
     prepared[0x101] = char(0xBB);
     prepared[0x300] = char(0x77);
-    prepared[kListOffset] = char(0x02);
-    prepared[kCheckOffset] = char(0x00);
+    prepared[kListOptionOffset] = char(0x02);
+    prepared[kCheckOptionOffset] = char(0x00);
     app.WriteBytes(kFirmware, prepared);
 
     RecordingPrompts prompts;

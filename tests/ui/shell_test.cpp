@@ -5,7 +5,6 @@
 #include <QGroupBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
-#include <QRegularExpression>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -16,6 +15,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QUrl>
+#include <vector>
 
 #include "firmware/firmware_file.h"
 #include "firmware/journal.h"
@@ -29,16 +29,8 @@ using namespace tessolan::uitest;
 
 namespace {
 
+const QString kFirmware = QStringLiteral("phone.cla");
 const QString kUnsupported = QStringLiteral("Данная версия прошивки не поддерживается.");
-
-QString Setting(const AppFolder& app, const QString& key) {
-    for (const QString& line : app.ReadIni().split(QRegularExpression(QStringLiteral("\r?\n")))) {
-        if (line.startsWith(key + QLatin1Char('='))) {
-            return line.mid(key.size() + 1);
-        }
-    }
-    return QStringLiteral("<missing>");
-}
 
 }  // namespace
 
@@ -58,9 +50,9 @@ private slots:
     void layoutTextsAndStartStates();
     void aboutDialog();
     void aboutButtonShowsOneDialogPerPress();
+    void droppingOneFileRunsTheSelection_data();
     void droppingOneFileRunsTheSelection();
     void droppingTwoFilesIsRefused();
-    void droppingAFileOnTheFieldRunsTheSelection();
     void failingDefinitionShowsTheErrorAndThePagesAgain();
     void aFirmwareThatCannotBeOpenedSaysWhy();
     void anInterruptedChangeIsUndoneWhenTheFirmwareIsChosen();
@@ -72,17 +64,15 @@ void ShellTest::firstStartWithoutSettings() {
     AppFolder app;
     RecordingPrompts prompts;
     TForm1 form(app.Dir(), prompts);
-    form.show();
-    QVERIFY(QTest::qWaitForWindowActive(&form));
-    QVERIFY(WaitForCatalogue(form));
+    QVERIFY(ShowAndWait(form, Until::Active));
     QCOMPARE(form.FileNameEdit()->text(), QString());
     QCOMPARE(form.SplitterPosition(), 225);
     QCOMPARE(form.minimumWidth(), 545);
-    QCOMPARE(Setting(app, QStringLiteral("SplitHPos")), QStringLiteral("225"));
+    QCOMPARE(app.Setting(QStringLiteral("SplitHPos")), QStringLiteral("225"));
     QVERIFY(prompts.Warnings.isEmpty());  // no file named yet is nothing to warn about
     QCOMPARE(prompts.Dialogs, QStringList{QStringLiteral("Об авторе")});
     QCOMPARE(prompts.Order, QStringList{QStringLiteral("dialog")});
-    QCOMPARE(Setting(app, QStringLiteral("Showed")), QStringLiteral("1"));
+    QCOMPARE(app.Setting(QStringLiteral("Showed")), QStringLiteral("1"));
     QCOMPARE(form.findChild<QTreeWidget*>(QStringLiteral("Tree"))->topLevelItemCount(), 0);
     QVERIFY(!form.findChild<QTabWidget*>(QStringLiteral("PageControl1"))->isTabVisible(kIconPage));
 }
@@ -92,9 +82,7 @@ void ShellTest::secondStartShowsNoAbout() {
     app.WriteIni(QStringLiteral("[Settings]\r\nShowed=1\r\n"));
     RecordingPrompts prompts;
     TForm1 form(app.Dir(), prompts);
-    form.show();
-    QVERIFY(QTest::qWaitForWindowActive(&form));
-    QVERIFY(WaitForCatalogue(form));
+    QVERIFY(ShowAndWait(form, Until::Active));
     QVERIFY(prompts.Dialogs.isEmpty());
 }
 
@@ -103,32 +91,28 @@ void ShellTest::designedSplitterPositionRaisesNoReaction() {
     app.WriteIni(QStringLiteral("[Settings]\r\nSplitHPos=224\r\nShowed=1\r\n"));
     RecordingPrompts prompts;
     TForm1 form(app.Dir(), prompts);
-    form.show();
-    QVERIFY(QTest::qWaitForWindowActive(&form));
-    QVERIFY(WaitForCatalogue(form));
+    QVERIFY(ShowAndWait(form, Until::Active));
     QCOMPARE(form.SplitterPosition(), 224);
     QCOMPARE(form.minimumWidth(), 0);
-    QCOMPARE(Setting(app, QStringLiteral("SplitHPos")), QStringLiteral("224"));
+    QCOMPARE(app.Setting(QStringLiteral("SplitHPos")), QStringLiteral("224"));
     // Moving the bar by hand brings the reaction.
     auto* splitter = form.findChild<QSplitter*>(QStringLiteral("abcBiSplit1"));
     emit splitter->splitterMoved(300, 1);
     QCOMPARE(form.minimumWidth(), 620);
-    QCOMPARE(Setting(app, QStringLiteral("SplitHPos")), QStringLiteral("300"));
+    QCOMPARE(app.Setting(QStringLiteral("SplitHPos")), QStringLiteral("300"));
 }
 
 void ShellTest::lastFirmwareIsLoadedAtStart() {
     AppFolder app;
     app.WriteStandardFirmware();
-    app.WriteIni(QStringLiteral("[Settings]\r\nLastBin=%1\r\nShowed=1\r\n").arg(app.Path(QStringLiteral("phone.cla"))));
+    app.WriteIniWithLastBin(kFirmware);
     RecordingPrompts prompts;
     TForm1 form(app.Dir(), prompts);
-    form.show();
-    QVERIFY(QTest::qWaitForWindowActive(&form));
-    QVERIFY(WaitForCatalogue(form));
+    QVERIFY(ShowAndWait(form, Until::Active));
     QVERIFY(prompts.Warnings.isEmpty());
     QVERIFY(prompts.Errors.isEmpty());
     QCOMPARE(form.findChild<QLabel*>(QStringLiteral("Label8"))->text(), QStringLiteral("TEST-FW-1"));
-    QCOMPARE(form.FirmwarePath(), app.Path(QStringLiteral("phone.cla")));
+    QCOMPARE(form.FirmwarePath(), app.Path(kFirmware));
     auto* tree = form.findChild<QTreeWidget*>(QStringLiteral("Tree"));
     QCOMPARE(tree->topLevelItemCount(), 1);
     QCOMPARE(tree->currentItem(), tree->topLevelItem(0));
@@ -139,12 +123,10 @@ void ShellTest::lastFirmwareIsLoadedAtStart() {
 void ShellTest::cancellingTheBrowseDialogRebuildsTheSameFile() {
     AppFolder app;
     app.WriteStandardFirmware();
-    app.WriteIni(QStringLiteral("[Settings]\r\nLastBin=%1\r\nShowed=1\r\n").arg(app.Path(QStringLiteral("phone.cla"))));
+    app.WriteIniWithLastBin(kFirmware);
     RecordingPrompts prompts;
     TForm1 form(app.Dir(), prompts);
-    form.show();
-    QVERIFY(QTest::qWaitForWindowActive(&form));
-    QVERIFY(WaitForCatalogue(form));
+    QVERIFY(ShowAndWait(form, Until::Active));
     auto* tree = form.findChild<QTreeWidget*>(QStringLiteral("Tree"));
     QCOMPARE(tree->topLevelItemCount(), 1);
     QCOMPARE(tree->topLevelItem(0)->childCount(), 0);
@@ -160,7 +142,7 @@ void ShellTest::cancellingTheBrowseDialogRebuildsTheSameFile() {
     int dialogs = 0;
     form.FileNameEdit()->SetDialogHook([&](const QString& current) -> std::optional<QString> {
         ++dialogs;
-        [&] { QCOMPARE(current, app.Path(QStringLiteral("phone.cla"))); }();
+        [&] { QCOMPARE(current, app.Path(kFirmware)); }();
         return std::nullopt;
     });
     QTest::mouseClick(form.FileNameEdit()->Button(), Qt::LeftButton);
@@ -178,12 +160,10 @@ void ShellTest::choosingAnUnsupportedFileWarnsAndEmptiesTheTree() {
     AppFolder app;
     app.WriteStandardFirmware();
     app.WriteBytes(QStringLiteral("other.cla"), QByteArray(64, 'x'));
-    app.WriteIni(QStringLiteral("[Settings]\r\nLastBin=%1\r\nShowed=1\r\n").arg(app.Path(QStringLiteral("phone.cla"))));
+    app.WriteIniWithLastBin(kFirmware);
     RecordingPrompts prompts;
     TForm1 form(app.Dir(), prompts);
-    form.show();
-    QVERIFY(QTest::qWaitForWindowActive(&form));
-    QVERIFY(WaitForCatalogue(form));
+    QVERIFY(ShowAndWait(form, Until::Active));
     form.FileNameEdit()->SetDialogHook([&](const QString&) { return std::optional<QString>(app.Path(QStringLiteral("other.cla"))); });
     QTest::mouseClick(form.FileNameEdit()->Button(), Qt::LeftButton);
     QVERIFY(WaitForCatalogue(form));
@@ -210,9 +190,7 @@ void ShellTest::closingStoresTheField() {
     app.WriteIni(QStringLiteral("[Settings]\r\nLastBin=old\r\nShowed=1\r\n"));
     RecordingPrompts prompts;
     TForm1 form(app.Dir(), prompts);
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QVERIFY(WaitForCatalogue(form));
+    QVERIFY(ShowAndWait(form));
     form.FileNameEdit()->setText(field);
     if (byButton) {
         QTest::mouseClick(form.findChild<QPushButton*>(QStringLiteral("Button1")), Qt::LeftButton);
@@ -220,7 +198,7 @@ void ShellTest::closingStoresTheField() {
         form.close();
     }
     QVERIFY(!form.isVisible());
-    QCOMPARE(Setting(app, QStringLiteral("LastBin")), field);
+    QCOMPARE(app.Setting(QStringLiteral("LastBin")), field);
 }
 
 void ShellTest::resizeKeepsTheFieldInItsStrip() {
@@ -228,9 +206,7 @@ void ShellTest::resizeKeepsTheFieldInItsStrip() {
     app.WriteIni(QStringLiteral("[Settings]\r\nShowed=1\r\n"));
     RecordingPrompts prompts;
     TForm1 form(app.Dir(), prompts);
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QVERIFY(WaitForCatalogue(form));
+    QVERIFY(ShowAndWait(form));
     auto* panel1 = form.findChild<QWidget*>(QStringLiteral("Panel1"));
     for (int width : {800, 1000, 700}) {
         form.resize(width, 500);
@@ -245,9 +221,7 @@ void ShellTest::leftPaneHasAMinimumWidth() {
     app.WriteIni(QStringLiteral("[Settings]\r\nShowed=1\r\n"));
     RecordingPrompts prompts;
     TForm1 form(app.Dir(), prompts);
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QVERIFY(WaitForCatalogue(form));
+    QVERIFY(ShowAndWait(form));
     auto* splitter = form.findChild<QSplitter*>(QStringLiteral("abcBiSplit1"));
     splitter->setSizes({20, 700});
     QCOMPARE(splitter->sizes().front(), 110);
@@ -312,21 +286,27 @@ void ShellTest::layoutTextsAndStartStates() {
     QVERIFY(form.findChild<QComboBox*>(QStringLiteral("ComboBox1"))->isHidden());
     QVERIFY(form.findChild<QLabel*>(QStringLiteral("Label22"))->isHidden());
     QVERIFY(!form.findChild<QComboBox*>(QStringLiteral("ComboBox1"))->isEditable());
+    const struct {
+        const char* name;
+        std::vector<const char*> headers;
+    } lists[] = {
+        {"Patches", {"Название", "Версия", "Уст."}},
+        {"List", {"Адрес", "Отмена", "Установка"}},
+        {"ListO", {"Название", "Знач."}},
+    };
+    for (const auto& l : lists) {
+        auto* list = form.findChild<QTreeWidget*>(QString::fromLatin1(l.name));
+        QVERIFY2(list != nullptr, l.name);
+        for (int i = 0; i < int(l.headers.size()); ++i) {
+            QCOMPARE(list->headerItem()->text(i), QString::fromUtf8(l.headers[i]));
+        }
+    }
     auto* patches = form.findChild<QTreeWidget*>(QStringLiteral("Patches"));
-    QCOMPARE(patches->headerItem()->text(0), QStringLiteral("Название"));
-    QCOMPARE(patches->headerItem()->text(1), QStringLiteral("Версия"));
-    QCOMPARE(patches->headerItem()->text(2), QStringLiteral("Уст."));
     QCOMPARE(patches->columnWidth(1), 60);
     QCOMPARE(patches->columnWidth(2), 50);
     auto* list = form.findChild<QTreeWidget*>(QStringLiteral("List"));
-    QCOMPARE(list->headerItem()->text(0), QStringLiteral("Адрес"));
-    QCOMPARE(list->headerItem()->text(1), QStringLiteral("Отмена"));
-    QCOMPARE(list->headerItem()->text(2), QStringLiteral("Установка"));
     QCOMPARE(list->columnWidth(0), 90);
     QCOMPARE(list->columnWidth(1), 135);
-    auto* listO = form.findChild<QTreeWidget*>(QStringLiteral("ListO"));
-    QCOMPARE(listO->headerItem()->text(0), QStringLiteral("Название"));
-    QCOMPARE(listO->headerItem()->text(1), QStringLiteral("Знач."));
     QCOMPARE(form.findChild<QTreeWidget*>(QStringLiteral("Tree"))->indentation(), 19);
 }
 
@@ -352,34 +332,44 @@ void ShellTest::aboutButtonShowsOneDialogPerPress() {
     app.WriteIni(QStringLiteral("[Settings]\r\nShowed=1\r\n"));
     RecordingPrompts prompts;
     TForm1 form(app.Dir(), prompts);
-    form.show();
-    QVERIFY(QTest::qWaitForWindowActive(&form));
-    QVERIFY(WaitForCatalogue(form));
+    QVERIFY(ShowAndWait(form, Until::Active));
     auto* button = form.findChild<QPushButton*>(QStringLiteral("Button3"));
     QTest::mouseClick(button, Qt::LeftButton);
     QTest::mouseClick(button, Qt::LeftButton);
     QCOMPARE(prompts.Dialogs, (QStringList{QStringLiteral("Об авторе"), QStringLiteral("Об авторе")}));
 }
 
+void ShellTest::droppingOneFileRunsTheSelection_data() {
+    QTest::addColumn<bool>("onTheField");
+    QTest::newRow("on the window") << false;
+    // The field's own edit takes drops, so a file dropped there must not end up as typed text.
+    QTest::newRow("on the field, with the URL as text too") << true;
+}
+
 void ShellTest::droppingOneFileRunsTheSelection() {
+    QFETCH(bool, onTheField);
     AppFolder app;
     app.WriteStandardFirmware();
     app.WriteIni(QStringLiteral("[Settings]\r\nShowed=1\r\n"));
     RecordingPrompts prompts;
     TForm1 form(app.Dir(), prompts);
-    form.show();
-    QVERIFY(QTest::qWaitForWindowActive(&form));
-    QVERIFY(WaitForCatalogue(form));
+    QVERIFY(ShowAndWait(form, Until::Active));
     prompts.Warnings.clear();
+    QWidget* target = onTheField ? static_cast<QWidget*>(form.FileNameEdit()->LineEdit()) : &form;
+    const QUrl url = QUrl::fromLocalFile(app.Path(kFirmware));
     QMimeData mime;
-    mime.setUrls({QUrl::fromLocalFile(app.Path(QStringLiteral("phone.cla")))});
-    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(&form, &enter);
+    mime.setUrls({url});
+    if (onTheField) {
+        mime.setText(url.toString());  // as file managers add
+    }
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &enter);
     QVERIFY(enter.isAccepted());
-    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(&form, &drop);
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &drop);
     QVERIFY(WaitForCatalogue(form));
-    QCOMPARE(form.FileNameEdit()->text(), app.Path(QStringLiteral("phone.cla")));
+    QCOMPARE(form.FileNameEdit()->text(), app.Path(kFirmware));
+    QCOMPARE(form.FirmwarePath(), app.Path(kFirmware));
     QCOMPARE(form.findChild<QLabel*>(QStringLiteral("Label8"))->text(), QStringLiteral("TEST-FW-1"));
     QVERIFY(prompts.Warnings.isEmpty());
 }
@@ -396,42 +386,13 @@ void ShellTest::droppingTwoFilesIsRefused() {
     QVERIFY(!enter.isAccepted());
 }
 
-void ShellTest::droppingAFileOnTheFieldRunsTheSelection() {
-    AppFolder app;
-    app.WriteStandardFirmware();
-    app.WriteIni(QStringLiteral("[Settings]\r\nShowed=1\r\n"));
-    RecordingPrompts prompts;
-    TForm1 form(app.Dir(), prompts);
-    form.show();
-    QVERIFY(QTest::qWaitForWindowActive(&form));
-    QVERIFY(WaitForCatalogue(form));
-    prompts.Warnings.clear();
-    // The field's own edit takes drops, so a file dropped there must not end up as typed text.
-    QLineEdit* field = form.FileNameEdit()->LineEdit();
-    QMimeData mime;
-    mime.setUrls({QUrl::fromLocalFile(app.Path(QStringLiteral("phone.cla")))});
-    mime.setText(QUrl::fromLocalFile(app.Path(QStringLiteral("phone.cla"))).toString());  // as file managers add
-    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(field, &enter);
-    QVERIFY(enter.isAccepted());
-    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(field, &drop);
-    QVERIFY(WaitForCatalogue(form));
-    QCOMPARE(form.FileNameEdit()->text(), app.Path(QStringLiteral("phone.cla")));
-    QCOMPARE(form.FirmwarePath(), app.Path(QStringLiteral("phone.cla")));
-    QCOMPARE(form.findChild<QLabel*>(QStringLiteral("Label8"))->text(), QStringLiteral("TEST-FW-1"));
-    QVERIFY(prompts.Warnings.isEmpty());
-}
-
 void ShellTest::failingDefinitionShowsTheErrorAndThePagesAgain() {
     AppFolder app;
     app.WriteStandardFirmware();
-    app.WriteIni(QStringLiteral("[Settings]\r\nLastBin=%1\r\nShowed=1\r\n").arg(app.Path(QStringLiteral("phone.cla"))));
+    app.WriteIniWithLastBin(kFirmware);
     RecordingPrompts prompts;
     TForm1 form(app.Dir(), prompts);
-    form.show();
-    QVERIFY(QTest::qWaitForWindowActive(&form));
-    QVERIFY(WaitForCatalogue(form));
+    QVERIFY(ShowAndWait(form, Until::Active));
     QVERIFY(QDir(app.Path(QStringLiteral("FW"))).mkdir(QStringLiteral("broken.rxt")));  // cannot be loaded
     form.FileNameEdit()->SetDialogHook([](const QString&) { return std::optional<QString>(); });
     QTest::mouseClick(form.FileNameEdit()->Button(), Qt::LeftButton);
@@ -449,15 +410,13 @@ void ShellTest::aFirmwareThatCannotBeOpenedSaysWhy() {
     app.WriteStandardFirmware();
     RecordingPrompts prompts;
     TForm1 form(app.Dir(), prompts);
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QVERIFY(WaitForCatalogue(form));
+    QVERIFY(ShowAndWait(form));
     prompts.Warnings.clear();
     {
         FirmwareFile holder = FirmwareFile::Open(app.Dir() / "phone.cla");
-        form.FileNameEdit()->SetDialogHook([&](const QString&) { return std::optional<QString>(app.Path(QStringLiteral("phone.cla"))); });
+        form.FileNameEdit()->SetDialogHook([&](const QString&) { return std::optional<QString>(app.Path(kFirmware)); });
         QTest::mouseClick(form.FileNameEdit()->Button(), Qt::LeftButton);
-    QVERIFY(WaitForCatalogue(form));
+        QVERIFY(WaitForCatalogue(form));
     }
     QCOMPARE(prompts.Errors, QStringList{QStringLiteral("I/O error 32")});
     QVERIFY(prompts.Warnings.isEmpty());
@@ -475,28 +434,25 @@ void ShellTest::aFirmwareThatCannotBeOpenedSaysWhy() {
 void ShellTest::anInterruptedChangeIsUndoneWhenTheFirmwareIsChosen() {
     AppFolder app;
     app.WriteStandardFirmware();
-    const QByteArray original = app.ReadBytes(QStringLiteral("phone.cla"));
+    const QByteArray original = app.ReadBytes(kFirmware);
     Journal journal;
     journal.FirmwareSize = static_cast<uint64_t>(original.size());
     journal.Ranges.push_back({0x100, original.mid(0x100, 2).toStdString(), "\xAA\xBB"});
     app.WriteBytes(QStringLiteral("phone.cla-journal"), QByteArray::fromStdString(SerializeJournal(journal)));
     QByteArray torn = original;
     torn[0x100] = '\xAA';
-    app.WriteBytes(QStringLiteral("phone.cla"), torn);
-    app.WriteIni(QStringLiteral("[Settings]\r\nLastBin=%1\r\nShowed=1\r\n").arg(app.Path(QStringLiteral("phone.cla"))));
+    app.WriteBytes(kFirmware, torn);
+    app.WriteIniWithLastBin(kFirmware);
 
     RecordingPrompts prompts;
     TForm1 form(app.Dir(), prompts);
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QVERIFY(WaitForCatalogue(form));
+    QVERIFY(ShowAndWait(form));
     QCOMPARE(prompts.Warnings, QStringList{QStringLiteral("Последнее изменение этой прошивки было прервано и отменено: "
                                                           "прошивка возвращена в прежнее состояние.")});
-    QCOMPARE(app.ReadBytes(QStringLiteral("phone.cla")), original);
+    QCOMPARE(app.ReadBytes(kFirmware), original);
     QVERIFY(!QFile::exists(app.Path(QStringLiteral("phone.cla-journal"))));
     QCOMPARE(form.FirmwareVersion(), std::string(kTestVersion));
 }
-
 
 // The build runs behind the shown window: a busy cursor and the strip while it runs, the tree after.
 void ShellTest::theCatalogueIsBuiltWhileTheWindowShows() {
@@ -504,7 +460,7 @@ void ShellTest::theCatalogueIsBuiltWhileTheWindowShows() {
     app.WriteStandardFirmware();
     app.WriteCp1251(QStringLiteral("Patches/one.smp"), SimplePatch(QStringLiteral("Один"), QStringLiteral("one"),
                                                                    QStringLiteral("Меню"), 0x100));
-    app.WriteIni(QStringLiteral("[Settings]\r\nLastBin=%1\r\nShowed=1\r\n").arg(app.Path(QStringLiteral("phone.cla"))));
+    app.WriteIniWithLastBin(kFirmware);
     RecordingPrompts prompts;
     TForm1 form(app.Dir(), prompts);
     form.show();
@@ -530,7 +486,7 @@ void ShellTest::theCatalogueIsBuiltWhileTheWindowShows() {
 void ShellTest::anotherSelectionCancelsTheRunningBuild() {
     AppFolder app;
     app.WriteStandardFirmware();
-    QByteArray second = app.ReadBytes(QStringLiteral("phone.cla"));
+    QByteArray second = app.ReadBytes(kFirmware);
     second.replace(0x10, 9, "TEST-FW-2");
     app.WriteBytes(QStringLiteral("second.cla"), second);
     app.WriteCp1251(QStringLiteral("FW/second.rxt"),
@@ -545,7 +501,7 @@ void ShellTest::anotherSelectionCancelsTheRunningBuild() {
     TForm1 form(app.Dir(), prompts);
     form.show();
     QVERIFY(WaitForCatalogue(form));
-    form.Edit1AfterDialog(app.Path(QStringLiteral("phone.cla")));
+    form.Edit1AfterDialog(app.Path(kFirmware));
     QVERIFY(form.BuildRunning());
     form.Edit1AfterDialog(app.Path(QStringLiteral("second.cla")));
     QVERIFY(form.BuildRunning());

@@ -1,14 +1,15 @@
 #include "ui_test_support.h"
 
-#include <QTest>
-
-#include "ui/main_window.h"
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTreeWidget>
 
 #include "text/text_utils.h"
+#include "ui/main_window.h"
+#include "ui/report_list.h"
 
 namespace tessolan::uitest {
 
@@ -92,17 +93,51 @@ void AppFolder::WriteIni(const QString& utf8Text) {
     WriteBytes(QStringLiteral("Tessolan.ini"), utf8Text.toUtf8());
 }
 
+void AppFolder::WriteIniWithLastBin(const QString& firmware) {
+    WriteIni(QStringLiteral("[Settings]\r\nLastBin=%1\r\nShowed=1\r\n").arg(Path(firmware)));
+}
+
 QString AppFolder::ReadIni() const {
     return QString::fromUtf8(ReadBytes(QStringLiteral("Tessolan.ini")));
 }
 
+QString AppFolder::Setting(const QString& key) const {
+    for (const QString& line : ReadIni().split(QRegularExpression(QStringLiteral("\r?\n")))) {
+        if (line.startsWith(key + QLatin1Char('='))) {
+            return line.mid(key.size() + 1);
+        }
+    }
+    return QStringLiteral("<missing>");
+}
+
+QString PatchText(const PatchSpec& patch) {
+    return QStringLiteral("<?xml version=\"1.0\" encoding=\"windows-1251\"?>\r\n<patch version=\"1.0\">\r\n"
+                          "<info title=\"%1\" id=\"%2\" group=\"%3\" version=\"%4\">\r\n%5</info>\r\n"
+                          "<patchdata firmware=\"%6\">\r\n%7</patchdata>\r\n</patch>\r\n")
+        .arg(patch.Title, patch.Id.isEmpty() ? patch.Title : patch.Id, patch.Group, patch.Version, patch.Info,
+             QString::fromLatin1(kTestVersion), patch.Data);
+}
+
+QString Changes(const QString& nords) {
+    return QStringLiteral("<changes>\r\n") + nords + QStringLiteral("</changes>\r\n");
+}
+
+QString Nord(int offset, const std::string& from, const std::string& to) {
+    return QStringLiteral("<nord offset=\"0x%1\" from=\"%2\" to=\"%3\"/>\r\n")
+        .arg(QString::number(offset, 16), QString::fromStdString(from), QString::fromStdString(to));
+}
+
+QString DescriptionLine(const QString& text) {
+    return QStringLiteral("<description short=\"%1\"/>\r\n").arg(text);
+}
+
+// Bare <info> and <patchdata> blocks, without the XML declaration and <patch> around them.
 QString SimplePatch(const QString& title, const QString& id, const QString& group, int offset,
                     const QString& description) {
-    return QStringLiteral("<info title=\"%1\" id=\"%2\" group=\"%3\" version=\"1.0\">\r\n"
-                          "<description short=\"%4\"/>\r\n</info>\r\n<patchdata firmware=\"%5\">\r\n<changes>\r\n"
-                          "<nord offset=\"0x%6\" from=\"%7\" to=\"AA\"/>\r\n</changes>\r\n</patchdata>\r\n")
-        .arg(title, id, group, description, QString::fromLatin1(kTestVersion), QString::number(offset, 16),
-             QString::fromStdString(StandardBytes(offset, 1)));
+    return QStringLiteral("<info title=\"%1\" id=\"%2\" group=\"%3\" version=\"1.0\">\r\n%4</info>\r\n"
+                          "<patchdata firmware=\"%5\">\r\n%6</patchdata>\r\n")
+        .arg(title, id, group, DescriptionLine(description), QString::fromLatin1(kTestVersion),
+             Changes(Nord(offset, StandardBytes(offset, 1), "AA")));
 }
 
 std::string StandardBytes(int offset, int count) {
@@ -116,8 +151,79 @@ std::string StandardBytes(int offset, int count) {
     return text;
 }
 
+void WriteThreePatchCollection(AppFolder& app, StartOn start) {
+    const QString firmware = QStringLiteral("phone.cla");
+    app.WriteStandardFirmware(firmware);
+    app.WriteCp1251(QStringLiteral("Patches/a.smp"),
+                    PatchText({.Title = QStringLiteral("A"), .Group = QStringLiteral("Один"),
+                               .Data = Changes(Nord(0x100, StandardBytes(0x100, 2), "AABB"))}));
+    app.WriteCp1251(QStringLiteral("Patches/b.smp"),
+                    PatchText({.Title = QStringLiteral("B"), .Group = QStringLiteral("Один"),
+                               .Data = Changes(Nord(0x200, "0000", StandardBytes(0x200, 2)))}));
+    const QString options =
+        QStringLiteral("<options>\r\n<list title=\"Список\" offset=\"0x%1\" values=\"Раз=01;Два=02\"/>\r\n"
+                       "<check title=\"Флаг\" offset=\"0x%2\" on=\"01\" off=\"00\"/>\r\n</options>\r\n")
+            .arg(QString::number(kListOptionOffset, 16), QString::number(kCheckOptionOffset, 16));
+    app.WriteCp1251(QStringLiteral("Patches/c.smp"),
+                    PatchText({.Title = QStringLiteral("C"), .Group = QStringLiteral("Два"),
+                               .Data = Changes(Nord(0x300, StandardBytes(0x300, 1), "77")) + options}));
+    if (start == StartOn::Firmware) {
+        app.WriteIniWithLastBin(firmware);
+    } else {
+        app.WriteIni(QStringLiteral("[Settings]\r\nShowed=1\r\n"));
+    }
+}
+
 bool WaitForCatalogue(const TForm1& form) {
     return QTest::qWaitFor([&] { return !form.BuildRunning(); }, 20000);
+}
+
+bool ShowAndWait(TForm1& form, Until until) {
+    form.show();
+    const bool shown = until == Until::Active ? QTest::qWaitForWindowActive(&form)
+                                              : QTest::qWaitForWindowExposed(&form);
+    if (!shown) {
+        qWarning("the window was not %s in time", until == Until::Active ? "active" : "exposed");
+        return false;
+    }
+    if (!WaitForCatalogue(form)) {
+        qWarning("the catalogue build did not end in time");
+        return false;
+    }
+    return true;
+}
+
+QTreeWidgetItem* FindNode(QTreeWidgetItem* from, const QString& text) {
+    if (from->text(0) == text) {
+        return from;
+    }
+    for (int i = 0; i < from->childCount(); ++i) {
+        if (QTreeWidgetItem* found = FindNode(from->child(i), text)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+QTreeWidgetItem* FindRow(QTreeWidget* list, const QString& title) {
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        if (list->topLevelItem(i)->text(0) == title) {
+            return list->topLevelItem(i);
+        }
+    }
+    return nullptr;
+}
+
+QStringList RowTitles(QTreeWidget* list) {
+    QStringList titles;
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        titles << list->topLevelItem(i)->text(0);
+    }
+    return titles;
+}
+
+void ClickCheckBox(ReportList* list, QTreeWidgetItem* row) {
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->CheckBoxCentre(row));
 }
 
 }  // namespace tessolan::uitest

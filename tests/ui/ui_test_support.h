@@ -11,7 +11,11 @@
 
 #include "ui/user_prompts.h"
 
+class QTreeWidget;
+class QTreeWidgetItem;
+
 namespace tessolan {
+class ReportList;
 class TForm1;
 }
 
@@ -19,6 +23,21 @@ namespace tessolan::uitest {
 
 // Waits until the window's catalogue build has ended and its end is shown; false after 20 s.
 bool WaitForCatalogue(const TForm1& form);
+
+enum class Until { Exposed, Active };
+
+// Shows the window and waits until it is exposed (or active) and its catalogue is shown; false, with
+// a warning that says which wait ran out, when one does.
+bool ShowAndWait(TForm1& form, Until until = Until::Exposed);
+
+// The first item at or below from whose text is text, depth first; nullptr when there is none.
+QTreeWidgetItem* FindNode(QTreeWidgetItem* from, const QString& text);
+// The list's row titled title; nullptr when there is none.
+QTreeWidgetItem* FindRow(QTreeWidget* list, const QString& title);
+// The titles of the list's rows, in order.
+QStringList RowTitles(QTreeWidget* list);
+// A mouse click on the row's check box, as the user ticks it.
+void ClickCheckBox(ReportList* list, QTreeWidgetItem* row);
 
 // Answers every message box of the window and keeps their texts.
 class RecordingPrompts : public UserPrompts {
@@ -52,11 +71,37 @@ public:
     void WriteBytes(const QString& relative, const QByteArray& bytes);
     QByteArray ReadBytes(const QString& relative) const;
     void WriteIni(const QString& utf8Text);
+    // Settings of a later start (no About) that opens firmware, a file of this folder.
+    void WriteIniWithLastBin(const QString& firmware);
     QString ReadIni() const;
+    // The value of key in the settings file; "<missing>" when the key is not there, so that a missing
+    // key never passes for an empty value.
+    QString Setting(const QString& key) const;
 
 private:
     QTemporaryDir m_dir;
 };
+
+// The parts of a patch file for the standard firmware, named at the call:
+// PatchText({.Title = "A", .Group = "Menu", .Data = Changes(Nord(0x100, "00", "AA"))}).
+// Every member has an initializer, so a call may leave out any of them.
+struct PatchSpec {
+    QString Title = {};
+    QString Id = {};  // the title when empty
+    QString Group = {};
+    QString Version = QStringLiteral("1.0");
+    QString Info = {};  // lines inside <info> after its opening line, e.g. a DescriptionLine and authors
+    QString Data = {};  // the content of the one <patchdata> block
+};
+
+// The whole file: XML declaration, <patch>, <info> and one <patchdata> for kTestVersion.
+QString PatchText(const PatchSpec& patch);
+// A <changes> block holding the given nord lines.
+QString Changes(const QString& nords);
+// One change line; offset in hex, from and to as hex digits.
+QString Nord(int offset, const std::string& from, const std::string& to);
+// A <description short="…"/> line for PatchSpec::Info.
+QString DescriptionLine(const QString& text);
 
 // A patch file for the standard firmware with one change at offset (From = the firmware's bytes there).
 QString SimplePatch(const QString& title, const QString& id, const QString& group, int offset,
@@ -67,5 +112,17 @@ inline const char* const kTestVersion = "TEST-FW-1";
 
 // Bytes i % 251 for i = 0..n-1 as upper-case hex text starting at offset.
 std::string StandardBytes(int offset, int count);
+
+// The standard firmware's bytes under the options of WriteThreePatchCollection's patch C: 0x00 at the
+// list (none of its values) and 0x01 at the check (its "on").
+inline constexpr int kListOptionOffset = 0x4E7;
+inline constexpr int kCheckOptionOffset = 0x4E8;
+
+enum class StartOn { Firmware, Nothing };
+
+// The standard firmware "phone.cla" and three patches: A (not installed) and B (installed) in group
+// "Один", C in "Два" with a list and a check option. StartOn::Firmware names the firmware in the
+// settings, so the window opens on it.
+void WriteThreePatchCollection(AppFolder& app, StartOn start);
 
 }  // namespace tessolan::uitest

@@ -21,59 +21,6 @@ namespace {
 
 const QString kFirmware = QStringLiteral("phone.cla");
 const QColor kPendingRow(0xFF, 0xCC, 0xCC);
-constexpr int kListOffset = 0x4E7;   // holds 0x00: no value of the list option
-constexpr int kCheckOffset = 0x4E8;  // holds 0x01: the check option's "on"
-
-QString Patch(const QString& title, const QString& group, const QString& body) {
-    return QStringLiteral("<?xml version=\"1.0\" encoding=\"windows-1251\"?>\r\n<patch version=\"1.0\">\r\n"
-                          "<info title=\"%1\" id=\"%1\" group=\"%2\" version=\"1.0\">\r\n</info>\r\n"
-                          "<patchdata firmware=\"TEST-FW-1\">\r\n%3</patchdata>\r\n</patch>\r\n")
-        .arg(title, group, body);
-}
-
-QString Changes(int offset, const std::string& from, const std::string& to) {
-    return QStringLiteral("<changes>\r\n<nord offset=\"0x%1\" from=\"%2\" to=\"%3\"/>\r\n</changes>\r\n")
-        .arg(QString::number(offset, 16), QString::fromStdString(from), QString::fromStdString(to));
-}
-
-// A (not installed) and B (installed) in one group, C with options in another.
-void WriteCollection(AppFolder& app) {
-    app.WriteStandardFirmware(kFirmware);
-    app.WriteCp1251(QStringLiteral("Patches/a.smp"),
-                    Patch(QStringLiteral("A"), QStringLiteral("Один"), Changes(0x100, StandardBytes(0x100, 2), "AABB")));
-    app.WriteCp1251(QStringLiteral("Patches/b.smp"),
-                    Patch(QStringLiteral("B"), QStringLiteral("Один"), Changes(0x200, "0000", StandardBytes(0x200, 2))));
-    app.WriteCp1251(QStringLiteral("Patches/c.smp"),
-                    Patch(QStringLiteral("C"), QStringLiteral("Два"),
-                          Changes(0x300, StandardBytes(0x300, 1), "77") +
-                              QStringLiteral("<options>\r\n"
-                                             "<list title=\"Список\" offset=\"0x%1\" values=\"Раз=01;Два=02\"/>\r\n"
-                                             "<check title=\"Флаг\" offset=\"0x%2\" on=\"01\" off=\"00\"/>\r\n"
-                                             "</options>\r\n")
-                                  .arg(QString::number(kListOffset, 16), QString::number(kCheckOffset, 16))));
-    app.WriteIni(QStringLiteral("[Settings]\r\nLastBin=%1\r\nShowed=1\r\n").arg(app.Path(kFirmware)));
-}
-
-QTreeWidgetItem* FindNode(QTreeWidgetItem* from, const QString& text) {
-    if (from->text(0) == text) {
-        return from;
-    }
-    for (int i = 0; i < from->childCount(); ++i) {
-        if (QTreeWidgetItem* found = FindNode(from->child(i), text)) {
-            return found;
-        }
-    }
-    return nullptr;
-}
-
-QTreeWidgetItem* FindRow(QTreeWidget* list, const QString& title) {
-    for (int i = 0; i < list->topLevelItemCount(); ++i) {
-        if (list->topLevelItem(i)->text(0) == title) {
-            return list->topLevelItem(i);
-        }
-    }
-    return nullptr;
-}
 
 // The bytes of a settings line as stored, without its line end.
 QByteArray StoredLine(const QByteArray& ini, const QByteArray& key) {
@@ -114,15 +61,11 @@ private:
     QTreeWidget* Tree() { return Child<QTreeWidget>("Tree"); }
     QTreeWidgetItem* Node(const QString& text) { return FindNode(Tree()->topLevelItem(0), text); }
     ReportList* Patches() { return Child<ReportList>("Patches"); }
-    void ClickCheckBox(QTreeWidgetItem* row) {
-        QTest::mouseClick(Patches()->viewport(), Qt::LeftButton, {}, Patches()->CheckBoxCentre(row));
-    }
+    void ClickCheckBox(QTreeWidgetItem* row) { uitest::ClickCheckBox(Patches(), row); }
     void Open() {
         m_form = std::make_unique<TForm1>(m_app->Dir(), *m_prompts);
         m_form->resize(900, 600);
-        m_form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
-        QVERIFY(WaitForCatalogue(*m_form));
+        QVERIFY(ShowAndWait(*m_form));
     }
 
     std::unique_ptr<AppFolder> m_app;
@@ -132,7 +75,7 @@ private:
 
 void WindowDetailsTest::init() {
     m_app = std::make_unique<AppFolder>();
-    WriteCollection(*m_app);
+    WriteThreePatchCollection(*m_app, StartOn::Firmware);
     m_prompts = std::make_unique<RecordingPrompts>();
 }
 

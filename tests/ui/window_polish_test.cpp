@@ -42,7 +42,7 @@ void WritePatches(AppFolder& app, int count, const QString& longTitle = QString(
         app.WriteCp1251(QStringLiteral("Patches/p%1.smp").arg(i),
                         SimplePatch(title, QStringLiteral("id%1").arg(i), QStringLiteral("Меню"), 0x100 + i));
     }
-    app.WriteIni(QStringLiteral("[Settings]\r\nLastBin=%1\r\nShowed=1\r\n").arg(app.Path(kFirmware)));
+    app.WriteIniWithLastBin(kFirmware);
 }
 
 QRect InWindow(const QWidget* widget, const QRect& rect) {
@@ -60,15 +60,6 @@ void Settle() {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         QCoreApplication::processEvents();
     }
-}
-
-QString Setting(const AppFolder& app, const QString& key) {
-    for (const QString& line : app.ReadIni().split(QStringLiteral("\r\n"))) {
-        if (line.startsWith(key + QLatin1Char('='))) {
-            return line.mid(key.size() + 1);
-        }
-    }
-    return {};
 }
 
 }  // namespace
@@ -124,9 +115,7 @@ void WindowPolishTest::captionsNeverTouchTheirValues() {
     TForm1 form(app.Dir(), prompts);
     form.setFont(font);
     form.resize(900, 600);
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QVERIFY(WaitForCatalogue(form));
+    QVERIFY(ShowAndWait(form));
     auto* pages = form.findChild<QTabWidget*>(QStringLiteral("PageControl1"));
     // Each page laid out in front in turn; the values get texts as wide as they come.
     auto* tree = form.findChild<QTreeWidget*>(QStringLiteral("Tree"));
@@ -199,9 +188,7 @@ void WindowPolishTest::stripsKeepTheirPlacesWhileTheContentIsHidden() {
     RecordingPrompts prompts;
     TForm1 form(app.Dir(), prompts);
     form.resize(800, 560);
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QVERIFY(WaitForCatalogue(form));
+    QVERIFY(ShowAndWait(form));
     Settle();
     const QStringList strips{QStringLiteral("Panel3"), QStringLiteral("Panel1"), QStringLiteral("Panel6"),
                              QStringLiteral("Panel5")};
@@ -252,9 +239,7 @@ void WindowPolishTest::groupColumnsFillTheViewport() {
     RecordingPrompts prompts;
     TForm1 form(app.Dir(), prompts);
     form.resize(800, 560);
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QVERIFY(WaitForCatalogue(form));
+    QVERIFY(ShowAndWait(form));
     // First a long list (scroll bar on), then the shown state: no width stays from the one before.
     auto* tree = form.findChild<QTreeWidget*>(QStringLiteral("Tree"));
     tree->setCurrentItem(tree->topLevelItem(0)->child(0));
@@ -318,9 +303,7 @@ void WindowPolishTest::titleNamesTheLoadedFile() {
     app.WriteBytes(QStringLiteral("other.cla"), QByteArray(64, 'x'));
     RecordingPrompts prompts;
     TForm1 form(app.Dir(), prompts);
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QVERIFY(WaitForCatalogue(form));
+    QVERIFY(ShowAndWait(form));
     QCOMPARE(form.windowTitle(), QStringLiteral("Tessolan — phone.cla"));
     form.FileNameEdit()->SetDialogHook(
         [&](const QString&) { return std::optional<QString>(chosen.isEmpty() ? QString() : app.Path(chosen)); });
@@ -363,9 +346,7 @@ void WindowPolishTest::placementIsSavedAndRestored() {
         RecordingPrompts prompts;
         TForm1 form(app.Dir(), prompts);
         form.setGeometry(geometry);
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
-        QVERIFY(WaitForCatalogue(form));
+        QVERIFY(ShowAndWait(form));
         if (maximized) {
             form.showMaximized();
             Settle();
@@ -373,16 +354,14 @@ void WindowPolishTest::placementIsSavedAndRestored() {
         form.close();
     }
     // The stored keys stand beside the others, which keep their names.
-    QCOMPARE(Setting(app, QStringLiteral("WindowWidth")), QString::number(geometry.width()));
-    QCOMPARE(Setting(app, QStringLiteral("WindowMaximized")), maximized ? QStringLiteral("1") : QStringLiteral("0"));
-    QCOMPARE(Setting(app, QStringLiteral("Showed")), QStringLiteral("1"));
-    QVERIFY(!Setting(app, QStringLiteral("SplitHPos")).isEmpty());
+    QCOMPARE(app.Setting(QStringLiteral("WindowWidth")), QString::number(geometry.width()));
+    QCOMPARE(app.Setting(QStringLiteral("WindowMaximized")), maximized ? QStringLiteral("1") : QStringLiteral("0"));
+    QCOMPARE(app.Setting(QStringLiteral("Showed")), QStringLiteral("1"));
+    QVERIFY(app.Setting(QStringLiteral("SplitHPos")).toInt() > 0);
 
     RecordingPrompts prompts;
     TForm1 form(app.Dir(), prompts);
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QVERIFY(WaitForCatalogue(form));
+    QVERIFY(ShowAndWait(form));
     Settle();
     QCOMPARE(form.isMaximized(), maximized);
     QCOMPARE(maximized ? form.normalGeometry().size() : form.geometry().size(), geometry.size());
@@ -397,9 +376,7 @@ void WindowPolishTest::firstStartWithAnEmptyPathWarnsNothing() {
     AppFolder app;
     RecordingPrompts prompts;
     TForm1 form(app.Dir(), prompts);
-    form.show();
-    QVERIFY(QTest::qWaitForWindowActive(&form));
-    QVERIFY(WaitForCatalogue(form));
+    QVERIFY(ShowAndWait(form, Until::Active));
     QVERIFY(prompts.Warnings.isEmpty());
     QCOMPARE(prompts.Dialogs, QStringList{QStringLiteral("Об авторе")});
     QCOMPARE(form.findChild<QTreeWidget*>(QStringLiteral("Tree"))->topLevelItemCount(), 0);
@@ -408,13 +385,11 @@ void WindowPolishTest::firstStartWithAnEmptyPathWarnsNothing() {
 
 void WindowPolishTest::missingFileSaysSo() {
     AppFolder app;
+    app.WriteIniWithLastBin(QStringLiteral("gone/phone.cla"));
     const QString missing = app.Path(QStringLiteral("gone/phone.cla"));
-    app.WriteIni(QStringLiteral("[Settings]\r\nLastBin=%1\r\nShowed=1\r\n").arg(missing));
     RecordingPrompts prompts;
     TForm1 form(app.Dir(), prompts);
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QVERIFY(WaitForCatalogue(form));
+    QVERIFY(ShowAndWait(form));
     QCOMPARE(prompts.Warnings, QStringList{QStringLiteral("Файл не найден: ") + QDir::toNativeSeparators(missing)});
     QCOMPARE(form.FileNameEdit()->text(), missing);
 }
@@ -426,9 +401,7 @@ void WindowPolishTest::stateLabelReactsOnItsTextOnly() {
     WritePatches(app, 2);
     RecordingPrompts prompts;
     TForm1 form(app.Dir(), prompts);
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QVERIFY(WaitForCatalogue(form));
+    QVERIFY(ShowAndWait(form));
     auto* tree = form.findChild<QTreeWidget*>(QStringLiteral("Tree"));
     tree->setCurrentItem(tree->topLevelItem(0)->child(0)->child(0));
     Settle();
@@ -450,11 +423,9 @@ void WindowPolishTest::refusedApplyIsDisabled() {
     WritePatches(app, 2);
     RecordingPrompts prompts;
     TForm1 form(app.Dir(), prompts);
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QVERIFY(WaitForCatalogue(form));
+    QVERIFY(ShowAndWait(form));
     auto* list = form.findChild<ReportList*>(QStringLiteral("Patches"));
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->CheckBoxCentre(list->topLevelItem(0)));
+    ClickCheckBox(list, list->topLevelItem(0));
     auto* apply = form.findChild<QPushButton*>(QStringLiteral("Button2"));
     QVERIFY(apply->isEnabled());
     form.FileNameEdit()->setText(app.Path(QStringLiteral("typed.cla")));
@@ -469,16 +440,14 @@ void WindowPolishTest::applyKeepsTheRowAndTheScrollPosition() {
     RecordingPrompts prompts;
     TForm1 form(app.Dir(), prompts);
     form.resize(800, 560);
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QVERIFY(WaitForCatalogue(form));
+    QVERIFY(ShowAndWait(form));
     Settle();
     auto* list = form.findChild<ReportList*>(QStringLiteral("Patches"));
     QTreeWidgetItem* row = list->topLevelItem(50);
     const QString title = row->text(0);
     list->scrollToItem(row, QAbstractItemView::PositionAtCenter);
     Settle();
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->CheckBoxCentre(row));
+    ClickCheckBox(list, row);
     QCOMPARE(list->SelectedRow(), row);
     const int scroll = list->verticalScrollBar()->value();
     QVERIFY(scroll > 0);
@@ -499,9 +468,7 @@ void WindowPolishTest::elidedTextsShowTheirWholeTextAsTooltip() {
     RecordingPrompts prompts;
     TForm1 form(app.Dir(), prompts);
     form.resize(700, 500);
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QVERIFY(WaitForCatalogue(form));
+    QVERIFY(ShowAndWait(form));
     Settle();
     auto tipAt = [](QAbstractItemView* view, const QModelIndex& index) {
         QToolTip::hideText();
@@ -538,9 +505,7 @@ void WindowPolishTest::keyboard() {
     app.WriteIni(QStringLiteral("[Settings]\r\nShowed=1\r\n"));
     RecordingPrompts prompts;
     TForm1 form(app.Dir(), prompts);
-    form.show();
-    QVERIFY(QTest::qWaitForWindowActive(&form));
-    QVERIFY(WaitForCatalogue(form));
+    QVERIFY(ShowAndWait(form, Until::Active));
     auto* tree = form.findChild<QTreeWidget*>(QStringLiteral("Tree"));
     QCOMPARE(tree->topLevelItemCount(), 0);
 
