@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "cli/cli_runner.h"
 
 namespace tessolan {
@@ -29,6 +31,19 @@ TEST(UsageCli, WrongCommandLinesExitTwoWithTheParsersMessage) {
         EXPECT_EQ(result.Out, "");
     }
 }
+
+#ifdef TESSOLAN_USES_JEMALLOC
+// The allocator's settings are the program's own symbol; unless the library can find it, it falls
+// back to its defaults without a word, and the build loses its huge pages.
+TEST(UsageCli, AllocatorTakesTheProgramsSettings) {
+    ::setenv("MALLOC_CONF", "confirm_conf:true", 1);
+    const test::CliResult result = test::RunCli({"--help"});
+    ::unsetenv("MALLOC_CONF");
+    EXPECT_EQ(result.ExitCode, 0);
+    EXPECT_NE(result.Err.find("global variable malloc_conf): \"narenas:1,thp:always\""), std::string::npos)
+        << result.Err;
+}
+#endif
 
 }  // namespace
 }  // namespace tessolan
