@@ -30,7 +30,6 @@ FilterBar::FilterBar(QWidget* parent) : QWidget(parent), m_field(new QLineEdit(t
     setObjectName(QStringLiteral("FilterBar"));
     m_field->setObjectName(QStringLiteral("FilterText"));
     m_field->setPlaceholderText(QStringLiteral("Поиск патча"));
-    m_field->setClearButtonEnabled(true);
     m_field->installEventFilter(this);
     m_state->setObjectName(QStringLiteral("FilterState"));
     for (const auto& [state, caption] : kStates) {
@@ -46,6 +45,11 @@ FilterBar::FilterBar(QWidget* parent) : QWidget(parent), m_field(new QLineEdit(t
     m_pause.setInterval(kPauseMs);
     connect(&m_pause, &QTimer::timeout, this, &FilterBar::Changed);
     connect(m_field, &QLineEdit::textChanged, this, [this](const QString& text) {
+        // The clear button shows only over a text, and setting it up looks the icon theme up,
+        // which costs the window's start a good many milliseconds: so it comes with the first text.
+        if (!text.isEmpty() && !m_field->isClearButtonEnabled()) {
+            m_field->setClearButtonEnabled(true);
+        }
         if (text.isEmpty()) {
             m_pause.stop();
             emit Changed();

@@ -109,6 +109,7 @@ void FilterTest::fieldAndKeys() {
         Field()->insert(QString(letter));  // typed letter by letter
     }
     QCOMPARE(Root()->text(0), QStringLiteral("TEST-FW-1"));
+    QVERIFY(Field()->isClearButtonEnabled());  // the clear button comes with the first text
     QTRY_COMPARE(Root()->text(0), QStringLiteral("TEST-FW-1 (1 из 6)"));
     QTest::keyClick(Field(), Qt::Key_Escape);
     QCOMPARE(Field()->text(), QString());
