@@ -492,7 +492,6 @@ void CollectionTest::unsupportedFileLeavesNoPageOfTheOldCatalogue() {
     QCOMPARE(Pages()->currentIndex(), int(kGroupPage));
 }
 
-QTEST_MAIN(CollectionTest)
 // A patch over the bytes that recognise the firmware asks before Apply writes them; No writes nothing.
 void CollectionTest::overwritingTheIdentificationAsksFirst() {
     m_app->WriteCp1251(QStringLiteral("Patches/Menu/d_over.smp"),
@@ -512,4 +511,5 @@ void CollectionTest::overwritingTheIdentificationAsksFirst() {
     QVERIFY(m_prompts->Errors.isEmpty());
 }
 
+QTEST_MAIN(CollectionTest)
 #include "collection_test.moc"
