@@ -99,29 +99,65 @@ std::vector<JournalRange> PlannedRanges(const JournalPlan& plan, const std::vect
     return ranges;
 }
 
-std::string ReadHexAfterPlan(FirmwareFile& file, const JournalPlan& plan, int32_t offset, int32_t count) {
-    if (plan.Journal.Ranges.empty()) return ReadHexBytes(file, offset, count);
-    const auto size = static_cast<int64_t>(plan.Journal.FirmwareSize);
-    int64_t grown = size;
-    for (const JournalRange& range : plan.Journal.Ranges)
-        grown = std::max(grown, int64_t{range.Offset} + static_cast<int64_t>(range.New.size()));
-    std::string bytes;
-    if (count <= 0 || int64_t{offset} + count <= size) {
-        bytes = file.ReadRaw(offset, count);
-    } else {
-        file.ReadRaw(offset, 0);  // the start is checked as a real read checks it
-        if (int64_t{offset} + count > grown) throw InOutError(kErrReadBeyondEnd);
-        bytes = PresentBytes(file, offset, static_cast<std::size_t>(count), size);
-        bytes.resize(static_cast<std::size_t>(count), '\0');
+PlanOverlay::PlanOverlay(const JournalPlan& plan) : m_journal(plan.Journal) {
+    const std::vector<JournalRange>& ranges = m_journal.Ranges;
+    const auto end = [&](std::size_t i) { return int64_t{ranges[i].Offset} + static_cast<int64_t>(ranges[i].New.size()); };
+    m_byStart.resize(ranges.size());
+    for (std::size_t i = 0; i < ranges.size(); ++i) m_byStart[i] = i;
+    std::stable_sort(m_byStart.begin(), m_byStart.end(),
+                     [&](std::size_t a, std::size_t b) { return ranges[a].Offset < ranges[b].Offset; });
+    m_maxEnd.resize(ranges.size());
+    m_grown = Size();
+    for (std::size_t k = 0; k < m_byStart.size(); ++k) {
+        m_maxEnd[k] = std::max(k ? m_maxEnd[k - 1] : 0, end(m_byStart[k]));
+        m_grown = std::max(m_grown, end(m_byStart[k]));
     }
-    const int64_t end = int64_t{offset} + static_cast<int64_t>(bytes.size());
-    // Later ranges win, as later writes would.
-    for (const JournalRange& range : plan.Journal.Ranges) {
+}
+
+std::vector<std::size_t> PlanOverlay::Meeting(int64_t offset, int64_t end) const {
+    const std::vector<JournalRange>& ranges = m_journal.Ranges;
+    std::vector<std::size_t> meeting;
+    // Ranges that start before end, walked back while one of them may still reach past offset.
+    auto k = static_cast<std::size_t>(
+        std::lower_bound(m_byStart.begin(), m_byStart.end(), end,
+                         [&](std::size_t i, int64_t at) { return ranges[i].Offset < at; }) -
+        m_byStart.begin());
+    while (k-- > 0 && m_maxEnd[k] > offset) {
+        const JournalRange& range = ranges[m_byStart[k]];
+        if (int64_t{range.Offset} + static_cast<int64_t>(range.New.size()) > offset) meeting.push_back(m_byStart[k]);
+    }
+    std::sort(meeting.begin(), meeting.end());
+    return meeting;
+}
+
+bool PlanOverlay::Touches(int64_t offset, int64_t count) const {
+    return count > 0 && !Meeting(offset, offset + count).empty();
+}
+
+void PlanOverlay::Apply(int64_t offset, std::string& bytes) const {
+    const int64_t end = offset + static_cast<int64_t>(bytes.size());
+    for (const std::size_t i : Meeting(offset, end)) {
+        const JournalRange& range = m_journal.Ranges[i];
         const int64_t from = std::max<int64_t>(range.Offset, offset);
         const int64_t to = std::min<int64_t>(int64_t{range.Offset} + static_cast<int64_t>(range.New.size()), end);
         for (int64_t p = from; p < to; ++p)
             bytes[static_cast<std::size_t>(p - offset)] = range.New[static_cast<std::size_t>(p - range.Offset)];
     }
+}
+
+std::string ReadHexAfterPlan(FirmwareFile& file, const PlanOverlay& plan, int32_t offset, int32_t count) {
+    if (plan.Empty()) return ReadHexBytes(file, offset, count);
+    const int64_t size = plan.Size();
+    std::string bytes;
+    if (count <= 0 || int64_t{offset} + count <= size) {
+        bytes = file.ReadRaw(offset, count);
+    } else {
+        file.ReadRaw(offset, 0);  // the start is checked as a real read checks it
+        if (int64_t{offset} + count > plan.GrownSize()) throw InOutError(kErrReadBeyondEnd);
+        bytes = PresentBytes(file, offset, static_cast<std::size_t>(count), size);
+        bytes.resize(static_cast<std::size_t>(count), '\0');
+    }
+    plan.Apply(offset, bytes);
     return EncodeHexBytes(bytes);
 }
 

@@ -35,8 +35,33 @@ JournalPlan PlanJournaled(FirmwareFile& file, const std::vector<WriteUnit>& unit
 // The journal ranges of unit u of the plan (none for a refused unit).
 std::vector<JournalRange> PlannedRanges(const JournalPlan& plan, const std::vector<WriteUnit>& units, std::size_t u);
 
+// The new bytes of a plan by where they land, so that a read of the file as the plan would leave
+// it looks only at the ranges it meets.
+class PlanOverlay {
+public:
+    explicit PlanOverlay(const JournalPlan& plan);
+
+    // Whether any planned range writes a byte of [offset, offset + count).
+    bool Touches(int64_t offset, int64_t count) const;
+    // The size the file would have once the plan were written.
+    int64_t GrownSize() const noexcept { return m_grown; }
+    int64_t Size() const noexcept { return static_cast<int64_t>(m_journal.FirmwareSize); }
+    bool Empty() const noexcept { return m_journal.Ranges.empty(); }
+    // Writes the planned bytes over bytes, read at offset, in write order: later ranges win.
+    void Apply(int64_t offset, std::string& bytes) const;
+
+private:
+    // The indexes of the ranges that meet [offset, end), in write order.
+    std::vector<std::size_t> Meeting(int64_t offset, int64_t end) const;
+
+    const tessolan::Journal& m_journal;
+    std::vector<std::size_t> m_byStart;  // range indexes by offset
+    std::vector<int64_t> m_maxEnd;       // the greatest end among m_byStart[0..i]
+    int64_t m_grown = 0;
+};
+
 // count bytes at offset as the file would hold them once the plan were written, as upper-case hex
 // byte text; failures as FirmwareFile::ReadRaw's (code 100 past the end the plan would leave).
-std::string ReadHexAfterPlan(FirmwareFile& file, const JournalPlan& plan, int32_t offset, int32_t count);
+std::string ReadHexAfterPlan(FirmwareFile& file, const PlanOverlay& plan, int32_t offset, int32_t count);
 
 }  // namespace tessolan

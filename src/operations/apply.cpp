@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <optional>
+#include <span>
 #include <utility>
 
 #include "firmware/hex_bytes.h"
@@ -102,13 +103,32 @@ std::string Hex(int64_t value) {
 
 // read(offset, count) gives the hex text of the bytes there.
 template <typename Read>
-void RefreshWith(Catalogue& catalogue, Read&& read) {
-    for (TPatchRec& patch : catalogue.PatchRecs) {
+void RefreshWith(std::span<TPatchRec> patches, Read&& read) {
+    for (TPatchRec& patch : patches) {
         // A patch whose reading fails keeps its Installed: half-read bytes prove nothing.
         for (TDataRec& block : patch.Data)
             ForEachChange(block, [&](TChangeRec& change) { change.Current = read(change.Offset, HexByteCount(change.To)); });
         CheckSetted(patch);
     }
+}
+
+// A dry run's refresh reads the file as the plan would leave it. One pass reads the file as it is;
+// the changes the plan writes over are then read through it, and so is every change from the first
+// one the pass could not read on (the plan may extend the file), change by change as before.
+void RefreshAfterPlan(Catalogue& catalogue, FirmwareFile& firmware, const PlanOverlay& plan) {
+    std::vector<TPatchRec>& patches = catalogue.PatchRecs;
+    const auto read = [&](int32_t offset, int32_t count) { return ReadHexAfterPlan(firmware, plan, offset, count); };
+    const auto unread = ReadPresentBytes(firmware, patches, false, BuildThreads(0));
+    const std::size_t passed = unread ? unread->Index : patches.size();
+    for (std::size_t i = 0; i < passed; ++i) {
+        for (TDataRec& block : patches[i].Data)
+            ForEachChange(block, [&](TChangeRec& change) {
+                const int32_t count = HexByteCount(change.To);
+                if (plan.Touches(change.Offset, count)) change.Current = read(change.Offset, count);
+            });
+        CheckSetted(patches[i]);
+    }
+    RefreshWith(std::span(patches).subspan(passed), read);
 }
 
 // The write step of an Apply: the journaled write, or for a dry run its plan only.
@@ -294,12 +314,12 @@ std::vector<PatchApplyResult> Apply(Catalogue& catalogue, const std::filesystem:
     }
 
     if (!firmware) firmware.emplace(FirmwareFile::Open(firmwarePath));
+    const PlanOverlay overlay(plan);
     const auto read = [&](int32_t offset, int32_t count) {
-        return options.Plan ? ReadHexAfterPlan(*firmware, plan, offset, count) : ReadHexBytes(*firmware, offset, count);
+        return options.Plan ? ReadHexAfterPlan(*firmware, overlay, offset, count) : ReadHexBytes(*firmware, offset, count);
     };
-    // The written file is read back in one pass; a plan is read through its ranges, change by change.
     if (options.Plan) {
-        RefreshWith(catalogue, read);
+        RefreshAfterPlan(catalogue, *firmware, overlay);
     } else {
         RefreshInstalled(catalogue, *firmware);
     }
