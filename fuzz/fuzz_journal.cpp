@@ -1,13 +1,16 @@
 // The undo journal: parsing any bytes, and recovering a firmware with them. The input is taken as
 // it is and also sealed with its checksum, so that inputs reach the ranges behind the checksum.
-// A complete journal must serialize back to the same bytes; a recovery must leave the firmware
-// untouched unless it rolls back, and a rollback must put back exactly the old bytes of the ranges
-// and the old size, and nothing else.
+// A complete journal must serialize back to the same bytes (an older format version to the same
+// journal); a recovery must leave the firmware untouched unless it rolls back, and a rollback must
+// put back exactly the old bytes of the ranges and the old size, and nothing else. A journal whose
+// ranges leave a hole past the old size was never written by us and must not be applied.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "firmware/firmware_file.h"
 #include "firmware/journal.h"
@@ -55,10 +58,35 @@ std::string RolledBack(const tessolan::Journal& journal, const std::string& inte
     return expected;
 }
 
+// Whether the ranges cover everything from the old size to their end without a hole, as a write
+// that never starts past the end leaves them.
+bool Contiguous(const tessolan::Journal& journal) {
+    std::vector<std::pair<uint64_t, uint64_t>> spans;
+    for (const tessolan::JournalRange& range : journal.Ranges)
+        if (!range.New.empty()) spans.emplace_back(static_cast<uint64_t>(range.Offset), range.Offset + range.New.size());
+    std::sort(spans.begin(), spans.end());
+    uint64_t covered = journal.FirmwareSize;
+    for (const auto& [from, to] : spans) {
+        if (to <= journal.FirmwareSize) continue;
+        if (from > covered) return false;
+        covered = std::max(covered, to);
+    }
+    return true;
+}
+
+// journal: the parsed complete journal, rewritten with the firmware file's identity so that the
+// recovery believes it belongs there (a version 1 journal has none and is kept as it is).
 void Recover(const FuzzFolder& folder, std::string_view journalBytes, const std::string& firmware,
-             const std::string* expectedRollback) {
+             const std::string* expectedRollback, const tessolan::Journal* journal = nullptr) {
     const auto path = folder / "firmware.cla";
     WriteBytes(path, firmware);
+    std::string bound;
+    if (journal && journal->Firmware) {
+        tessolan::Journal own = *journal;
+        own.Firmware = tessolan::FirmwareFile::Open(path).Identity();
+        bound = tessolan::SerializeJournal(own);
+        journalBytes = bound;
+    }
     WriteBytes(tessolan::JournalPathFor(path), journalBytes);
     tessolan::RecoveryReport report;
     try {
@@ -70,8 +98,11 @@ void Recover(const FuzzFolder& folder, std::string_view journalBytes, const std:
     }
     const std::string after = ReadBytes(path);
     if (expectedRollback) {
-        // The firmware holds nothing but what the action wrote: it must be rolled back.
-        Check(report.Outcome == tessolan::RecoveryOutcome::RolledBack, "a complete journal was not rolled back");
+        // The firmware holds nothing but what the action wrote: it must be rolled back (or found
+        // already as it was, with nothing to write).
+        Check(report.Outcome == tessolan::RecoveryOutcome::RolledBack ||
+                  (report.Outcome == tessolan::RecoveryOutcome::Dropped && firmware == *expectedRollback),
+              "a complete journal was not rolled back");
         Check(after == *expectedRollback, "the rollback did not put back exactly the old bytes and size");
     } else if (report.Outcome == tessolan::RecoveryOutcome::RolledBack) {
         Fail("a journal that is not complete was rolled back");
@@ -96,7 +127,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
             Recover(folder, bytes, std::string(64, '\x5A'), nullptr);
             continue;
         }
-        Check(tessolan::SerializeJournal(journal) == bytes, "a complete journal does not serialize back to itself");
+        const std::string again = tessolan::SerializeJournal(journal);
+        if (journal.Firmware) {
+            Check(again == bytes, "a complete journal does not serialize back to itself");
+        } else {
+            tessolan::Journal reparsed;
+            Check(tessolan::ParseJournal(again, reparsed) == tessolan::JournalParse::Complete &&
+                      reparsed.FirmwareSize == journal.FirmwareSize && reparsed.Ranges.size() == journal.Ranges.size(),
+                  "an older journal does not serialize to the same journal");
+        }
         uint64_t end = journal.FirmwareSize;
         for (const tessolan::JournalRange& range : journal.Ranges) {
             Check(range.Offset >= 0 && range.Old.size() == range.New.size(), "a range is malformed");
@@ -105,7 +144,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         if (end > kLargestFirmware) continue;
         const std::string interrupted = Interrupted(journal);
         const std::string expected = RolledBack(journal, interrupted);
-        Recover(folder, bytes, interrupted, &expected);
+        Recover(folder, bytes, interrupted, Contiguous(journal) ? &expected : nullptr, &journal);
     }
     return 0;
 }

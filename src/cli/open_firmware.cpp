@@ -12,8 +12,10 @@ namespace tessolan::cli {
 std::string RecoveryLine(const RecoveryReport& report) {
     const std::string kept = PathText(report.KeptAs.empty() ? report.Journal : report.KeptAs);
     switch (report.Outcome) {
-    case RecoveryOutcome::NoJournal:
-    case RecoveryOutcome::Dropped: return {};
+    case RecoveryOutcome::NoJournal: return {};
+    case RecoveryOutcome::Dropped:
+        return "The last change to this firmware was interrupted before it wrote anything; the firmware is unchanged "
+               "and its journal has been removed.";
     case RecoveryOutcome::RolledBack: return "The last change to this firmware was interrupted and has been undone.";
     case RecoveryOutcome::KeptChanged:
         return "The journal of an interrupted change was not applied: the firmware has been changed since by something "
@@ -25,6 +27,8 @@ std::string RecoveryLine(const RecoveryReport& report) {
         case Distrust::NotAFile: why = "it is not a regular file"; break;
         case Distrust::OtherOwner: why = "it belongs to another user"; break;
         case Distrust::OthersMayWrite: why = "others may write it"; break;
+        case Distrust::OtherFile: why = "it was written for another file"; break;
+        case Distrust::TooLarge: why = "it is too large to be a journal of this firmware"; break;
         case Distrust::None:
         case Distrust::NotOurs: break;
         }

@@ -11,6 +11,16 @@
 
 namespace tessolan {
 
+// Which file an open firmware is, whatever name reached it (device and inode; on Windows the
+// volume's serial number and the file index). A journal records it so that it is never applied to
+// another file. Links: how many names the file has.
+struct FileIdentity {
+    uint64_t Volume = 0;
+    uint64_t Index = 0;
+    uint32_t Links = 1;
+    bool SameFile(const FileIdentity& other) const noexcept { return Volume == other.Volume && Index == other.Index; }
+};
+
 // An existing firmware file opened for reading and writing with no sharing: while it is open no
 // other opener, this program included, can open it. Failures throw InOutError with the program's
 // codes (2 not found, 5 access denied, 32 held by another opener, 100 read beyond end, ...).
@@ -44,6 +54,7 @@ public:
     void Truncate(int64_t size);
     // Flushes the bytes written so far to disk.
     void Flush();
+    FileIdentity Identity();
 
     class Impl;
 

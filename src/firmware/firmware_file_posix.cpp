@@ -150,6 +150,13 @@ void FirmwareFile::Truncate(int64_t size) {
     m_impl->m_dirty = true;
 }
 
+FileIdentity FirmwareFile::Identity() {
+    if (!IsOpen()) throw InOutError(kErrFileNotOpen);
+    struct stat st {};
+    if (::fstat(m_impl->m_fd, &st) != 0) ThrowErrno(errno);
+    return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino), static_cast<uint32_t>(st.st_nlink)};
+}
+
 void FirmwareFile::Flush() {
     if (!IsOpen()) throw InOutError(kErrFileNotOpen);
     if (!m_impl->m_dirty) return;

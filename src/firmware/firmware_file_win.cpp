@@ -140,6 +140,14 @@ void FirmwareFile::Truncate(int64_t size) {
     m_impl->m_dirty = true;
 }
 
+FileIdentity FirmwareFile::Identity() {
+    if (!IsOpen()) throw InOutError(kErrFileNotOpen);
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!::GetFileInformationByHandle(m_impl->m_handle, &info)) ThrowLastError();
+    return {info.dwVolumeSerialNumber, (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow,
+            static_cast<uint32_t>(info.nNumberOfLinks)};
+}
+
 void FirmwareFile::Flush() {
     if (!IsOpen()) throw InOutError(kErrFileNotOpen);
     if (!m_impl->m_dirty) return;

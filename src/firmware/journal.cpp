@@ -12,7 +12,8 @@ namespace tessolan {
 namespace {
 
 constexpr std::string_view kMagic("TSLJRNL\x1A", 8);
-constexpr uint32_t kFormatVersion = 1;
+constexpr uint32_t kFormatVersion = 2;
+constexpr uint32_t kFormatWithoutIdentity = 1;
 
 void PutU32(std::string& out, uint32_t value) {
     for (int i = 0; i < 4; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
@@ -56,11 +57,13 @@ private:
 
 int64_t RangeEnd(const JournalRange& range) { return int64_t{range.Offset} + static_cast<int64_t>(range.New.size()); }
 
-// Every byte of the firmware below its old size that a range covers must hold a value the action
-// could have left there: the old byte or the new byte of a range that covers it (ranges overlap,
-// and a patch whose write failed was put back). Anything else was written by someone else.
+// Every byte of the firmware that a range covers must hold a value the action could have left
+// there: the old byte or the new byte of a range that covers it (ranges overlap, and a patch whose
+// write failed was put back). Past the old size, where the firmware is about to be cut, every byte
+// must moreover be covered by a range. Anything else was written by someone else.
 bool FirmwareHoldsOnlyJournalBytes(FirmwareFile& file, const Journal& journal, int64_t size) {
-    const int64_t limit = std::min<int64_t>(size, static_cast<int64_t>(journal.FirmwareSize));
+    const auto oldSize = static_cast<int64_t>(journal.FirmwareSize);
+    const int64_t limit = size;
     // Ranges by offset with the greatest end so far, to find every range covering a byte.
     std::vector<std::size_t> order(journal.Ranges.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
@@ -80,6 +83,14 @@ bool FirmwareHoldsOnlyJournalBytes(FirmwareFile& file, const Journal& journal, i
         }
         return false;
     };
+    // The part past the old size, with no hole between the ranges that cover it.
+    int64_t covered = oldSize;
+    for (std::size_t k = 0; k < order.size() && covered < limit; ++k) {
+        const JournalRange& range = journal.Ranges[order[k]];
+        if (range.Offset > covered) break;
+        covered = std::max(covered, RangeEnd(range));
+    }
+    if (covered < limit) return false;
     for (const JournalRange& range : journal.Ranges) {
         if (range.Offset >= limit) continue;
         const auto count = static_cast<int32_t>(std::min<int64_t>(RangeEnd(range), limit) - range.Offset);
@@ -92,15 +103,25 @@ bool FirmwareHoldsOnlyJournalBytes(FirmwareFile& file, const Journal& journal, i
     return true;
 }
 
-void RollBack(FirmwareFile& file, const Journal& journal, int64_t size) {
+// Puts the old bytes back where they are not already, last range first, and cuts what the action
+// added. Returns whether anything had to change.
+bool RollBack(FirmwareFile& file, const Journal& journal, int64_t size) {
     const auto oldSize = static_cast<int64_t>(journal.FirmwareSize);
+    bool changed = false;
     for (auto it = journal.Ranges.rbegin(); it != journal.Ranges.rend(); ++it) {
         if (it->Offset >= oldSize) continue;
         const auto count = static_cast<std::size_t>(std::min(RangeEnd(*it), oldSize) - it->Offset);
-        file.WriteRaw(it->Offset, std::string_view(it->Old).substr(0, count));
+        const std::string_view old = std::string_view(it->Old).substr(0, count);
+        if (file.ReadRaw(it->Offset, static_cast<int32_t>(count)) == old) continue;
+        file.WriteRaw(it->Offset, old);
+        changed = true;
     }
-    if (size > oldSize) file.Truncate(oldSize);
-    file.Flush();
+    if (size > oldSize) {
+        file.Truncate(oldSize);
+        changed = true;
+    }
+    if (changed) file.Flush();
+    return changed;
 }
 
 }  // namespace
@@ -111,13 +132,19 @@ uint64_t Fnv1a64(std::string_view bytes, uint64_t hash) {
 }
 
 std::filesystem::path JournalPathFor(const std::filesystem::path& firmwarePath) {
-    std::filesystem::path journal = firmwarePath;
+    std::error_code ec;
+    std::filesystem::path journal = std::filesystem::canonical(firmwarePath, ec);
+    if (ec) journal = firmwarePath;
     journal += "-journal";
     return journal;
 }
 
+uint64_t JournalSizeLimit(int64_t firmwareSize) noexcept {
+    return 4 * static_cast<uint64_t>(std::max<int64_t>(firmwareSize, 0)) + (uint64_t{16} << 20);
+}
+
 std::string SerializeJournal(const Journal& journal) {
-    std::size_t size = kMagic.size() + 4 + 4 + 8 + 8;
+    std::size_t size = kMagic.size() + 4 + 4 + 8 + 16 + 8;
     for (const JournalRange& range : journal.Ranges) size += 8 + range.Old.size() + range.New.size();
     std::string out;
     out.reserve(size);
@@ -125,6 +152,9 @@ std::string SerializeJournal(const Journal& journal) {
     PutU32(out, kFormatVersion);
     PutU32(out, static_cast<uint32_t>(journal.Ranges.size()));
     PutU64(out, journal.FirmwareSize);
+    const FileIdentity identity = journal.Firmware.value_or(FileIdentity{});
+    PutU64(out, identity.Volume);
+    PutU64(out, identity.Index);
     for (const JournalRange& range : journal.Ranges) {
         PutU32(out, static_cast<uint32_t>(range.Offset));
         PutU32(out, static_cast<uint32_t>(range.New.size()));
@@ -152,10 +182,15 @@ JournalParse ParseJournal(std::string_view bytes, Journal& journal) {
     uint32_t count = 0;
     Journal parsed;
     in.U32(version);
-    if (version != kFormatVersion) return JournalParse::Foreign;
+    if (version != kFormatVersion && version != kFormatWithoutIdentity) return JournalParse::Foreign;
     in.U32(count);
     in.U64(parsed.FirmwareSize);
     if (parsed.FirmwareSize > uint64_t{INT64_MAX}) return JournalParse::Foreign;
+    if (version == kFormatVersion) {
+        FileIdentity identity;
+        if (!in.U64(identity.Volume) || !in.U64(identity.Index)) return JournalParse::Foreign;
+        parsed.Firmware = identity;
+    }
     // A checksum that matches by chance must still not make us read or write outside the firmware.
     for (uint32_t i = 0; i < count; ++i) {
         uint32_t offset = 0;
@@ -173,14 +208,13 @@ JournalParse ParseJournal(std::string_view bytes, Journal& journal) {
     return JournalParse::Complete;
 }
 
-bool RecoveryReport::WorthTelling() const noexcept {
-    return Outcome != RecoveryOutcome::NoJournal && Outcome != RecoveryOutcome::Dropped;
-}
+bool RecoveryReport::WorthTelling() const noexcept { return Outcome != RecoveryOutcome::NoJournal; }
 
 RecoveryReport RecoverFirmware(FirmwareFile& file, const std::filesystem::path& firmwarePath) {
     RecoveryReport report;
     report.Journal = JournalPathFor(firmwarePath);
-    const LeftoverJournal found = InspectJournal(report.Journal, firmwarePath);
+    const int64_t size = file.Size();
+    const LeftoverJournal found = InspectJournal(report.Journal, firmwarePath, JournalSizeLimit(size));
     const auto keep = [&](RecoveryOutcome outcome, Distrust why) {
         report.Outcome = outcome;
         report.Why = why;
@@ -202,23 +236,25 @@ RecoveryReport RecoverFirmware(FirmwareFile& file, const std::filesystem::path& 
         return report;
     case JournalParse::Complete: break;
     }
+    if (journal.Firmware && !journal.Firmware->SameFile(file.Identity()))
+        return keep(RecoveryOutcome::KeptUntrusted, Distrust::OtherFile);
 
-    const int64_t size = file.Size();
     int64_t largest = static_cast<int64_t>(journal.FirmwareSize);
     for (const JournalRange& range : journal.Ranges) largest = std::max(largest, RangeEnd(range));
     if (size < static_cast<int64_t>(journal.FirmwareSize) || size > largest ||
         !FirmwareHoldsOnlyJournalBytes(file, journal, size))
         return keep(RecoveryOutcome::KeptChanged, Distrust::None);
 
+    bool changed = false;
     try {
-        RollBack(file, journal, size);
+        changed = RollBack(file, journal, size);
     } catch (const std::exception& e) {
         report.Outcome = RecoveryOutcome::RollbackFailed;
         report.Failure = e.what();
         return report;
     }
     RemoveJournal(report.Journal);
-    report.Outcome = RecoveryOutcome::RolledBack;
+    report.Outcome = changed ? RecoveryOutcome::RolledBack : RecoveryOutcome::Dropped;
     return report;
 }
 
@@ -250,6 +286,17 @@ JournalError JournalFailure(JournalStep step, const std::filesystem::path& path,
     case JournalStep::Commit:
         return JournalError("Cannot remove the journal (" + reason +
                             "); the change will be undone the next time the firmware is opened:\n" + PathText(path));
+    case JournalStep::HardLinks:
+        return JournalError("Nothing was written: the firmware file has " + reason +
+                            " names (hard links). A change interrupted under one name could not be undone from "
+                            "another, and every name would change with it; write to a copy of it instead.");
+    case JournalStep::TooLarge:
+        return JournalError("Nothing was written: these changes overlap too much to be undone safely; apply them "
+                            "in smaller steps.");
+    case JournalStep::SizeChanged:
+        return JournalError("Another program changed the firmware's size while it was being written (" + reason +
+                            "). The journal is kept beside it, and the next open undoes the change if the firmware "
+                            "still allows it:\n" + PathText(path));
     case JournalStep::Remove: break;
     }
     return JournalError("Cannot remove the journal (" + reason + "):\n" + PathText(path));
@@ -258,8 +305,8 @@ JournalError JournalFailure(JournalStep step, const std::filesystem::path& path,
 std::string RecoveryText(const RecoveryReport& report) {
     const auto kept = [&] { return PathText(report.KeptAs.empty() ? report.Journal : report.KeptAs); };
     switch (report.Outcome) {
-    case RecoveryOutcome::NoJournal:
-    case RecoveryOutcome::Dropped: return {};
+    case RecoveryOutcome::NoJournal: return {};
+    case RecoveryOutcome::Dropped: return std::string(texts::kRecoveryDropped);
     case RecoveryOutcome::RolledBack: return std::string(texts::kRecoveryRolledBack);
     case RecoveryOutcome::KeptChanged: return std::string(texts::kRecoveryKeptChanged) + "\n" + kept();
     case RecoveryOutcome::KeptUntrusted: {
@@ -269,6 +316,8 @@ std::string RecoveryText(const RecoveryReport& report) {
         case Distrust::NotAFile: why = texts::kDistrustNotAFile; break;
         case Distrust::OtherOwner: why = texts::kDistrustOtherOwner; break;
         case Distrust::OthersMayWrite: why = texts::kDistrustOthersMayWrite; break;
+        case Distrust::OtherFile: why = texts::kDistrustOtherFile; break;
+        case Distrust::TooLarge: why = texts::kDistrustTooLarge; break;
         case Distrust::None:
         case Distrust::NotOurs: break;
         }

@@ -7,11 +7,10 @@
 #include <string_view>
 #include <vector>
 
+#include "firmware/firmware_file.h"
 #include "firmware/journal_file.h"
 
 namespace tessolan {
-
-class FirmwareFile;
 
 // The undo journal of one action that writes a firmware, kept beside it as NAME-journal while the
 // action runs (fw.cla -> fw.cla-journal). It is written and flushed before the first byte of the
@@ -20,13 +19,16 @@ class FirmwareFile;
 //
 // Format, integers little-endian:
 //   8 bytes  magic "TSLJRNL\x1A"
-//   u32      format version, 1
+//   u32      format version, 2
 //   u32      number of ranges N
 //   u64      firmware size before the action
+//   u64, u64 the firmware's identity: volume, file index (FileIdentity)
 //   N times: u32 offset, u32 length L, L old bytes, L new bytes
 //   u64      FNV-1a 64 of every byte before it
-// Ranges are in write order and may overlap. Old bytes are the firmware's bytes before the action
-// (zero where the range lies past its end then); the size restores a firmware that was extended.
+// Version 1, written by earlier releases, lacks the identity. Ranges are in write order and may
+// overlap. Old bytes are the firmware's bytes before the action (zero where the range lies past its
+// end then); the size restores a firmware that was extended. The journal lives beside the file that
+// links lead to, and the identity keeps it from ever being applied to another file of that name.
 struct JournalRange {
     int32_t Offset = 0;
     std::string Old;
@@ -35,10 +37,18 @@ struct JournalRange {
 
 struct Journal {
     uint64_t FirmwareSize = 0;
+    std::optional<FileIdentity> Firmware;  // none in a version 1 journal
     std::vector<JournalRange> Ranges;
 };
 
+// NAME-journal beside the file the path leads to once every link is followed, so that the firmware
+// reached through a link and through its own name has one journal.
 std::filesystem::path JournalPathFor(const std::filesystem::path& firmwarePath);
+
+// The largest journal a firmware of size bytes can have; anything larger beside it is no journal
+// of ours and is never read whole. Generous enough for ranges that overlap (a set that removes one
+// patch and installs another over the same bytes) and for the headers of many small ranges.
+uint64_t JournalSizeLimit(int64_t firmwareSize) noexcept;
 
 std::string SerializeJournal(const Journal& journal);
 
@@ -54,7 +64,8 @@ uint64_t Fnv1a64(std::string_view bytes, uint64_t hash = 14695981039346656037ull
 // What the recovery found beside a firmware and did about it.
 enum class RecoveryOutcome {
     NoJournal,
-    Dropped,         // an unfinished journal, deleted; the firmware was never touched
+    Dropped,         // the journal deleted: it was unfinished, or the firmware already held every old byte;
+                     // either way nothing was written back
     RolledBack,      // the interrupted action was undone
     KeptChanged,     // the firmware was changed by something else since: journal not applied, kept
     KeptUntrusted,   // not a journal of ours, or one others could have written: not applied, kept
@@ -67,15 +78,16 @@ struct RecoveryReport {
     std::filesystem::path KeptAs;  // Kept*: the journal's new name (empty when it could not be renamed)
     Distrust Why = Distrust::None;  // KeptUntrusted: why
     std::string Failure;            // RollbackFailed: the failure's text
-    // Whether the user is to be told (everything but NoJournal and Dropped).
+    // Whether the user is to be told (everything but NoJournal): a journal is never removed silently.
     bool WorthTelling() const noexcept;
 };
 
 // Looks for a journal beside the firmware that the caller holds open (and so locked) as file, and
 // rolls back an interrupted action: the old bytes are written, the firmware cut to its old size and
-// flushed, the journal removed. Whatever the journal's state, the firmware is left as it was when
-// the journal does not belong to this firmware's last action. Throws InOutError only when the
-// journal is there but cannot be read at all.
+// flushed, the journal removed. The firmware is left as it was when the journal does not belong to
+// this file's last action: another file's identity, a size the action cannot have left, or any byte
+// (below the old size or past it) that the action cannot have written. Throws InOutError only when
+// the journal is there but cannot be read at all.
 RecoveryReport RecoverFirmware(FirmwareFile& file, const std::filesystem::path& firmwarePath);
 
 // The report as the window says it (Windows-1251); empty when there is nothing to say.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -15,8 +16,9 @@ public:
     using TessolanError::TessolanError;
 };
 
-// The failure texts of the journal file, naming it (or its folder) on a line of its own.
-enum class JournalStep { InTheWay, Create, Write, Commit, Remove };
+// The failure texts of the journal file, naming it (or its folder) on a line of its own. HardLinks
+// takes the number of names as its reason; SizeChanged the sizes expected and found.
+enum class JournalStep { InTheWay, Create, Write, Commit, Remove, HardLinks, TooLarge, SizeChanged };
 JournalError JournalFailure(JournalStep step, const std::filesystem::path& path, const std::string& reason = {});
 
 // The journal file beside a firmware, where the platforms differ: creating it so that nobody can
@@ -49,7 +51,7 @@ private:
 };
 
 // Why a file of the journal's name is not believed.
-enum class Distrust { None, Link, NotAFile, OtherOwner, OthersMayWrite, NotOurs };
+enum class Distrust { None, Link, NotAFile, OtherOwner, OthersMayWrite, NotOurs, OtherFile, TooLarge };
 
 // A leftover journal as found beside the firmware, before anything in it is believed.
 struct LeftoverJournal {
@@ -60,9 +62,11 @@ struct LeftoverJournal {
 };
 
 // Looks at path without following a link. Trusted only for a regular file that its owner alone can
-// write and that belongs to the firmware's owner or to us (on Windows: a regular file that is no
-// link). Throws InOutError when the file is there but cannot be read.
-LeftoverJournal InspectJournal(const std::filesystem::path& path, const std::filesystem::path& firmwarePath);
+// write, that belongs to the firmware's owner or to us (on Windows: a regular file that is no link)
+// and that holds at most maxBytes; only then is it read. Throws InOutError when the file is there
+// but cannot be read.
+LeftoverJournal InspectJournal(const std::filesystem::path& path, const std::filesystem::path& firmwarePath,
+                               uint64_t maxBytes);
 
 // Removes the file (a link itself, not its target) and flushes its folder; throws JournalError.
 void RemoveJournal(const std::filesystem::path& path);

@@ -97,7 +97,8 @@ void JournalFile::Remove() {
     throw JournalFailure(JournalStep::Commit, m_impl->m_path, Reason(err));
 }
 
-LeftoverJournal InspectJournal(const std::filesystem::path& path, const std::filesystem::path& firmwarePath) {
+LeftoverJournal InspectJournal(const std::filesystem::path& path, const std::filesystem::path& firmwarePath,
+                               uint64_t maxBytes) {
     LeftoverJournal found;
     // O_NONBLOCK: a FIFO of that name must not hang the open.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -141,6 +142,10 @@ LeftoverJournal InspectJournal(const std::filesystem::path& path, const std::fil
     }
     if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
         found.Why = Distrust::OthersMayWrite;
+        return found;
+    }
+    if (static_cast<uint64_t>(st.st_size) > maxBytes) {
+        found.Why = Distrust::TooLarge;
         return found;
     }
     std::string bytes(static_cast<std::size_t>(st.st_size), '\0');

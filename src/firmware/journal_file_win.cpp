@@ -82,7 +82,7 @@ void JournalFile::Remove() {
     throw JournalFailure(JournalStep::Commit, m_impl->m_path, Reason(err));
 }
 
-LeftoverJournal InspectJournal(const std::filesystem::path& path, const std::filesystem::path&) {
+LeftoverJournal InspectJournal(const std::filesystem::path& path, const std::filesystem::path&, uint64_t maxBytes) {
     LeftoverJournal found;
     const HANDLE handle = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                        FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
@@ -107,6 +107,10 @@ LeftoverJournal InspectJournal(const std::filesystem::path& path, const std::fil
         return found;
     }
     const uint64_t size = (static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    if (size > maxBytes) {
+        found.Why = Distrust::TooLarge;
+        return found;
+    }
     std::string bytes(static_cast<std::size_t>(size), '\0');
     std::size_t done = 0;
     while (done < bytes.size()) {

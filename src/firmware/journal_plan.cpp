@@ -87,6 +87,13 @@ JournalPlan PlanJournaled(FirmwareFile& file, const std::vector<WriteUnit>& unit
     OldBytes old(plan.Journal.Ranges);
     ReadRanges(file, inside, old);
     old.ThrowFirstFailure();
+    if (!plan.Journal.Ranges.empty()) {
+        const FileIdentity identity = file.Identity();
+        // A change interrupted under one name could not be undone from another, and the user may
+        // not know that the other names (a backup made with links, say) change with it.
+        if (identity.Links > 1) throw JournalFailure(JournalStep::HardLinks, {}, std::to_string(identity.Links));
+        plan.Journal.Firmware = identity;
+    }
     return plan;
 }
 

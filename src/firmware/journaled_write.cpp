@@ -42,6 +42,11 @@ bool AnyOverlap(const std::vector<JournalRange>& ranges) {
     return false;
 }
 
+JournalError SizeChanged(const std::filesystem::path& journal, int64_t expected, int64_t found) {
+    return JournalFailure(JournalStep::SizeChanged, journal,
+                          std::to_string(expected) + " bytes expected, " + std::to_string(found) + " found");
+}
+
 std::string Hex(int64_t value) {
     char buffer[24];
     std::snprintf(buffer, sizeof buffer, "%llX", static_cast<unsigned long long>(value));
@@ -73,9 +78,13 @@ std::vector<UnitResult> WriteJournaled(FirmwareFile& file, const std::filesystem
     const auto size = static_cast<int64_t>(journal.FirmwareSize);
     if (journal.Ranges.empty()) return results;
 
-    JournalFile journalFile = JournalFile::CreateNew(JournalPathFor(firmwarePath), firmwarePath);
+    const std::string journalBytes = SerializeJournal(journal);
+    // The recovery would not believe a larger journal, so the action could never be undone.
+    if (journalBytes.size() > JournalSizeLimit(size)) throw JournalFailure(JournalStep::TooLarge, {});
+    const std::filesystem::path journalPath = JournalPathFor(firmwarePath);
+    JournalFile journalFile = JournalFile::CreateNew(journalPath, firmwarePath);
     try {
-        journalFile.WriteAndFlush(SerializeJournal(journal));
+        journalFile.WriteAndFlush(journalBytes);
     } catch (const JournalError&) {
         // Nothing was written; a journal cut short would only be dropped by the next open anyway.
         try {
@@ -121,11 +130,23 @@ std::vector<UnitResult> WriteJournaled(FirmwareFile& file, const std::filesystem
         }
 
         std::size_t k = 0;
+        int64_t expected = sizeBefore;
+        bool cut = false;
+        bool first = true;
         try {
             for (; k < unit.size(); ++k) {
                 if (unit[k].Bytes.empty()) continue;
                 if (hook) hook(WriteStep::Range, rangesWritten);
+                // Our lock binds only this program: another one may have cut the file, and this write
+                // would then grow it back over a hole. Looked at where that matters, not per range.
+                const int64_t end = int64_t{unit[k].Offset} + static_cast<int64_t>(unit[k].Bytes.size());
+                if ((first || end > expected) && file.Size() != expected) {
+                    cut = true;
+                    break;
+                }
+                first = false;
                 file.WriteRaw(unit[k].Offset, unit[k].Bytes);
+                expected = std::max(expected, end);
                 ++rangesWritten;
             }
         } catch (const std::exception& e) {
@@ -139,12 +160,16 @@ std::vector<UnitResult> WriteJournaled(FirmwareFile& file, const std::filesystem
                 broken = true;
             }
         }
+        // Nothing more is written into a file another program is changing; the journal stays.
+        if (cut) throw SizeChanged(journalPath, expected, file.Size());
     }
     // The journal stays: the next open puts back what the broken unit left half written.
     if (broken) return results;
 
     if (hook) hook(WriteStep::Commit, rangesWritten);
     file.Flush();
+    // Cut and grown back to the same size by our later writes is caught above; this is the rest.
+    if (const int64_t found = file.Size(); found != current) throw SizeChanged(journalPath, current, found);
     journalFile.Remove();
     return results;
 }

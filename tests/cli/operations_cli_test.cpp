@@ -248,10 +248,11 @@ TEST_F(OperationsCliTest, TheNextCommandUndoesAnInterruptedChange) {
     journal.FirmwareSize = original.size();
     journal.Ranges.push_back({0x20, original.substr(0x20, 2), "\xAA\xBB"});
     journal.Ranges.push_back({0x30, original.substr(0x30, 1), "\xCC"});
-    test::WriteFile(m_dir / "fw.cla-journal", SerializeJournal(journal));
     std::string torn = original;
     torn.replace(0x20, 2, "\xAA\xBB");
     test::WriteFile(Firmware(), torn);
+    journal.Firmware = FirmwareFile::Open(Firmware()).Identity();
+    test::WriteFile(m_dir / "fw.cla-journal", SerializeJournal(journal));
 
     auto list = Run({"list"});
     EXPECT_EQ(list.ExitCode, 0);

@@ -11,6 +11,7 @@
 
 #ifndef _WIN32
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 #include "firmware/firmware_file.h"
@@ -80,6 +81,7 @@ protected:
         } catch (const Crash&) {
         }
     }
+    FileIdentity Identity() const { return FirmwareFile::Open(m_path).Identity(); }
     bool JournalLeft() const { return std::filesystem::exists(std::filesystem::symlink_status(m_journal)); }
 
     TempDir m_dir;
@@ -144,7 +146,8 @@ TEST_F(JournalTest, ACrashAtAnyStepIsUndoneOnTheNextOpen) {
         EXPECT_EQ(st.st_mode & 0777, 0600u);
 #endif
         const RecoveryReport report = Recover();
-        EXPECT_EQ(report.Outcome, RecoveryOutcome::RolledBack);
+        // Before the first byte there is nothing to undo, and the user is not told there was.
+        EXPECT_EQ(report.Outcome, n == 0 ? RecoveryOutcome::Dropped : RecoveryOutcome::RolledBack);
         EXPECT_EQ(ReadFile(m_path), m_original);
         EXPECT_FALSE(JournalLeft());
         EXPECT_FALSE(RecoveryText(report).empty());
@@ -161,16 +164,37 @@ TEST_F(JournalTest, ARangeHalfWrittenIsUndone) {
     EXPECT_EQ(ReadFile(m_path), m_original);
 }
 
-TEST_F(JournalTest, AnUnfinishedJournalIsDroppedSilentlyAndTheFirmwareLeftAlone) {
+// Removed, never silently: the user learns that a change was interrupted and nothing written.
+TEST_F(JournalTest, AnUnfinishedJournalIsDroppedAndTheFirmwareLeftAlone) {
     CrashAt(WriteStep::Range, 0);
     const std::string journal = ReadFile(m_journal);
-    WriteFile(m_journal, journal.substr(0, journal.size() - 3));
-    const RecoveryReport report = Recover();
-    EXPECT_EQ(report.Outcome, RecoveryOutcome::Dropped);
-    EXPECT_FALSE(report.WorthTelling());
-    EXPECT_TRUE(RecoveryText(report).empty());
-    EXPECT_FALSE(JournalLeft());
+    for (const std::size_t keep : {journal.size() - 3, std::size_t{2}}) {
+        SCOPED_TRACE(keep);
+        WriteFile(m_journal, journal.substr(0, keep));
+        const RecoveryReport report = Recover();
+        EXPECT_EQ(report.Outcome, RecoveryOutcome::Dropped);
+        EXPECT_TRUE(report.WorthTelling());
+        EXPECT_EQ(RecoveryText(report), test::Cp("Последнее изменение этой прошивки было прервано до того, как в неё "
+                                                 "что-либо записалось: прошивка не изменена, журнал удалён."));
+        EXPECT_FALSE(JournalLeft());
+        EXPECT_EQ(ReadFile(m_path), m_original);
+    }
+}
+
+// A complete journal whose ranges the firmware already holds in their old state (the crash came
+// before the first byte, or the ranges lie past the end): nothing is written and nothing "undone".
+TEST_F(JournalTest, AJournalWithNothingToPutBackIsRemovedWithoutWriting) {
+    Journal journal;
+    journal.FirmwareSize = m_original.size();
+    journal.Firmware = Identity();
+    journal.Ranges.push_back({0x20, m_original.substr(0x20, 2), "zz"});
+    journal.Ranges.push_back({0x100, std::string(2, '\0'), "yy"});
+    WriteFile(m_journal, SerializeJournal(journal));
+    const auto before = std::filesystem::last_write_time(m_path);
+    EXPECT_EQ(Recover().Outcome, RecoveryOutcome::Dropped);
     EXPECT_EQ(ReadFile(m_path), m_original);
+    EXPECT_EQ(std::filesystem::last_write_time(m_path), before);
+    EXPECT_FALSE(JournalLeft());
 }
 
 // Bytes that are neither the old nor the new ones, or a file shorter than before the write: the
@@ -178,17 +202,23 @@ TEST_F(JournalTest, AnUnfinishedJournalIsDroppedSilentlyAndTheFirmwareLeftAlone)
 TEST_F(JournalTest, AFirmwareChangedSinceKeepsTheJournalAside) {
     struct Case {
         const char* name;
+        std::size_t crashAt;  // ranges written before the crash
         std::function<void(std::string&)> change;
     };
     const Case cases[] = {
-        {"a byte of a range", [](std::string& bytes) { bytes[0x40] = 'x'; }},
-        {"cut short", [](std::string& bytes) { bytes.resize(0x80); }},
-        {"grown further", [](std::string& bytes) { bytes += std::string(16, 'x'); }},
+        {"a byte of a range", 2, [](std::string& bytes) { bytes[0x40] = 'x'; }},
+        {"cut short", 2, [](std::string& bytes) { bytes.resize(0x80); }},
+        {"grown further", 2, [](std::string& bytes) { bytes += std::string(16, 'x'); }},
+        // Past the old size, where the recovery would cut: those bytes must be the new ones too.
+        {"the extension changed", RangeCount(), [](std::string& bytes) { bytes[0x101] = 'x'; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         WriteFile(m_path, m_original);
-        CrashAt(WriteStep::Range, 2);
+        if (c.crashAt < RangeCount())
+            CrashAt(WriteStep::Range, c.crashAt);
+        else
+            CrashAt(WriteStep::Commit, c.crashAt);
         std::string changed = ReadFile(m_path);
         c.change(changed);
         WriteFile(m_path, changed);
@@ -330,6 +360,182 @@ TEST_F(JournalTest, AFolderWithoutRoomForTheJournalStopsTheWriteAndNamesIt) {
         }
     }));
     EXPECT_EQ(ReadFile(m_path), m_original);
+}
+#endif
+
+// The journal belongs to the file, not to the name it was reached by.
+TEST_F(JournalTest, AJournalForAnotherFileOfTheSameNameIsKeptAside) {
+    CrashAt(WriteStep::Commit, RangeCount());
+    const std::string written = ReadFile(m_path);
+    // Replaced by a copy (a new file with the same bytes), as a restore from a backup does.
+    WriteFile(m_dir / "copy", written);
+    std::filesystem::rename(m_dir / "copy", m_path);
+    const RecoveryReport report = Recover();
+    EXPECT_EQ(report.Outcome, RecoveryOutcome::KeptUntrusted);
+    EXPECT_EQ(report.Why, Distrust::OtherFile);
+    EXPECT_EQ(ReadFile(m_path), written);
+    EXPECT_TRUE(std::filesystem::exists(report.KeptAs));
+}
+
+// Version 1 journals, left by earlier releases, carry no identity and are still undone; a journal
+// of any other version is not ours to apply, checksum or not.
+TEST_F(JournalTest, OnlyTheKnownFormatVersionsAreRolledBack) {
+    const auto putU32 = [](std::string& bytes, std::size_t at, uint32_t value) {
+        for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+    };
+    const auto reseal = [](std::string body) {
+        const uint64_t sum = Fnv1a64(body);
+        for (int i = 0; i < 8; ++i) body += static_cast<char>((sum >> (8 * i)) & 0xFF);
+        return body;
+    };
+    struct Case {
+        uint32_t version;
+        bool withIdentity;
+        RecoveryOutcome outcome;
+    };
+    for (const Case c : {Case{1, false, RecoveryOutcome::RolledBack}, Case{3, true, RecoveryOutcome::KeptUntrusted},
+                         Case{0, false, RecoveryOutcome::KeptUntrusted}}) {
+        SCOPED_TRACE(c.version);
+        WriteFile(m_path, m_original);
+        CrashAt(WriteStep::Commit, RangeCount());
+        const std::string written = ReadFile(m_path);
+        std::string body = ReadFile(m_journal);
+        body.resize(body.size() - 8);
+        if (!c.withIdentity) body.erase(24, 16);  // magic, version, count, size, then the identity
+        putU32(body, 8, c.version);
+        WriteFile(m_journal, reseal(body));
+        std::filesystem::permissions(m_journal, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+        const RecoveryReport report = Recover();
+        EXPECT_EQ(report.Outcome, c.outcome);
+        EXPECT_EQ(ReadFile(m_path), c.outcome == RecoveryOutcome::RolledBack ? m_original : written);
+        if (!report.KeptAs.empty()) std::filesystem::remove(report.KeptAs);
+    }
+}
+
+// A checksum-valid journal that claims a smaller old size must not cut away bytes it cannot vouch for.
+TEST_F(JournalTest, ARecoveryNeverCutsBytesTheJournalDidNotWrite) {
+    Journal journal;
+    journal.FirmwareSize = m_original.size() - 0x40;
+    journal.Firmware = Identity();
+    journal.Ranges.push_back({0x10, m_original.substr(0x10, 4), "abcd"});
+    journal.Ranges.push_back({0xF0, std::string(4, '\0'), "efgh"});  // past the claimed size, not what is there
+    WriteFile(m_journal, SerializeJournal(journal));
+    EXPECT_EQ(Recover().Outcome, RecoveryOutcome::KeptChanged);
+    EXPECT_EQ(ReadFile(m_path), m_original);
+}
+
+// Larger than any journal of this firmware could be: kept aside unread, however it begins.
+TEST_F(JournalTest, AnOversizedJournalIsKeptAsideUnread) {
+    CrashAt(WriteStep::Commit, RangeCount());
+    const std::string written = ReadFile(m_path);
+    const uint64_t limit = JournalSizeLimit(static_cast<int64_t>(written.size()));
+    std::filesystem::resize_file(m_journal, limit + 1);  // sparse: the real journal, then zeros
+    const RecoveryReport report = Recover();
+    EXPECT_EQ(report.Outcome, RecoveryOutcome::KeptUntrusted);
+    EXPECT_EQ(report.Why, Distrust::TooLarge);
+    EXPECT_EQ(std::filesystem::file_size(report.KeptAs), limit + 1);
+    EXPECT_EQ(ReadFile(m_path), written);
+}
+
+#ifndef _WIN32
+// Written through a link and interrupted, the change is found and undone from the real name, and
+// a later open through the link finds nothing left to undo.
+TEST_F(JournalTest, AChangeMadeThroughALinkIsUndoneFromTheRealName) {
+    const auto link = m_dir / "link.cla";
+    std::filesystem::create_symlink(m_path, link);
+    {
+        FirmwareFile file = FirmwareFile::Open(link);
+        try {
+            WriteJournaled(file, link, Units(), [](WriteStep step, std::size_t) {
+                if (step == WriteStep::Commit) throw Crash{};
+            });
+        } catch (const Crash&) {
+        }
+    }
+    EXPECT_TRUE(JournalLeft());
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(m_dir / "link.cla-journal")));
+    EXPECT_EQ(Recover().Outcome, RecoveryOutcome::RolledBack);
+    EXPECT_EQ(ReadFile(m_path), m_original);
+
+    Write();
+    FirmwareFile file = FirmwareFile::Open(link);
+    EXPECT_EQ(RecoverFirmware(file, link).Outcome, RecoveryOutcome::NoJournal);
+    file.Close();
+    EXPECT_EQ(ReadFile(m_path), After());
+}
+
+// Under a second name a change could not be undone from the first, and that name changes too.
+TEST_F(JournalTest, AFirmwareWithHardLinksIsNotWritten) {
+    std::filesystem::create_hard_link(m_path, m_dir / "backup.cla");
+    FirmwareFile file = FirmwareFile::Open(m_path);
+    try {
+        WriteJournaled(file, m_path, Units());
+        ADD_FAILURE() << "written";
+    } catch (const JournalError& e) {
+        EXPECT_NE(std::string(e.what()).find("2 names (hard links)"), std::string::npos) << e.what();
+    }
+    file.Close();
+    EXPECT_EQ(ReadFile(m_path), m_original);
+    EXPECT_FALSE(JournalLeft());
+}
+
+// Another program cuts the file while it is written (our lock binds only us): the write stops,
+// the journal stays, and nothing claims success.
+TEST_F(JournalTest, AFirmwareCutDuringTheWriteKeepsTheJournal) {
+    for (const WriteStep at : {WriteStep::Range, WriteStep::Commit}) {
+        WriteFile(m_path, m_original);
+        FirmwareFile file = FirmwareFile::Open(m_path);
+        try {
+            WriteJournaled(file, m_path, Units(), [&](WriteStep step, std::size_t n) {
+                if (step == at && (step == WriteStep::Commit || n == 3)) std::filesystem::resize_file(m_path, 0x80);
+            });
+            ADD_FAILURE() << "written";
+        } catch (const JournalError& e) {
+            EXPECT_NE(std::string(e.what()).find("changed the firmware's size"), std::string::npos) << e.what();
+        }
+        file.Close();
+        EXPECT_TRUE(JournalLeft());
+        EXPECT_EQ(std::filesystem::file_size(m_path), 0x80u);  // not grown back over a hole
+        const RecoveryReport report = Recover();
+        EXPECT_EQ(report.Outcome, RecoveryOutcome::KeptChanged);
+        std::filesystem::remove(report.KeptAs);
+    }
+}
+
+// The group may write it, or (run as root) it belongs to a user who owns neither it nor the
+// firmware: never applied.
+TEST_F(JournalTest, AJournalOthersCouldHaveChangedIsKeptAside) {
+    struct Case {
+        const char* name;
+        std::function<bool()> make;  // false: cannot be set up here
+        Distrust why;
+    };
+    const auto add = [&](std::filesystem::perms perms) {
+        return [&, perms] {
+            std::filesystem::permissions(m_journal, perms, std::filesystem::perm_options::add);
+            return true;
+        };
+    };
+    const Case cases[] = {
+        {"group may write", add(std::filesystem::perms::group_write), Distrust::OthersMayWrite},
+        {"another user's, beside root's firmware",
+         [&] { return ::geteuid() == 0 && ::chown(m_journal.c_str(), 4242, 4242) == 0; }, Distrust::OtherOwner},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(m_path, m_original);
+        CrashAt(WriteStep::Commit, RangeCount());
+        const std::string written = ReadFile(m_path);
+        if (!c.make()) {
+            std::filesystem::remove(m_journal);
+            continue;
+        }
+        const RecoveryReport report = Recover();
+        EXPECT_EQ(report.Outcome, RecoveryOutcome::KeptUntrusted);
+        EXPECT_EQ(report.Why, c.why);
+        EXPECT_EQ(ReadFile(m_path), written);
+        std::filesystem::remove(report.KeptAs);
+    }
 }
 #endif
 

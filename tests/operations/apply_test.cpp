@@ -270,8 +270,9 @@ TEST_F(ApplyTest, AnInterruptedWriteIsUndoneAndReportedBeforeApplying) {
     Journal journal;
     journal.FirmwareSize = m_original.size();
     journal.Ranges.push_back({40, m_original.substr(40, 2), "\x11\x22"});
-    test::WriteFile(m_dir / "fw.cla-journal", SerializeJournal(journal));
     test::WriteFile(Firmware(), OriginalWith(40, "\x11"));  // killed half way
+    journal.Firmware = FirmwareFile::Open(Firmware()).Identity();
+    test::WriteFile(m_dir / "fw.cla-journal", SerializeJournal(journal));
     AddMarked(PatchWith("A", {Change(4, "0405", "AABB")}));
     RecordingQuestions questions;
     Apply(m_catalogue, Firmware(), questions);

@@ -438,10 +438,11 @@ void ShellTest::anInterruptedChangeIsUndoneWhenTheFirmwareIsChosen() {
     Journal journal;
     journal.FirmwareSize = static_cast<uint64_t>(original.size());
     journal.Ranges.push_back({0x100, original.mid(0x100, 2).toStdString(), "\xAA\xBB"});
-    app.WriteBytes(QStringLiteral("phone.cla-journal"), QByteArray::fromStdString(SerializeJournal(journal)));
     QByteArray torn = original;
     torn[0x100] = '\xAA';
     app.WriteBytes(kFirmware, torn);
+    journal.Firmware = FirmwareFile::Open(app.Path(kFirmware).toStdString()).Identity();
+    app.WriteBytes(QStringLiteral("phone.cla-journal"), QByteArray::fromStdString(SerializeJournal(journal)));
     app.WriteIniWithLastBin(kFirmware);
 
     RecordingPrompts prompts;
