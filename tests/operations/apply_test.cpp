@@ -166,39 +166,52 @@ TEST_F(ApplyTest, MalformedTextFailsThePatchWithTheFileUntouched) {
 }
 
 #ifndef _WIN32  // needs fork and a file-size limit
-// A write refused by the file-size limit in a child process: the bytes the patch had written before
-// are put back, the failure is reported, the patch stays marked and the next patch is written.
+// A write stopped by the file-size limit in a child process: the bytes the patch had written before
+// are put back, and so are those of the range the limit cut short; the failure is reported, the
+// patch stays marked and the next patch is written.
 TEST_F(ApplyTest, InputOutputFailureInTheMiddlePutsThePatchBackAndReports) {
-    m_original = test::CountingBytes(256);  // room for the journal below the limit
-    test::WriteFile(Firmware(), m_original);
-    AddMarkedAsRead(PatchWith("limited", {Change(4, "AABB", ""), Change(256, "CCDD", "")}), /*installed=*/true);
-    AddMarked(PatchWith("next", {Change(8, "0809", "EEFF")}));
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{256, 256};
-        setrlimit(RLIMIT_FSIZE, &limit);
-        RecordingQuestions questions;
-        std::vector<PatchApplyResult> results;
-        try {
-            results = Apply(m_catalogue, Firmware(), questions);
-        } catch (...) {
-            _exit(2);
+    struct Case {
+        const char* name;
+        TChangeRec limited;
+    };
+    const Case cases[] = {
+        {"refused at the limit", Change(256, "CCDD", "")},
+        {"a short write, then refused", Change(254, "CCDDEEFF", "")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_catalogue.PatchRecs.clear();
+        m_original = test::CountingBytes(256);  // room for the journal below the limit
+        test::WriteFile(Firmware(), m_original);
+        AddMarkedAsRead(PatchWith("limited", {Change(4, "AABB", ""), c.limited}), /*installed=*/true);
+        AddMarked(PatchWith("next", {Change(8, "0809", "EEFF")}));
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{256, 256};
+            setrlimit(RLIMIT_FSIZE, &limit);
+            RecordingQuestions questions;
+            std::vector<PatchApplyResult> results;
+            try {
+                results = Apply(m_catalogue, Firmware(), questions);
+            } catch (...) {
+                _exit(2);
+            }
+            const bool ok = results.size() == 2 && results[0].Outcome == ApplyOutcome::Failed &&
+                            !results[0].Failure.empty() && questions.Reported.size() == 1 &&
+                            questions.Reported[0] == WriteFailedText(m_catalogue.PatchRecs[0]) &&
+                            m_catalogue.PatchRecs[0].Pending && m_catalogue.PatchRecs[0].Installed &&
+                            results[1].Outcome == ApplyOutcome::Written;
+            _exit(ok ? 0 : 1);
         }
-        const bool ok = results.size() == 2 && results[0].Outcome == ApplyOutcome::Failed &&
-                        !results[0].Failure.empty() && questions.Reported.size() == 1 &&
-                        questions.Reported[0] == WriteFailedText(m_catalogue.PatchRecs[0]) &&
-                        m_catalogue.PatchRecs[0].Pending && m_catalogue.PatchRecs[0].Installed &&
-                        results[1].Outcome == ApplyOutcome::Written;
-        _exit(ok ? 0 : 1);
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_EQ(Bytes(), OriginalWith(8, "\xEE\xFF"));
+        EXPECT_FALSE(std::filesystem::exists(m_dir / "fw.cla-journal"));
     }
-    int status = 0;
-    waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_EQ(Bytes(), OriginalWith(8, "\xEE\xFF"));
-    EXPECT_FALSE(std::filesystem::exists(m_dir / "fw.cla-journal"));
 }
 #endif
 
