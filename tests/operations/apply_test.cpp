@@ -232,6 +232,35 @@ TEST_F(ApplyTest, AChangePastTheEndIsRefusedBeforeAnyByteAndOnlyTheEndMayGrow) {
     EXPECT_TRUE(m_catalogue.PatchRecs[0].Pending);
 }
 
+// A patch put back takes the bytes it added to the file with it: a later patch that went on from
+// there now starts past the end and is refused, instead of being written after a hole.
+TEST_F(ApplyTest, APatchGoingOnFromTheExtensionOfAFailedOneIsRefused) {
+    // Removals, whose empty To texts read nothing, so the refresh is not stopped at the shorter end.
+    AddMarkedAsRead(PatchWith("extends", {Change(64, "4041", ""), Change(4, "AABB", "")}), /*installed=*/true);
+    AddMarkedAsRead(PatchWith("goes on", {Change(66, "42", "")}), /*installed=*/true);
+    ApplyOptions options;
+    bool failed = false;
+    options.Hook = [&](WriteStep step, std::size_t n) {
+        if (step == WriteStep::Range && n == 1 && !failed) {
+            failed = true;
+            throw InOutError(kErrDiskFull);
+        }
+    };
+    RecordingQuestions questions;
+    const auto results = Apply(m_catalogue, Firmware(), questions, options);
+
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_EQ(results[0].Outcome, ApplyOutcome::Failed);
+    EXPECT_EQ(results[0].Failure, "Disk full");
+    EXPECT_EQ(results[1].Outcome, ApplyOutcome::Failed);
+    EXPECT_EQ(questions.Reported,
+              (std::vector<std::string>{
+                  test::Cp("Возникла проблема при попытке применить/отменить патч \"extends\"!"),
+                  test::Cp("Возникла проблема при попытке применить/отменить патч \"goes on\"!\r\n"
+                           "Смещение 0x42 лежит за концом файла прошивки (размер 64 байт): ничего не записано.")}));
+    EXPECT_EQ(Bytes(), m_original);
+}
+
 TEST_F(ApplyTest, OverwritingTheIdentificationBytesAsksFirst) {
     test::WriteFile(Firmware(), OriginalWith(16, "FW1"));
     m_original = Bytes();
