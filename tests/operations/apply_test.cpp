@@ -286,6 +286,36 @@ TEST_F(ApplyTest, OverwritingTheIdentificationBytesAsksFirst) {
     EXPECT_EQ(Bytes(), OriginalWith(20, "\xCC").replace(14, 2, "\xAA\xBB").replace(17, 1, "\x58"));
 }
 
+// Only a byte of the identification itself asks, the first and the last included; the bytes just
+// before and after it do not.
+TEST_F(ApplyTest, OnlyAByteOfTheIdentificationAsks) {
+    test::WriteFile(Firmware(), OriginalWith(16, "FW1"));
+    const std::string identified = Bytes();
+    struct Case {
+        const char* name;
+        TChangeRec change;
+        bool asks;
+    };
+    const Case cases[] = {
+        {"up to the byte before", Change(14, "0E0F", "AABB"), false},
+        {"up to the first byte", Change(15, "0F46", "AA47"), true},
+        {"from the last byte", Change(18, "3113", "3213"), true},
+        {"from the byte after", Change(19, "13", "CC"), false},
+    };
+    ApplyOptions options;
+    options.Id = {16, 3};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::WriteFile(Firmware(), identified);
+        m_catalogue.PatchRecs.clear();
+        AddMarked(PatchWith(c.name, {c.change}));
+        RecordingQuestions no(false);
+        const auto results = Apply(m_catalogue, Firmware(), no, options);
+        EXPECT_EQ(no.Asked.size(), c.asks ? 1u : 0u);
+        EXPECT_EQ(results.at(0).Outcome, c.asks ? ApplyOutcome::Skipped : ApplyOutcome::Written);
+    }
+}
+
 // Partly present: only the changes holding their To bytes get their From bytes back.
 TEST_F(ApplyTest, RemovingThePresentChangesOfAPatchNotInstalled) {
     test::WriteFile(Firmware(), OriginalWith(10, "\xEE\xFF"));
