@@ -414,6 +414,19 @@ TEST_F(ApplyTest, RefreshFailureThrowsAndLaterPatchesKeepTheirState) {
     EXPECT_EQ(m_catalogue.PatchRecs[2].Data[0].Changes[0].Current, "old");
 }
 
+// A firmware that is no regular file (a device, a pipe) is read change by change, and a change that
+// reads nothing gets its bytes at once, also one of a later patch before the read that fails. The
+// patches after the failing one are then given back what they held.
+TEST_F(ApplyTest, RefreshFailureGivesTheLaterPatchesBackTheirPresentBytes) {
+    const auto pipe = m_dir / "pipe.cla";
+    if (!test::MakeFifo(pipe)) GTEST_SKIP() << "no FIFOs here";
+    m_catalogue.PatchRecs.push_back(PatchWith("unreadable", {Change(0, "0001", "AAAA", "0001")}));
+    m_catalogue.PatchRecs.push_back(PatchWith("after", {Change(8, "", "", "old")}));
+    EXPECT_THROW(RefreshInstalled(m_catalogue, pipe), InOutError);
+    EXPECT_EQ(m_catalogue.PatchRecs[0].Data[0].Changes[0].Current, "0001");
+    EXPECT_EQ(m_catalogue.PatchRecs[1].Data[0].Changes[0].Current, "old");
+}
+
 TEST_F(ApplyTest, FirmwareHeldElsewhereFailsEveryPatchAndTheRefresh) {
     AddMarked(PatchWith("A", {Change(4, "0405", "AABB")}));
     AddMarked(PatchWith("B", {Change(8, "0809", "CCDD")}));
