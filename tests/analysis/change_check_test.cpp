@@ -59,6 +59,11 @@ TEST(PatchStateTest, InstalledNotInstalledAndPartialWithKOfN) {
     withPack.Data[0].Respacks.emplace_back().Changes.push_back(Change(8, "00", "22", "00"));
     TPatchRec laterBlock = Patch({Change(0, "00", "11", "11")});
     laterBlock.Data.emplace_back().Changes.push_back(Change(8, "00", "22", "00"));
+    // The later block's first change is missing; those after it, its own and its pack's, are there.
+    TPatchRec laterBlockPartly = Patch({Change(0, "00", "11", "11")});
+    TDataRec& later = laterBlockPartly.Data.emplace_back();
+    later.Changes = {Change(8, "00", "22", "00"), Change(12, "00", "33", "33")};
+    later.Respacks.emplace_back().Changes.push_back(Change(16, "00", "44", "44"));
     const Case cases[] = {
         {"every change patched", Patch({Change(0, "00", "11", "11"), Change(4, "00", "22", "22")}),
          PatchState::Installed, 2, 2},
@@ -71,6 +76,7 @@ TEST(PatchStateTest, InstalledNotInstalledAndPartialWithKOfN) {
         {"resource-pack changes count among the N", withPack, PatchState::Partial, 1, 2},
         {"a later data block keeps the patch from installed but is not counted", laterBlock, PatchState::Partial, 1,
          1},
+        {"a later data block only partly present", laterBlockPartly, PatchState::Partial, 1, 1},
         {"no changes at all", Patch({}), PatchState::Installed, 0, 0},
     };
     RecordedBytes present;
