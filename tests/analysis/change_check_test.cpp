@@ -101,6 +101,7 @@ TEST(InTheWayTest, InstalledPatchesWhoseToBytesAreWhatIsThere) {
         Patch({Change(0x0F, "000000", "BBBBBB", "BBAAAA")}, true),                    // 3: other bytes
         Patch({Change(0x11, "01", "AA", "AA"), Change(0x40, "00", "01", "01")}, true),  // 4: one byte of it
         Patch({Change(0x0E, "0000", "CCCC", "CCCC")}, true),                          // 5: only next to it
+        Patch({Change(0x12, "00", "AA", "AA")}, true),                                // 6: the byte after it
     };
     RecordedBytes present;
     const PatchCheck check = CheckPatch(patches, 0, present, InstalledWrites(patches));
