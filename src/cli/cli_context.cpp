@@ -2,11 +2,13 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cerrno>
 #include <iostream>
 #include <vector>
 
 #include "catalogue/catalogue.h"
 #include "catalogue/patch_lookup.h"
+#include "text/errors.h"
 #include "text/text_utils.h"
 
 namespace tessolan::cli {
@@ -18,8 +20,39 @@ void AddAppDirOption(CLI::App& sub, Context& ctx) {
                    "Program folder holding FW/ and Patches/ (default: the executable's folder)");
 }
 
+namespace {
+
+struct PlainReason {
+    int Code;
+    const char* Reason;
+};
+
+// Codes that reach the user as a bare "I/O error N". 32: Windows's own code for a file another
+// program holds, and the code the POSIX side gives a lock it is refused. EFBIG: a write past the
+// file-size limit (RLIMIT_FSIZE), passed on by the POSIX side as the system's number; Windows has
+// no such limit, and its own error 27 means something else.
+constexpr PlainReason kPlainReasons[] = {
+    {kErrSharingViolation, "in use by another program"},
+#ifndef _WIN32
+    {EFBIG, "file size limit reached"},
+#endif
+};
+
+}  // namespace
+
+std::string FailureLine(const std::string& text, const std::filesystem::path& file) {
+    for (const PlainReason& plain : kPlainReasons)
+        if (text == InOutError::TextFor(plain.Code)) return PathText(file) + ": " + plain.Reason + " (" + text + ")";
+    return FailureTextToUtf8(text);
+}
+
 void ReportFailure(const std::exception& failure, Context& ctx) {
     std::cerr << FailureTextToUtf8(failure.what()) << '\n';
+    ctx.ExitCode = kExitFailure;
+}
+
+void ReportFailure(const std::exception& failure, const std::filesystem::path& file, Context& ctx) {
+    std::cerr << FailureLine(failure.what(), file) << '\n';
     ctx.ExitCode = kExitFailure;
 }
 

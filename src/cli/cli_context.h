@@ -42,8 +42,15 @@ struct Context {
 // Adds --app-dir to a subcommand.
 void AddAppDirOption(CLI::App& sub, Context& ctx);
 
-// A failure that ends the command: its text on stderr, exit 1.
+// A failure's text as the command line prints it, in UTF-8. A failure of the file whose code alone
+// tells the user nothing ("I/O error 32") also names the file and says why in plain words:
+// "FILE: in use by another program (I/O error 32)".
+std::string FailureLine(const std::string& text, const std::filesystem::path& file);
+
+// A failure that ends the command: its text on stderr (as FailureLine words it for the file it
+// concerns, when there is one), exit 1.
 void ReportFailure(const std::exception& failure, Context& ctx);
+void ReportFailure(const std::exception& failure, const std::filesystem::path& file, Context& ctx);
 
 // The first step of every command that names a firmware: opens it exclusively, undoes an
 // interrupted change (one line on stderr says so, and the command goes on) and recognises it.

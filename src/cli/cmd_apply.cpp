@@ -1,6 +1,7 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -68,7 +69,8 @@ int ExitCodeFor(const Catalogue& catalogue, const std::vector<int32_t>& named, b
 }
 
 // One line per result.
-void ReportResults(const Catalogue& catalogue, const std::vector<PatchApplyResult>& results, bool install) {
+void ReportResults(const Catalogue& catalogue, const std::vector<PatchApplyResult>& results, bool install,
+                   const std::filesystem::path& firmware) {
     const char* done = install ? "installed" : "removed";
     for (const PatchApplyResult& result : results) {
         const auto index = static_cast<std::size_t>(result.PatchIndex);
@@ -89,7 +91,7 @@ void ReportResults(const Catalogue& catalogue, const std::vector<PatchApplyResul
             break;
         case ApplyOutcome::Failed:
             std::cout << "failed: " << Describe(catalogue, index) << ": " << Out(WriteFailedText(patch)) << ' '
-                      << Out(result.Failure) << '\n';
+                      << FailureLine(result.Failure, firmware) << '\n';
             break;
         }
     }
@@ -112,7 +114,7 @@ void RunApply(const ApplyArgs& args, bool install, Context& ctx) {
         try {
             results = Apply(catalogue, PathFromText(args.Firmware), questions, options);
         } catch (const std::exception& e) {
-            ReportFailure(e, ctx);
+            ReportFailure(e, PathFromText(args.Firmware), ctx);
             return;
         }
     }
@@ -120,7 +122,7 @@ void RunApply(const ApplyArgs& args, bool install, Context& ctx) {
     if (args.DryRun)
         PrintDryRun({catalogue, named, results, plan, install, ctx.ExitCode}, args.Json);
     else
-        ReportResults(catalogue, results, install);
+        ReportResults(catalogue, results, install, PathFromText(args.Firmware));
 }
 
 void RegisterApply(CLI::App& app, Context& ctx, const char* name, const char* help, bool install) {

@@ -93,7 +93,7 @@ void RunOptions(const OptionsArgs& args, Context& ctx) {
             const RecoveryReport recovery = WriteOptions(catalogue, PathFromText(args.Firmware), index, shown);
             if (const std::string line = RecoveryLine(recovery); !line.empty()) std::cerr << line << '\n';
         } catch (const std::exception& e) {
-            ReportFailure(e, ctx);
+            ReportFailure(e, PathFromText(args.Firmware), ctx);
             return;
         }
     }

@@ -120,7 +120,7 @@ void RunSetApply(const SetApplyArgs& args, Context& ctx) {
         try {
             results = Apply(catalogue, PathFromText(args.Firmware), questions, options);
         } catch (const std::exception& e) {
-            ReportFailure(e, ctx);
+            ReportFailure(e, PathFromText(args.Firmware), ctx);
             return;
         }
     }
@@ -140,7 +140,7 @@ void RunSetApply(const SetApplyArgs& args, Context& ctx) {
                       : it->Outcome == ApplyOutcome::Failed ? "failed"
                       : it->OptionsOnly ? "options set" : "installed")
                   << ": " << Describe(catalogue, static_cast<std::size_t>(index));
-        if (it != results.end() && it->Outcome == ApplyOutcome::Failed) std::cout << ": " << Out(it->Failure);
+        if (it != results.end() && it->Outcome == ApplyOutcome::Failed) std::cout << ": " << FailureLine(it->Failure, PathFromText(args.Firmware));
         if (it != results.end() && it->Outcome == ApplyOutcome::Skipped)
             std::cout << (it->Skip == SkipReason::UndoData ? " (undo data differ)"
                                                           : " (it would overwrite the bytes that identify the firmware)");

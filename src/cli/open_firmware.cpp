@@ -47,7 +47,7 @@ bool RecogniseOrReport(const std::filesystem::path& firmware, Context& ctx, Firm
         if (const std::string line = RecoveryLine(found.Recovery); !line.empty()) std::cerr << line << '\n';
         identity = found.Identity;
     } catch (const std::exception& e) {
-        ReportFailure(e, ctx);
+        ReportFailure(e, firmware, ctx);
         return false;
     }
     if (identity.Version.empty()) {
@@ -64,7 +64,7 @@ bool LoadCatalogue(const std::filesystem::path& firmware, Context& ctx, Catalogu
         VerBinChange(catalogue, firmware, identity.Version, ctx.AppDir() / "Patches");
         return true;
     } catch (const std::exception& e) {
-        ReportFailure(e, ctx);
+        ReportFailure(e, firmware, ctx);
         return false;
     }
 }

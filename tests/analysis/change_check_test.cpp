@@ -59,6 +59,11 @@ TEST(PatchStateTest, InstalledNotInstalledAndPartialWithKOfN) {
     withPack.Data[0].Respacks.emplace_back().Changes.push_back(Change(8, "00", "22", "00"));
     TPatchRec laterBlock = Patch({Change(0, "00", "11", "11")});
     laterBlock.Data.emplace_back().Changes.push_back(Change(8, "00", "22", "00"));
+    // The later block's first change is missing; those after it, its own and its pack's, are there.
+    TPatchRec laterBlockPartly = Patch({Change(0, "00", "11", "11")});
+    TDataRec& later = laterBlockPartly.Data.emplace_back();
+    later.Changes = {Change(8, "00", "22", "00"), Change(12, "00", "33", "33")};
+    later.Respacks.emplace_back().Changes.push_back(Change(16, "00", "44", "44"));
     const Case cases[] = {
         {"every change patched", Patch({Change(0, "00", "11", "11"), Change(4, "00", "22", "22")}),
          PatchState::Installed, 2, 2},
@@ -71,6 +76,7 @@ TEST(PatchStateTest, InstalledNotInstalledAndPartialWithKOfN) {
         {"resource-pack changes count among the N", withPack, PatchState::Partial, 1, 2},
         {"a later data block keeps the patch from installed but is not counted", laterBlock, PatchState::Partial, 1,
          1},
+        {"a later data block only partly present", laterBlockPartly, PatchState::Partial, 1, 1},
         {"no changes at all", Patch({}), PatchState::Installed, 0, 0},
     };
     RecordedBytes present;
@@ -95,6 +101,7 @@ TEST(InTheWayTest, InstalledPatchesWhoseToBytesAreWhatIsThere) {
         Patch({Change(0x0F, "000000", "BBBBBB", "BBAAAA")}, true),                    // 3: other bytes
         Patch({Change(0x11, "01", "AA", "AA"), Change(0x40, "00", "01", "01")}, true),  // 4: one byte of it
         Patch({Change(0x0E, "0000", "CCCC", "CCCC")}, true),                          // 5: only next to it
+        Patch({Change(0x12, "00", "AA", "AA")}, true),                                // 6: the byte after it
     };
     RecordedBytes present;
     const PatchCheck check = CheckPatch(patches, 0, present, InstalledWrites(patches));

@@ -191,7 +191,8 @@ TEST_F(CatalogueBuildTest, ObsoleteVersionsAndGroupsInTheBuiltTree) {
 }
 
 // A failure ends the build: the records loaded so far stay, the tree is the root alone, the firmware
-// is closed, and the text names the file on a second line.
+// is closed, and the text names the file on a second line. c.smp fails the same way after it: the
+// first failing file in listing order is the one reported.
 TEST_F(CatalogueBuildTest, FailuresNameThePatchFileAndLeaveTheRootAlone) {
     struct Case {
         const char* name;
@@ -214,7 +215,7 @@ TEST_F(CatalogueBuildTest, FailuresNameThePatchFileAndLeaveTheRootAlone) {
         m_patches = dir / "Patches";
         Patch("a.smp", Info("A") + Block("FW1", Nord("0x01", "00", "01")));
         Patch("b.smp", c.body);
-        Patch("c.smp", Info("C") + Block("FW1"));
+        Patch("c.smp", c.body);
         try {
             Build();
             ADD_FAILURE() << "no failure";

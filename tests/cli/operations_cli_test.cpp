@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <nlohmann/json.hpp>
@@ -124,51 +123,6 @@ TEST(DemoRoundTrip, InstallThenRemoveRestoresTheDemoFirmware) {
     EXPECT_EQ(Checksum(test::ReadFile(firmware)), Checksum(shipped));
 }
 
-// Another process holds the firmware the way this program does: exclusively.
-TEST_F(OperationsCliTest, FirmwareHeldByAnotherProcessFailsEveryCommand) {
-    int ready[2];
-    int release[2];
-    ASSERT_EQ(pipe(ready), 0);
-    ASSERT_EQ(pipe(release), 0);
-    const pid_t holder = fork();
-    ASSERT_GE(holder, 0);
-    if (holder == 0) {
-        close(ready[0]);
-        close(release[1]);
-        const int fd = ::open(Firmware().c_str(), O_RDWR);
-        const char ok = fd >= 0 && ::flock(fd, LOCK_EX) == 0 ? 1 : 0;
-        (void)!write(ready[1], &ok, 1);
-        char c;
-        while (read(release[0], &c, 1) > 0) {
-        }
-        _exit(0);
-    }
-    close(ready[1]);
-    close(release[0]);
-    char ok = 0;
-    ASSERT_EQ(read(ready[0], &ok, 1), 1);
-    ASSERT_EQ(ok, 1);
-
-    const std::string original = Bytes();
-    const std::vector<std::vector<std::string>> commands{
-        {"identify"}, {"install", "alpha"}, {"remove", "alpha"}, {"options", "opts"}, {"options", "opts", "--set", "Switch=Да"},
-        {"list"}, {"tree", "--json"}, {"check", "alpha"}, {"conflicts"}};
-    for (const auto& command : commands) {
-        SCOPED_TRACE(command.front() + " " + command.back());
-        auto result = Run(command);
-        EXPECT_EQ(result.ExitCode, 1);
-        EXPECT_EQ(result.Err, "I/O error 32\n");
-        EXPECT_EQ(result.Out, "");
-    }
-    auto lint = RunCli({"lint", "--firmware", Firmware().string(), "--app-dir", (m_dir / "app").string()});
-    EXPECT_EQ(lint.ExitCode, 1);
-    EXPECT_EQ(lint.Err, "I/O error 32\n");
-    close(release[1]);
-    close(ready[0]);
-    waitpid(holder, nullptr, 0);
-    EXPECT_EQ(Bytes(), original);
-}
-
 // Not installed, yet one of its three changes is: remove takes that one off, says so, and exits 0
 // only because nothing of the patch is left.
 TEST_F(OperationsCliTest, RemovingAPartlyInstalledPatchTakesOffWhatIsThere) {
@@ -223,23 +177,59 @@ TEST_F(OperationsCliTest, NothingIsWrittenFarPastTheEnd) {
     EXPECT_EQ(Bytes(), original);
 }
 
-#ifndef _WIN32
-// A file-size limit below a change's offset: the write fails with an error instead of killing the
-// program, and the bytes written before it are put back.
-TEST_F(OperationsCliTest, AFileSizeLimitFailsThePatchAndLeavesTheFirmwareAsItWas) {
+// Another program holds the firmware, or the file-size limit stops a write: the message names the
+// file and the reason besides the code, and nothing is written. The test holds the firmware with
+// the lock this program takes; the program must ignore the limit's signal to report it at all.
+TEST_F(OperationsCliTest, AFirmwareInUseOrAFileSizeLimitIsNamedWithTheFile) {
     // The limit holds for the printed output as well, so it lies well above what is printed.
     test::WriteFile(Firmware(), Bytes() + std::string(0x1000, '\x5A'));
     Patch("e.smp", "Wide", "wide",
           "<changes>\r\n" + Nord("0x20", "2021", "AABB") + Nord("0x900", "5A", "EE") + "</changes>\r\n");
+    Patch("f.smp", "High", "high",
+          "<options>\r\n<check title=\"Switch\" offset=\"0x900\" on=\"01\" off=\"5A\"/>\r\n</options>\r\n");
+    const std::string firmware = Firmware().string();
+    const std::string inUse = firmware + ": in use by another program (I/O error 32)\n";
+    const std::string limited = firmware + ": file size limit reached (I/O error 27)\n";
+    constexpr long kHeld = -1;  // no limit: the firmware is held instead
+    struct Case {
+        std::vector<std::string> args;
+        long limit;
+        int exit;
+        std::string out;
+        std::string err;
+    };
+    const std::vector<Case> cases{
+        {{"identify", firmware}, kHeld, 1, "", inUse},
+        {{"install", firmware, "alpha"}, kHeld, 1, "", inUse},
+        {{"remove", firmware, "alpha"}, kHeld, 1, "", inUse},
+        {{"options", firmware, "opts"}, kHeld, 1, "", inUse},
+        {{"options", firmware, "opts", "--set", "Switch=Да"}, kHeld, 1, "", inUse},
+        {{"list", firmware}, kHeld, 1, "", inUse},
+        {{"tree", firmware, "--json"}, kHeld, 1, "", inUse},
+        {{"check", firmware, "alpha"}, kHeld, 1, "", inUse},
+        {{"conflicts", firmware}, kHeld, 1, "", inUse},
+        {{"lint", "--firmware", firmware}, kHeld, 1, "", inUse},
+        // Each patch is written all or nothing: the change below the limit is put back.
+        {{"install", firmware, "wide"}, 0x800, 5,
+         "failed: [4] Wide: Возникла проблема при попытке применить/отменить патч \"Wide\"! " + limited, ""},
+        {{"options", firmware, "high", "--set", "Switch=Да"}, 0x800, 1, "", limited},
+    };
     const std::string original = Bytes();
-    auto install = Run({"install", "wide"}, 0x800);
-    EXPECT_EQ(install.ExitCode, 5) << install.Err;
-    EXPECT_EQ(install.Out, "failed: [4] Wide: Возникла проблема при попытке применить/отменить патч \"Wide\"! "
-                           "I/O error 27\n");
-    EXPECT_EQ(Bytes(), original);
-    EXPECT_FALSE(std::filesystem::exists(m_dir / "fw.cla-journal"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.front() + " " + c.args.back());
+        const int held = c.limit == kHeld ? ::open(firmware.c_str(), O_RDWR | O_CLOEXEC) : -1;
+        ASSERT_TRUE(c.limit != kHeld || (held >= 0 && ::flock(held, LOCK_EX | LOCK_NB) == 0));
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--app-dir", (m_dir / "app").string()});
+        const auto result = RunCli(args, c.limit);
+        if (held >= 0) ::close(held);
+        EXPECT_EQ(result.ExitCode, c.exit);
+        EXPECT_EQ(result.Out, c.out);
+        EXPECT_EQ(result.Err, c.err);
+        EXPECT_EQ(Bytes(), original);
+        EXPECT_FALSE(std::filesystem::exists(m_dir / "fw.cla-journal"));
+    }
 }
-#endif
 
 // A run killed while it wrote left its journal: the next command undoes the change first.
 TEST_F(OperationsCliTest, TheNextCommandUndoesAnInterruptedChange) {

@@ -166,39 +166,52 @@ TEST_F(ApplyTest, MalformedTextFailsThePatchWithTheFileUntouched) {
 }
 
 #ifndef _WIN32  // needs fork and a file-size limit
-// A write refused by the file-size limit in a child process: the bytes the patch had written before
-// are put back, the failure is reported, the patch stays marked and the next patch is written.
+// A write stopped by the file-size limit in a child process: the bytes the patch had written before
+// are put back, and so are those of the range the limit cut short; the failure is reported, the
+// patch stays marked and the next patch is written.
 TEST_F(ApplyTest, InputOutputFailureInTheMiddlePutsThePatchBackAndReports) {
-    m_original = test::CountingBytes(256);  // room for the journal below the limit
-    test::WriteFile(Firmware(), m_original);
-    AddMarkedAsRead(PatchWith("limited", {Change(4, "AABB", ""), Change(256, "CCDD", "")}), /*installed=*/true);
-    AddMarked(PatchWith("next", {Change(8, "0809", "EEFF")}));
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{256, 256};
-        setrlimit(RLIMIT_FSIZE, &limit);
-        RecordingQuestions questions;
-        std::vector<PatchApplyResult> results;
-        try {
-            results = Apply(m_catalogue, Firmware(), questions);
-        } catch (...) {
-            _exit(2);
+    struct Case {
+        const char* name;
+        TChangeRec limited;
+    };
+    const Case cases[] = {
+        {"refused at the limit", Change(256, "CCDD", "")},
+        {"a short write, then refused", Change(254, "CCDDEEFF", "")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_catalogue.PatchRecs.clear();
+        m_original = test::CountingBytes(256);  // room for the journal below the limit
+        test::WriteFile(Firmware(), m_original);
+        AddMarkedAsRead(PatchWith("limited", {Change(4, "AABB", ""), c.limited}), /*installed=*/true);
+        AddMarked(PatchWith("next", {Change(8, "0809", "EEFF")}));
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{256, 256};
+            setrlimit(RLIMIT_FSIZE, &limit);
+            RecordingQuestions questions;
+            std::vector<PatchApplyResult> results;
+            try {
+                results = Apply(m_catalogue, Firmware(), questions);
+            } catch (...) {
+                _exit(2);
+            }
+            const bool ok = results.size() == 2 && results[0].Outcome == ApplyOutcome::Failed &&
+                            !results[0].Failure.empty() && questions.Reported.size() == 1 &&
+                            questions.Reported[0] == WriteFailedText(m_catalogue.PatchRecs[0]) &&
+                            m_catalogue.PatchRecs[0].Pending && m_catalogue.PatchRecs[0].Installed &&
+                            results[1].Outcome == ApplyOutcome::Written;
+            _exit(ok ? 0 : 1);
         }
-        const bool ok = results.size() == 2 && results[0].Outcome == ApplyOutcome::Failed &&
-                        !results[0].Failure.empty() && questions.Reported.size() == 1 &&
-                        questions.Reported[0] == WriteFailedText(m_catalogue.PatchRecs[0]) &&
-                        m_catalogue.PatchRecs[0].Pending && m_catalogue.PatchRecs[0].Installed &&
-                        results[1].Outcome == ApplyOutcome::Written;
-        _exit(ok ? 0 : 1);
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_EQ(Bytes(), OriginalWith(8, "\xEE\xFF"));
+        EXPECT_FALSE(std::filesystem::exists(m_dir / "fw.cla-journal"));
     }
-    int status = 0;
-    waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_EQ(Bytes(), OriginalWith(8, "\xEE\xFF"));
-    EXPECT_FALSE(std::filesystem::exists(m_dir / "fw.cla-journal"));
 }
 #endif
 
@@ -217,6 +230,35 @@ TEST_F(ApplyTest, AChangePastTheEndIsRefusedBeforeAnyByteAndOnlyTheEndMayGrow) {
                                                 "ничего не записано.")});
     EXPECT_EQ(Bytes(), m_original + "\x40\x41\x42");
     EXPECT_TRUE(m_catalogue.PatchRecs[0].Pending);
+}
+
+// A patch put back takes the bytes it added to the file with it: a later patch that went on from
+// there now starts past the end and is refused, instead of being written after a hole.
+TEST_F(ApplyTest, APatchGoingOnFromTheExtensionOfAFailedOneIsRefused) {
+    // Removals, whose empty To texts read nothing, so the refresh is not stopped at the shorter end.
+    AddMarkedAsRead(PatchWith("extends", {Change(64, "4041", ""), Change(4, "AABB", "")}), /*installed=*/true);
+    AddMarkedAsRead(PatchWith("goes on", {Change(66, "42", "")}), /*installed=*/true);
+    ApplyOptions options;
+    bool failed = false;
+    options.Hook = [&](WriteStep step, std::size_t n) {
+        if (step == WriteStep::Range && n == 1 && !failed) {
+            failed = true;
+            throw InOutError(kErrDiskFull);
+        }
+    };
+    RecordingQuestions questions;
+    const auto results = Apply(m_catalogue, Firmware(), questions, options);
+
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_EQ(results[0].Outcome, ApplyOutcome::Failed);
+    EXPECT_EQ(results[0].Failure, "Disk full");
+    EXPECT_EQ(results[1].Outcome, ApplyOutcome::Failed);
+    EXPECT_EQ(questions.Reported,
+              (std::vector<std::string>{
+                  test::Cp("Возникла проблема при попытке применить/отменить патч \"extends\"!"),
+                  test::Cp("Возникла проблема при попытке применить/отменить патч \"goes on\"!\r\n"
+                           "Смещение 0x42 лежит за концом файла прошивки (размер 64 байт): ничего не записано.")}));
+    EXPECT_EQ(Bytes(), m_original);
 }
 
 TEST_F(ApplyTest, OverwritingTheIdentificationBytesAsksFirst) {
@@ -242,6 +284,36 @@ TEST_F(ApplyTest, OverwritingTheIdentificationBytesAsksFirst) {
     results = Apply(m_catalogue, Firmware(), yes, options);
     EXPECT_EQ(results[0].Outcome, ApplyOutcome::Written);
     EXPECT_EQ(Bytes(), OriginalWith(20, "\xCC").replace(14, 2, "\xAA\xBB").replace(17, 1, "\x58"));
+}
+
+// Only a byte of the identification itself asks, the first and the last included; the bytes just
+// before and after it do not.
+TEST_F(ApplyTest, OnlyAByteOfTheIdentificationAsks) {
+    test::WriteFile(Firmware(), OriginalWith(16, "FW1"));
+    const std::string identified = Bytes();
+    struct Case {
+        const char* name;
+        TChangeRec change;
+        bool asks;
+    };
+    const Case cases[] = {
+        {"up to the byte before", Change(14, "0E0F", "AABB"), false},
+        {"up to the first byte", Change(15, "0F46", "AA47"), true},
+        {"from the last byte", Change(18, "3113", "3213"), true},
+        {"from the byte after", Change(19, "13", "CC"), false},
+    };
+    ApplyOptions options;
+    options.Id = {16, 3};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::WriteFile(Firmware(), identified);
+        m_catalogue.PatchRecs.clear();
+        AddMarked(PatchWith(c.name, {c.change}));
+        RecordingQuestions no(false);
+        const auto results = Apply(m_catalogue, Firmware(), no, options);
+        EXPECT_EQ(no.Asked.size(), c.asks ? 1u : 0u);
+        EXPECT_EQ(results.at(0).Outcome, c.asks ? ApplyOutcome::Skipped : ApplyOutcome::Written);
+    }
 }
 
 // Partly present: only the changes holding their To bytes get their From bytes back.
@@ -341,6 +413,19 @@ TEST_F(ApplyTest, RefreshFailureThrowsAndLaterPatchesKeepTheirState) {
     EXPECT_TRUE(m_catalogue.PatchRecs[1].Installed);  // although its first change was read, not installed
     EXPECT_FALSE(m_catalogue.PatchRecs[2].Installed);
     EXPECT_EQ(m_catalogue.PatchRecs[2].Data[0].Changes[0].Current, "old");
+}
+
+// A firmware that is no regular file (a device, a pipe) is read change by change, and a change that
+// reads nothing gets its bytes at once, also one of a later patch before the read that fails. The
+// patches after the failing one are then given back what they held.
+TEST_F(ApplyTest, RefreshFailureGivesTheLaterPatchesBackTheirPresentBytes) {
+    const auto pipe = m_dir / "pipe.cla";
+    if (!test::MakeFifo(pipe)) GTEST_SKIP() << "no FIFOs here";
+    m_catalogue.PatchRecs.push_back(PatchWith("unreadable", {Change(0, "0001", "AAAA", "0001")}));
+    m_catalogue.PatchRecs.push_back(PatchWith("after", {Change(8, "", "", "old")}));
+    EXPECT_THROW(RefreshInstalled(m_catalogue, pipe), InOutError);
+    EXPECT_EQ(m_catalogue.PatchRecs[0].Data[0].Changes[0].Current, "0001");
+    EXPECT_EQ(m_catalogue.PatchRecs[1].Data[0].Changes[0].Current, "old");
 }
 
 TEST_F(ApplyTest, FirmwareHeldElsewhereFailsEveryPatchAndTheRefresh) {

@@ -31,7 +31,7 @@ TEST(PatchSet, JsonKeepsCyrillicTextsAndReadsBackTheSameSet) {
 
 TEST(PatchSet, ResolvesTheNewestPatchWithTheIdAndOptionsByNameOrBytes) {
     Catalogue catalogue;
-    for (const char* version : {"1.1", "1.10", "1.0"}) {
+    for (const char* version : {"1.1", "1.10", "1.0", "1.10"}) {
         TPatchRec& patch = catalogue.PatchRecs.emplace_back(test::PatchWith("Clock", {}));
         patch.Id = "Clock";
         patch.Version = version;
@@ -43,7 +43,7 @@ TEST(PatchSet, ResolvesTheNewestPatchWithTheIdAndOptionsByNameOrBytes) {
     set.Patches.push_back({"other", "", "", "", {}});
     const std::vector<SetEntryPlan> plans = ResolvePatchSet(catalogue, set);
     ASSERT_EQ(plans.size(), 3u);
-    EXPECT_EQ(plans[0].PatchIndex, 1);  // "1.10" is the greatest text
+    EXPECT_EQ(plans[0].PatchIndex, 1);  // "1.10" is the greatest text; of two equal, the first
     EXPECT_EQ(plans[0].Shown, std::vector<std::string>{"big"});
     EXPECT_TRUE(plans[0].Problems.empty());
     EXPECT_EQ(plans[1].Shown, std::vector<std::string>{"small"});
