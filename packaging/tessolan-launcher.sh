@@ -1,54 +1,82 @@
 #!/bin/sh
-# Starts Tessolan (or, installed under the name tessolan-cli, its command-line companion) from a
-# per-user copy of the program folder. The program keeps FW/, Patches/ and Tessolan.ini beside its
-# executable and writes the settings file there, so it cannot run from a system folder; the copy is
-# made on the first start under ${XDG_DATA_HOME:-~/.local/share}/tessolan.
+# Starts Tessolan (or, installed under the name tessolan-cli, its command-line companion) from
+# /usr/lib/tessolan with the user's own folders, which it names to the program through two
+# variables (without them the program keeps everything beside its executable):
+#   TESSOLAN_DATA_DIR   FW/, Patches/ and a copy of the demo firmware, made from /usr/share/tessolan
+#                       on the first start; default ${XDG_DATA_HOME:-~/.local/share}/tessolan
+#   TESSOLAN_CONFIG_DIR the window's settings file Tessolan.ini;
+#                       default ${XDG_CONFIG_HOME:-~/.config}/tessolan
+# A value already set is kept, so a user can point either elsewhere.
 set -eu
+
+self=$(basename "$0")
+die() {
+  echo "$self: $*" >&2
+  exit 1
+}
 
 prefix=$(dirname "$(dirname "$(readlink -f "$0")")")
 lib="$prefix/lib/tessolan"
 share="$prefix/share/tessolan"
 
-data_home=${XDG_DATA_HOME:-}
-case "$data_home" in
-  /*) ;;
-  *) data_home="$HOME/.local/share" ;;  # unset, empty or relative: the default
-esac
-home_dir="$data_home/tessolan"
-
-case "$(basename "$0")" in
+case "$self" in
   tessolan-cli*) program=tessolan-cli ;;
   *) program=tessolan ;;
 esac
+[ -x "$lib/$program" ] || die "$lib/$program is missing; reinstall the tessolan package"
 
-if [ ! -d "$home_dir" ]; then
-  # Built in a temporary folder and renamed, so an interrupted first start leaves nothing half made.
-  mkdir -p "$data_home"
-  staging=$(mktemp -d "$data_home/.tessolan.XXXXXX")
+# An XDG base folder: the variable when it holds an absolute path (the rule of the XDG base
+# directory specification), else the default under the home folder.
+base_dir() {
+  case "$1" in
+    /*) printf '%s\n' "$1" ;;
+    *)
+      [ -n "${HOME:-}" ] || die "HOME is not set, so there is no folder for the user's files"
+      printf '%s\n' "$HOME/$2"
+      ;;
+  esac
+}
+data=${TESSOLAN_DATA_DIR:-$(base_dir "${XDG_DATA_HOME:-}" .local/share)/tessolan}
+config=${TESSOLAN_CONFIG_DIR:-$(base_dir "${XDG_CONFIG_HOME:-}" .config)/tessolan}
+
+if [ ! -d "$data" ]; then
+  for part in FW Patches demo/demo.cla; do
+    [ -e "$share/$part" ] || die "$share/$part is missing; reinstall the tessolan package"
+  done
+  # Made in a temporary folder and renamed, so an interrupted first start leaves nothing half made.
+  parent=$(dirname "$data")
+  mkdir -p "$parent" || die "cannot make the folder $parent"
+  staging=$(mktemp -d "$parent/.tessolan.XXXXXX") || die "cannot make a folder in $parent"
   trap 'rm -rf "$staging"' EXIT INT TERM
-  cp -R "$share/FW" "$share/Patches" "$share/demo" "$staging/"
+  cp -R "$share/FW" "$share/Patches" "$share/demo" "$staging/" || die "cannot copy $share into $parent"
   # The shipped demo firmware stays untouched in demo/; the program works on this copy.
-  cp "$share/demo/demo.cla" "$staging/demo.cla"
-  printf '[Settings]\r\nLastBin=%s\r\n' "$home_dir/demo.cla" >"$staging/Tessolan.ini"
+  cp "$share/demo/demo.cla" "$staging/demo.cla" || die "cannot copy the demo firmware into $parent"
   chmod -R u+w "$staging"
-  if ! mv -T "$staging" "$home_dir" 2>/dev/null; then
+  if ! mv -T "$staging" "$data" 2>/dev/null; then
     rm -rf "$staging"  # another start made the folder first
   fi
   trap - EXIT INT TERM
 fi
 
-# The executables are copied, not linked: the program finds its folder from its own resolved path.
-# A newer package brings newer executables, which replace the copies at the next start.
+# Earlier packages ran copies of the executables from the data folder and kept the settings there.
 for exe in tessolan tessolan-cli; do
-  if [ -f "$lib/$exe" ] && ! cmp -s "$lib/$exe" "$home_dir/$exe"; then
-    cp "$lib/$exe" "$home_dir/.$exe.new"
-    chmod 755 "$home_dir/.$exe.new"
-    mv -f "$home_dir/.$exe.new" "$home_dir/$exe"
+  if [ -f "$data/$exe" ]; then
+    rm -f "$data/$exe"
   fi
 done
 
-if [ ! -x "$home_dir/$program" ]; then
-  echo "$program is not installed in $lib" >&2
-  exit 1
+if [ "$program" = tessolan ]; then
+  mkdir -p "$config" || die "cannot make the folder $config"
+  if [ ! -e "$config/Tessolan.ini" ]; then
+    if [ -f "$data/Tessolan.ini" ]; then
+      mv "$data/Tessolan.ini" "$config/Tessolan.ini" || die "cannot move $data/Tessolan.ini to $config"
+    elif [ -f "$data/demo.cla" ]; then
+      # The first start opens the demo firmware.
+      printf '[Settings]\r\nLastBin=%s\r\n' "$data/demo.cla" >"$config/Tessolan.ini" ||
+        die "cannot write $config/Tessolan.ini"
+    fi
+  fi
+  export TESSOLAN_CONFIG_DIR="$config"
 fi
-exec "$home_dir/$program" "$@"
+export TESSOLAN_DATA_DIR="$data"
+exec "$lib/$program" "$@"

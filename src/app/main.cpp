@@ -1,5 +1,9 @@
 #include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QIcon>
 #include <QScreen>
 #include <QTimer>
 #include <cstdio>
@@ -9,14 +13,55 @@
 #include "ui/ui_text.h"
 #include "ui/user_prompts.h"
 
+namespace {
+
+// A folder named by an environment variable, else the fallback.
+QString FolderFromEnvironment(const char* name, const QString& fallback) {
+    const QString value = qEnvironmentVariable(name);
+    return value.isEmpty() ? fallback : QDir(value).absolutePath();
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     QElapsedTimer started;
     started.start();
     QApplication app(argc, argv);
+    QApplication::setApplicationVersion(QStringLiteral(TESSOLAN_VERSION));
+    QGuiApplication::setDesktopFileName(QStringLiteral("tessolan"));
+    QIcon icon;
+    for (int size : {48, 128, 256}) {
+        icon.addFile(QStringLiteral(":/icons/tessolan-%1.png").arg(size), QSize(size, size));
+    }
+    QApplication::setWindowIcon(icon);
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Installs and removes patches in mobile-phone firmware images."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addPositionalArgument(QStringLiteral("firmware"),
+                                 QStringLiteral("Firmware file (*.cla) to open instead of the last one."),
+                                 QStringLiteral("[FIRMWARE]"));
+    parser.process(app);
+    const QStringList files = parser.positionalArguments();
+    if (files.size() > 1) {
+        std::fputs("tessolan: name at most one firmware file\n", stderr);
+        return 2;
+    }
+
     tessolan::InstallQtTranslation(app);  // without Qt's translations the standard texts stay English
     MessageBoxPrompts prompts;
-    // FW/, Patches/ and Tessolan.ini are kept beside the executable.
-    tessolan::TForm1 window(tessolan::ToPath(QCoreApplication::applicationDirPath()), prompts);
+    // FW/ and Patches/ (the data folder) and Tessolan.ini (the settings folder) are kept beside the
+    // executable unless these variables name other folders, as the installed package's launcher does.
+    const QString dataDir = FolderFromEnvironment("TESSOLAN_DATA_DIR", QCoreApplication::applicationDirPath());
+    const QString settingsDir = FolderFromEnvironment("TESSOLAN_CONFIG_DIR", dataDir);
+    QDir().mkpath(settingsDir);  // a first start's settings folder may not exist yet
+    tessolan::TForm1 window(tessolan::ToPath(dataDir), prompts);
+    window.SetSettingsDir(tessolan::ToPath(settingsDir));
+    if (!files.isEmpty() && !files.front().isEmpty()) {
+        // Absolute, so that LastBin names the same file whatever folder the next start runs in.
+        window.SetStartFirmware(QFileInfo(files.front()).absoluteFilePath());
+    }
     // The window comes back where it was closed (read when it is first shown); else centred.
     if (QScreen* screen = window.screen()) {
         const QRect area = screen->availableGeometry();

@@ -17,7 +17,8 @@ std::string Out(const std::string& cp1251) { return Cp1251ToUtf8(cp1251); }
 
 void AddAppDirOption(CLI::App& sub, Context& ctx) {
     sub.add_option("--app-dir", ctx.AppDirOption,
-                   "Program folder holding FW/ and Patches/ (default: the executable's folder)");
+                   "Program folder holding FW/ and Patches/ "
+                   "(default: $TESSOLAN_DATA_DIR, else the executable's folder)");
 }
 
 namespace {

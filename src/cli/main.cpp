@@ -1,6 +1,7 @@
 #include <CLI/CLI.hpp>
 
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -40,6 +41,20 @@ std::filesystem::path ExecutableDir(const char* argv0) {
     return self.parent_path();
 }
 
+// The program folder when --app-dir names none: the folder TESSOLAN_DATA_DIR names (the installed
+// package's launcher sets it to the user's data folder), else the executable's own.
+std::filesystem::path DefaultAppDir(const char* argv0) {
+#ifdef _WIN32
+    const wchar_t* named = ::_wgetenv(L"TESSOLAN_DATA_DIR");
+#else
+    const char* named = std::getenv("TESSOLAN_DATA_DIR");
+#endif
+    if (named == nullptr || *named == 0) return ExecutableDir(argv0);
+    std::error_code ec;
+    std::filesystem::path dir = std::filesystem::absolute(std::filesystem::path(named), ec);
+    return ec ? std::filesystem::path(named) : dir;
+}
+
 #ifdef _WIN32
 // The arguments as UTF-8, like on Linux: argv holds them in the ANSI code page, which loses every
 // character outside it, so they are taken from the wide command line instead.
@@ -71,7 +86,7 @@ int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
 #endif
     Context ctx;
-    ctx.ExeDir = ExecutableDir(argv[0]);
+    ctx.ExeDir = DefaultAppDir(argv[0]);
 
     CLI::App app{"Tessolan command-line companion: recognise firmware, read patch files, install and remove patches."};
     app.require_subcommand(1);

@@ -75,7 +75,7 @@ QString PathSetting(const std::string& stored) {
 }  // namespace
 
 TForm1::TForm1(std::filesystem::path appDir, UserPrompts& prompts, QWidget* parent)
-    : QWidget(parent), m_appDir(std::move(appDir)), m_prompts(prompts) {
+    : QWidget(parent), m_appDir(std::move(appDir)), m_settingsDir(m_appDir), m_prompts(prompts) {
     setObjectName(QStringLiteral("Form1"));
     BuildLayout();
     WireEvents();
@@ -202,13 +202,14 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
 
 void TForm1::FormShow() {
     ShowPages({.Icon = false});
-    m_iniFile = std::make_unique<IniFile>(m_appDir / "Tessolan.ini");
+    m_iniFile = std::make_unique<IniFile>(m_settingsDir / "Tessolan.ini");
     if (const std::optional<WindowPlacement> placement = ReadWindowPlacement(*m_iniFile)) {
         RestorePlacement(*this, *placement);
     }
     m_lastBinStored = m_iniFile->ReadString(kSection, "LastBin", "");
     m_lastBinShown = PathSetting(m_lastBinStored);
-    m_Edit1->setText(m_lastBinShown);
+    // A file given at start is the one to open; closing then stores it as LastBin.
+    m_Edit1->setText(m_startFirmware.isEmpty() ? m_lastBinShown : m_startFirmware);
     // A refused settings write here is reported, and the start-up goes on to load the firmware.
     Guard([&] { SetSplitterPosition(m_iniFile->ReadInteger(kSection, "SplitHPos", 225)); });
     Edit1AfterDialog(m_Edit1->text());

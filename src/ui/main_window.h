@@ -58,9 +58,17 @@ struct PageTabs {
 class TForm1 : public QWidget {
     Q_OBJECT
 public:
-    // appDir holds FW/, Patches/ and Tessolan.ini; prompts shows every message box and dialog.
+    // appDir holds FW/ and Patches/, and Tessolan.ini unless SetSettingsDir names another folder;
+    // prompts shows every message box and dialog.
     TForm1(std::filesystem::path appDir, UserPrompts& prompts, QWidget* parent = nullptr);
     ~TForm1() override;
+
+    // Before the window is first shown: the folder of Tessolan.ini, when it is not appDir (the
+    // installed program keeps its settings apart from its data).
+    void SetSettingsDir(std::filesystem::path dir) { m_settingsDir = std::move(dir); }
+    // Before the window is first shown: the firmware to open at start instead of LastBin (a file
+    // named on the command line); empty for LastBin.
+    void SetStartFirmware(QString path) { m_startFirmware = std::move(path); }
 
     // Handlers of the window's events.
     void FormShow();
@@ -168,6 +176,8 @@ private:
     void UpdateSetButtons();
 
     std::filesystem::path m_appDir;
+    std::filesystem::path m_settingsDir;
+    QString m_startFirmware;
     UserPrompts& m_prompts;
 
     Catalogue m_catalogue;

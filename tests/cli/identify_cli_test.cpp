@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "cli/cli_runner.h"
 #include "support/test_support.h"
 
@@ -31,6 +33,29 @@ TEST(IdentifyCommand, RecognisedUnrecognisedAndFailed) {
     auto failed = RunCli({"identify", (dir / "fw.cla").string(), "--app-dir", app});
     EXPECT_EQ(failed.ExitCode, 1);
     EXPECT_EQ(failed.Err, "Cannot open file " + (dir / "app" / "FW" / "a.rxt").string() + "\n");
+}
+
+// The program folder without --app-dir: the one TESSOLAN_DATA_DIR names (the installed package's
+// launcher sets it), else the executable's; --app-dir still wins over both.
+TEST(IdentifyCommand, ProgramFolderFromTheEnvironment) {
+    TempDir dir;
+    std::string bytes(0x40, '\0');
+    bytes.replace(0x10, 3, "ABC");
+    WriteFile(dir / "fw.cla", bytes);
+    WriteFile(dir / "data" / "FW" / "phone.rxt", "<x id=\"ABC\" idofs=\"10\" size=\"3\"/>\r\n");
+    WriteFile(dir / "other" / "FW" / "phone.rxt", "<x id=\"XYZ\" idofs=\"10\" size=\"3\"/>\r\n");
+    const std::string firmware = (dir / "fw.cla").string();
+    struct DataDirVariable {
+        explicit DataDirVariable(const std::string& value) { ::setenv("TESSOLAN_DATA_DIR", value.c_str(), 1); }
+        ~DataDirVariable() { ::unsetenv("TESSOLAN_DATA_DIR"); }
+    } variable((dir / "data").string());
+
+    auto named = RunCli({"identify", firmware});
+    EXPECT_EQ(named.ExitCode, 0);
+    EXPECT_EQ(named.Out, "ABC\n");
+
+    auto option = RunCli({"identify", firmware, "--app-dir", (dir / "other").string()});
+    EXPECT_EQ(option.ExitCode, 3);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // closing, the layout's fixed texts and states, drag and drop.
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -41,6 +42,8 @@ private slots:
     void secondStartShowsNoAbout();
     void designedSplitterPositionRaisesNoReaction();
     void lastFirmwareIsLoadedAtStart();
+    void aFirmwareGivenAtStartIsOpenedInsteadOfTheLastOne();
+    void settingsKeptInAFolderOfTheirOwn();
     void cancellingTheBrowseDialogRebuildsTheSameFile();
     void choosingAnUnsupportedFileWarnsAndEmptiesTheTree();
     void closingStoresTheField_data();
@@ -118,6 +121,40 @@ void ShellTest::lastFirmwareIsLoadedAtStart() {
     QCOMPARE(tree->currentItem(), tree->topLevelItem(0));
     QVERIFY(tree->isVisible());
     QVERIFY(form.findChild<QTabWidget*>(QStringLiteral("PageControl1"))->isVisible());
+}
+
+void ShellTest::aFirmwareGivenAtStartIsOpenedInsteadOfTheLastOne() {
+    AppFolder app;
+    app.WriteStandardFirmware();
+    app.WriteIniWithLastBin(QStringLiteral("gone.cla"));
+    RecordingPrompts prompts;
+    TForm1 form(app.Dir(), prompts);
+    form.SetStartFirmware(app.Path(kFirmware));
+    QVERIFY(ShowAndWait(form, Until::Active));
+    QVERIFY(prompts.Warnings.isEmpty());
+    QCOMPARE(form.FileNameEdit()->text(), app.Path(kFirmware));
+    QCOMPARE(form.FirmwarePath(), app.Path(kFirmware));
+    QCOMPARE(form.findChild<QLabel*>(QStringLiteral("Label8"))->text(), QStringLiteral("TEST-FW-1"));
+    form.close();
+    QCOMPARE(app.Setting(QStringLiteral("LastBin")), app.Path(kFirmware));
+}
+
+void ShellTest::settingsKeptInAFolderOfTheirOwn() {
+    AppFolder data;
+    data.WriteStandardFirmware();
+    AppFolder settings;
+    settings.WriteIni(QStringLiteral("[Settings]\r\nLastBin=%1\r\nShowed=1\r\n").arg(data.Path(kFirmware)));
+    RecordingPrompts prompts;
+    TForm1 form(data.Dir(), prompts);
+    form.SetSettingsDir(settings.Dir());
+    QVERIFY(ShowAndWait(form, Until::Active));
+    // LastBin came from the settings folder, the definition from the data folder.
+    QVERIFY(prompts.Warnings.isEmpty());
+    QVERIFY(prompts.Dialogs.isEmpty());
+    QCOMPARE(form.findChild<QLabel*>(QStringLiteral("Label8"))->text(), QStringLiteral("TEST-FW-1"));
+    form.close();
+    QCOMPARE(settings.Setting(QStringLiteral("SplitHPos")), QStringLiteral("225"));
+    QVERIFY(!QFileInfo::exists(data.Path(QStringLiteral("Tessolan.ini"))));
 }
 
 void ShellTest::cancellingTheBrowseDialogRebuildsTheSameFile() {
