@@ -56,22 +56,29 @@ uint64_t IconDigits(int32_t width, int32_t height) {
 }
 
 // Bitmap rows are stored bottom-up with each row padded to a multiple of 4 bytes; the text holds the
-// top row first. The rows are known to fit in the file (RowsFit).
+// top row first. The rows are known to fit in the file (RowsFit). They are read a band at a time,
+// so that the picture's bytes are never held beside the whole text.
 std::string DecodePixels(InputFile& in, uint32_t pixelOffset, int32_t width, int32_t height) {
+    constexpr uint64_t kBandBytes = uint64_t{1} << 20;
     const uint64_t w = static_cast<uint64_t>(width);
     const uint64_t h = static_cast<uint64_t>(height);
     const uint64_t rowBytes = 3 * w;
     const uint64_t stride = (rowBytes + 3) / 4 * 4;
-    const uint64_t dataSize = stride * (h - 1) + rowBytes;
-    std::string bytes(static_cast<std::size_t>(dataSize), '\0');
-    ReadExactly(in, pixelOffset, bytes.data(), bytes.size());
+    const uint64_t bandRows = std::max<uint64_t>(1, kBandBytes / stride);
 
     std::string text(static_cast<std::size_t>(IconDigits(width, height)), '0');
-    for (uint64_t r = 0; r < h; ++r) {
-        const auto* row = reinterpret_cast<const unsigned char*>(bytes.data() + r * stride);
-        char* out = text.data() + 6 * w * (h - 1 - r);
-        for (uint64_t c = 0; c < w; ++c, row += 3, out += 6) {
-            WriteIconPixelDigits(row[2], row[1], row[0], out);
+    std::string band;
+    for (uint64_t first = 0; first < h; first += bandRows) {
+        const uint64_t rows = std::min(bandRows, h - first);
+        // The padding after a band's last row is not needed, and may be missing after the picture's.
+        band.resize(static_cast<std::size_t>(stride * (rows - 1) + rowBytes));
+        ReadExactly(in, pixelOffset + first * stride, band.data(), band.size());
+        for (uint64_t r = 0; r < rows; ++r) {
+            const auto* row = reinterpret_cast<const unsigned char*>(band.data() + r * stride);
+            char* out = text.data() + 6 * w * (h - 1 - (first + r));
+            for (uint64_t c = 0; c < w; ++c, row += 3, out += 6) {
+                WriteIconPixelDigits(row[2], row[1], row[0], out);
+            }
         }
     }
     return text;
