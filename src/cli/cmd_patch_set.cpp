@@ -1,10 +1,8 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
-#include <fstream>
 #include <iostream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -53,21 +51,16 @@ struct SetApplyArgs {
 // The set file, read and checked before anything is opened for writing; false (exit 1) with the
 // reason printed when it cannot be read or is not a set.
 bool ReadSet(const std::string& file, PatchSet& set, Context& ctx) {
-    std::ifstream in(PathFromText(file), std::ios::binary);
-    if (!in) {
+    try {
+        set = ReadPatchSetFile(PathFromText(file));
+        return true;
+    } catch (const InOutError&) {
         std::cerr << "Cannot open file " << file << '\n';
         ctx.ExitCode = kExitFailure;
-        return false;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    try {
-        set = PatchSetFromJson(text.str());
-        return true;
     } catch (const TessolanError& e) {
         ReportFailure(e, ctx);
-        return false;
     }
+    return false;
 }
 
 // Whether entry n ended as the set wants it: its patch installed and every option it names

@@ -4,6 +4,7 @@
 
 #include "operations/patch_options.h"
 #include "text/errors.h"
+#include "text/text_file.h"
 #include "text/text_utils.h"
 
 namespace tessolan {
@@ -88,7 +89,10 @@ PatchSet PatchSetFromJson(const std::string& utf8) {
     json document;
     try {
         document = json::parse(utf8);
-    } catch (const json::parse_error& e) {
+    } catch (const json::out_of_range& e) {
+        // A number beyond what a double holds: well-formed, but no value can be made of it.
+        throw TessolanError(std::string("The set file has a number out of range: ") + e.what());
+    } catch (const json::exception& e) {
         throw TessolanError(std::string("The set file is not valid JSON: ") + e.what());
     }
     if (!document.is_object()) Shape("it is not a JSON object");
@@ -114,6 +118,22 @@ PatchSet PatchSetFromJson(const std::string& utf8) {
         }
     }
     return set;
+}
+
+PatchSet ReadPatchSetFile(const std::filesystem::path& file) {
+    std::error_code ec;
+    const auto status = std::filesystem::status(file, ec);
+    if (std::filesystem::is_directory(status)) throw TessolanError("The set file is a folder");
+    // A pipe or a device could keep the reader waiting, or never end.
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+        throw TessolanError("The set file is not a plain file");
+    // The file opened is checked again, as it need not be the one looked at.
+    InputFile in = InputFile::Open(file);
+    if (in.Size() > kMaxSetFileBytes)
+        throw TessolanError("The set file is larger than " + std::to_string(kMaxSetFileBytes >> 20) + " MiB");
+    std::string text(static_cast<std::size_t>(in.Size()), '\0');
+    if (in.ReadAt(0, text.data(), text.size()) != text.size()) throw InOutError(kErrReadBeyondEnd);
+    return PatchSetFromJson(text);
 }
 
 std::vector<SetEntryPlan> ResolvePatchSet(const Catalogue& catalogue, const PatchSet& set) {

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -35,9 +36,22 @@ PatchSet ExportPatchSet(const Catalogue& catalogue, const std::string& firmwareV
 std::string PatchSetToJson(const PatchSet& set);
 
 // Reads a set file's text. Throws TessolanError with an English message naming the fault when the
-// text is not JSON or not of the shape above ("firmware" and each entry's "title", "version",
-// "group" and "options" may be missing; "id" may not).
+// text is not JSON, holds a number no JSON value can hold (1e400), or is not of the shape above
+// ("firmware" and each entry's "title", "version", "group" and "options" may be missing; "id" may
+// not); the JSON reader's own exceptions never leave it.
 PatchSet PatchSetFromJson(const std::string& utf8);
+
+// The largest set file read. A saved set holds one entry per installed patch, a few hundred bytes
+// each, so this is room for tens of thousands of patches, while what a wrong file can cost stays
+// bounded.
+inline constexpr std::size_t kMaxSetFileBytes = std::size_t{16} << 20;
+
+// Reads a set file, which must be a plain file (or a link to one) of at most kMaxSetFileBytes; it is
+// opened without waiting, so a pipe or device in its place is refused at once, and nothing of it is
+// read when it is too large. Throws InOutError when it cannot be opened or read (2 when nothing of
+// that name is there), TessolanError naming the fault for a folder, anything else that is no plain
+// file, a file that is too large, and a text that is not a set (PatchSetFromJson).
+PatchSet ReadPatchSetFile(const std::filesystem::path& file);
 
 // What one entry of a set means for this catalogue.
 struct SetEntryPlan {

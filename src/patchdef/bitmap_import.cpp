@@ -37,28 +37,48 @@ int32_t ReadInt32Le(const unsigned char* p) {
     return static_cast<int32_t>(uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24);
 }
 
-// Bitmap rows are stored bottom-up with each row padded to a multiple of 4 bytes; the text holds the
-// top row first. The padding after the last row need not be in the file.
-std::string DecodePixels(InputFile& in, uint64_t fileSize, uint32_t pixelOffset, int32_t width, int32_t height) {
+// Whether the pixel rows of a picture of width x height that start at pixelOffset lie within a file
+// of fileSize bytes. The padding after the last row need not be in the file. Checked by division so
+// that no product can overflow.
+bool RowsFit(uint64_t fileSize, uint32_t pixelOffset, int32_t width, int32_t height) {
     const uint64_t w = static_cast<uint64_t>(width);
     const uint64_t h = static_cast<uint64_t>(height);
     const uint64_t rowBytes = 3 * w;
     const uint64_t stride = (rowBytes + 3) / 4 * 4;
-    // Checked by division so that no product can overflow, and before anything is allocated.
-    if (pixelOffset > fileSize) throw InOutError(kErrReadBeyondEnd);
+    if (pixelOffset > fileSize) return false;
     const uint64_t available = fileSize - pixelOffset;
-    if (rowBytes > available || (h - 1) > (available - rowBytes) / stride) throw InOutError(kErrReadBeyondEnd);
+    return rowBytes <= available && (h - 1) <= (available - rowBytes) / stride;
+}
 
-    const uint64_t dataSize = stride * (h - 1) + rowBytes;
-    std::string bytes(static_cast<std::size_t>(dataSize), '\0');
-    ReadExactly(in, pixelOffset, bytes.data(), bytes.size());
+// The digits of the icon pixel text of a picture of width x height.
+uint64_t IconDigits(int32_t width, int32_t height) {
+    return 6 * static_cast<uint64_t>(width) * static_cast<uint64_t>(height);
+}
 
-    std::string text(static_cast<std::size_t>(6 * w * h), '0');
-    for (uint64_t r = 0; r < h; ++r) {
-        const auto* row = reinterpret_cast<const unsigned char*>(bytes.data() + r * stride);
-        char* out = text.data() + 6 * w * (h - 1 - r);
-        for (uint64_t c = 0; c < w; ++c, row += 3, out += 6) {
-            WriteIconPixelDigits(row[2], row[1], row[0], out);
+// Bitmap rows are stored bottom-up with each row padded to a multiple of 4 bytes; the text holds the
+// top row first. The rows are known to fit in the file (RowsFit). They are read a band at a time,
+// so that the picture's bytes are never held beside the whole text.
+std::string DecodePixels(InputFile& in, uint32_t pixelOffset, int32_t width, int32_t height) {
+    constexpr uint64_t kBandBytes = uint64_t{1} << 20;
+    const uint64_t w = static_cast<uint64_t>(width);
+    const uint64_t h = static_cast<uint64_t>(height);
+    const uint64_t rowBytes = 3 * w;
+    const uint64_t stride = (rowBytes + 3) / 4 * 4;
+    const uint64_t bandRows = std::max<uint64_t>(1, kBandBytes / stride);
+
+    std::string text(static_cast<std::size_t>(IconDigits(width, height)), '0');
+    std::string band;
+    for (uint64_t first = 0; first < h; first += bandRows) {
+        const uint64_t rows = std::min(bandRows, h - first);
+        // The padding after a band's last row is not needed, and may be missing after the picture's.
+        band.resize(static_cast<std::size_t>(stride * (rows - 1) + rowBytes));
+        ReadExactly(in, pixelOffset + first * stride, band.data(), band.size());
+        for (uint64_t r = 0; r < rows; ++r) {
+            const auto* row = reinterpret_cast<const unsigned char*>(band.data() + r * stride);
+            char* out = text.data() + 6 * w * (h - 1 - (first + r));
+            for (uint64_t c = 0; c < w; ++c, row += 3, out += 6) {
+                WriteIconPixelDigits(row[2], row[1], row[0], out);
+            }
         }
     }
     return text;
@@ -96,30 +116,46 @@ const std::vector<std::string>& BitmapIconCache::SortedBitmaps(const std::string
     return it->second;
 }
 
-const std::string* BitmapIconCache::IconText(const std::string& path, int32_t width, int32_t height) {
-    std::optional<InputFile> in;
+BitmapIconCache::Entry& BitmapIconCache::Header(const std::string& path) {
     auto it = m_files.find(path);
     if (it == m_files.end()) {
         Entry entry;
-        in = InputFile::Open(PathFromText(path));
-        entry.FileSize = in->Size();
+        m_open.reset();
+        m_open = InputFile::Open(PathFromText(path));
+        m_openPath = path;
+        entry.FileSize = m_open->Size();
         std::array<unsigned char, kHeaderSize> header{};
-        ReadExactly(*in, 0, reinterpret_cast<char*>(header.data()), header.size());
+        ReadExactly(*m_open, 0, reinterpret_cast<char*>(header.data()), header.size());
         entry.Width = ReadInt32Le(header.data() + 18);
         entry.Height = ReadInt32Le(header.data() + 22);
         entry.PixelOffset = static_cast<uint32_t>(ReadInt32Le(header.data() + 10));
         it = m_files.emplace(path, std::move(entry)).first;
     }
-    Entry& entry = it->second;
-    if (width <= 0 || height <= 0 || entry.Width != width || entry.Height != height) return nullptr;
+    return it->second;
+}
+
+bool BitmapIconCache::Matches(const std::string& path, int32_t width, int32_t height) {
+    const Entry& entry = Header(path);
+    if (width <= 0 || height <= 0 || entry.Width != width || entry.Height != height) return false;
+    if (!RowsFit(entry.FileSize, entry.PixelOffset, width, height)) throw InOutError(kErrReadBeyondEnd);
+    return true;
+}
+
+const std::string* BitmapIconCache::IconText(const std::string& path, int32_t width, int32_t height) {
+    if (!Matches(path, width, height)) return nullptr;
+    Entry& entry = m_files.at(path);
     if (!entry.Text) {
-        if (!in) in = InputFile::Open(PathFromText(path));
-        entry.Text = DecodePixels(*in, entry.FileSize, entry.PixelOffset, width, height);
+        if (!m_open || m_openPath != path) {
+            m_open.reset();
+            m_open = InputFile::Open(PathFromText(path));
+            m_openPath = path;
+        }
+        entry.Text = DecodePixels(*m_open, entry.PixelOffset, width, height);
     }
     return &*entry.Text;
 }
 
-void ImportBitmapIcons(TPatchRec& record, int index, BitmapIconCache& cache) {
+void ImportBitmapIcons(TPatchRec& record, int index, BitmapIconCache& cache, ExpansionBudget& budget) {
     TDataRec& block = record.Data.front();
     const TResmapRec set = block.Resmaps.at(static_cast<std::size_t>(index));
     const std::vector<std::string>& files = cache.SortedBitmaps(FolderPart(record.FileName));
@@ -129,13 +165,16 @@ void ImportBitmapIcons(TPatchRec& record, int index, BitmapIconCache& cache) {
     TChangeRec& change = pack.Changes.emplace_back();
     change.Offset = set.Offset;
     for (const std::string& file : files) {
-        if (const std::string* text = cache.IconText(file, set.Width, set.Height)) change.To += *text;
+        if (!cache.Matches(file, set.Width, set.Height)) continue;
+        budget.TakeBitmap(file, IconDigits(set.Width, set.Height));
+        change.To += *cache.IconText(file, set.Width, set.Height);
     }
 }
 
 void ImportBitmapIcons(TPatchRec& record, int index) {
     BitmapIconCache cache;
-    ImportBitmapIcons(record, index, cache);
+    ExpansionBudget budget;
+    ImportBitmapIcons(record, index, cache, budget);
 }
 
 namespace {
@@ -171,6 +210,11 @@ private:
 }  // namespace
 
 void CompleteResourceMaps(TPatchRec& record, BitmapIconCache& cache) {
+    ExpansionBudget budget;
+    CompleteResourceMaps(record, cache, budget);
+}
+
+void CompleteResourceMaps(TPatchRec& record, BitmapIconCache& cache, ExpansionBudget& budget) {
     if (record.Data.empty()) return;
     CoveredRanges covered;
     for (const TRespackRec& pack : record.Data.front().Respacks) {
@@ -181,7 +225,7 @@ void CompleteResourceMaps(TPatchRec& record, BitmapIconCache& cache) {
         const TDataRec& block = record.Data.front();
         if (covered.Covers(block.Resmaps[i].Offset)) continue;
         const std::size_t packsBefore = block.Respacks.size();
-        ImportBitmapIcons(record, static_cast<int>(i), cache);
+        ImportBitmapIcons(record, static_cast<int>(i), cache, budget);
         const TDataRec& after = record.Data.front();
         for (std::size_t p = packsBefore; p < after.Respacks.size(); ++p) {
             for (const TChangeRec& change : after.Respacks[p].Changes) covered.Add(change.Offset, change.To.size());

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "patchdef/expansion_budget.h"
 #include "patchdef/patch_rec.h"
+#include "text/text_file.h"
 
 namespace tessolan {
 
@@ -25,9 +27,14 @@ public:
     // The sorted bitmap list of a folder, listed on first use.
     const std::vector<std::string>& SortedBitmaps(const std::string& folder);
 
-    // The icon pixel text of the bitmap at path when its size is width x height, else nullptr
-    // (sizes of 0 or below never match). A file that cannot be opened, or whose header or pixel
-    // rows run past its end, throws InOutError (100 for a file too short), before any text is built.
+    // Whether the bitmap at path is width x height pixels (sizes of 0 or below never match), from its
+    // header alone. A file that cannot be opened, or whose header runs past its end, throws
+    // InOutError (100 for a file too short); so does one of that size whose pixel rows run past its
+    // end, which is found from the file's size before anything of the picture's size is allocated.
+    bool Matches(const std::string& path, int32_t width, int32_t height);
+
+    // The icon pixel text of the bitmap at path when it Matches width x height, else nullptr;
+    // decoded on first use. Failures as for Matches.
     const std::string* IconText(const std::string& path, int32_t width, int32_t height);
 
 private:
@@ -38,17 +45,27 @@ private:
         uint64_t FileSize = 0;
         std::optional<std::string> Text;
     };
+    Entry& Header(const std::string& path);
     std::map<std::string, std::vector<std::string>> m_folders;
     std::map<std::string, Entry> m_files;
+    // The file whose header was read last, kept open for its pixels, so that a bitmap that matches
+    // is opened once.
+    std::string m_openPath;
+    std::optional<InputFile> m_open;
 };
 
 // Builds the resource pack of icon set index of the record's first data block from the bitmaps
 // beside the record's file (nothing when the folder holds fewer files than the set's Count). A
-// failing bitmap throws InOutError and leaves the pack with the icons appended before it.
-void ImportBitmapIcons(TPatchRec& record, int index, BitmapIconCache& cache);
+// failing bitmap throws InOutError, and a bitmap whose icon would take the file past the budget's
+// limit TessolanError before it is decoded; either leaves the pack with the icons appended before
+// it.
+void ImportBitmapIcons(TPatchRec& record, int index, BitmapIconCache& cache, ExpansionBudget& budget);
+// The same with a budget and a cache of its own.
 void ImportBitmapIcons(TPatchRec& record, int index);
 
-// Imports icons for every icon set of the first data block that no resource pack change covers.
+// Imports icons for every icon set of the first data block that no resource pack change covers,
+// counting them in budget (one of its own when none is given).
+void CompleteResourceMaps(TPatchRec& record, BitmapIconCache& cache, ExpansionBudget& budget);
 void CompleteResourceMaps(TPatchRec& record, BitmapIconCache& cache);
 
 }  // namespace tessolan

@@ -267,7 +267,11 @@ HexText& HexText::operator+=(std::string_view text) {
         SetLength(length, true);
         return *this;
     }
-    if (IsPacked() || (empty() && IsPackable(text))) {
+    if (empty()) {
+        Assign(text);
+        return *this;
+    }
+    if (IsPacked()) {
         Assign(Text() + std::string(text));
         return *this;
     }

@@ -1,5 +1,7 @@
 #include "patchdef/patch_semantics.h"
 
+#include <optional>
+
 #include "text/text_utils.h"
 #include "text/texts.h"
 
@@ -201,37 +203,50 @@ void PatchSemantics::AppendListValues(TOptionsType& option, std::string_view val
     }
 }
 
-void PatchSemantics::SetChangeText(const ChangeRef& ref, std::string_view value) {
-    if (m_onlyVersion && m_record.Data[ref.Data].Firmware != *m_onlyVersion) return;
-    SetChangeText(ref, HexText(value), value);
+HexText& PatchSemantics::TextAt(const ChangeRef& ref) {
+    TChangeRec& change = ChangeAt(ref);
+    return ref.IsTo ? change.To : change.From;
 }
 
-void PatchSemantics::SetChangeText(const ChangeRef& ref, const HexText& text, std::string_view value) {
-    if (m_onlyVersion && m_record.Data[ref.Data].Firmware != *m_onlyVersion) return;
-    TChangeRec& change = ChangeAt(ref);
-    (ref.IsTo ? change.To : change.From) = text;
-    if (value.starts_with(kEmbeddedPrefix)) {
-        auto id = value.substr(kEmbeddedPrefix.size());
-        auto it = m_references.find(id);
-        if (it == m_references.end()) it = m_references.emplace(std::string(id), std::vector<ChangeRef>{}).first;
-        it->second.push_back(ref);
-    }
+bool PatchSemantics::Kept(const ChangeRef& ref) const {
+    return !m_onlyVersion || m_record.Data[ref.Data].Firmware == *m_onlyVersion;
+}
+
+void PatchSemantics::SetChangeText(const ChangeRef& ref, std::string_view value) {
+    RememberReference(ref, value);
+    if (Kept(ref)) TextAt(ref) = HexText(value);
+}
+
+void PatchSemantics::RememberReference(const ChangeRef& ref, std::string_view value) {
+    if (!value.starts_with(kEmbeddedPrefix)) return;
+    const auto id = value.substr(kEmbeddedPrefix.size());
+    auto it = m_references.find(id);
+    if (it == m_references.end()) it = m_references.emplace(std::string(id), std::vector<ChangeRef>{}).first;
+    it->second.push_back(ref);
 }
 
 void PatchSemantics::ResolveEmbedded(std::string_view data) {
     const auto it = m_references.find(std::string_view(m_blockId));
     if (it == m_references.end()) return;
+    // Every reference counts, also one in a block whose texts are not kept or one replaced since,
+    // so that a file is refused alike for whatever version it is read.
+    m_budget.TakeEmbedded(m_blockId, it->second.size(), data.size());
     std::vector<ChangeRef> pending = std::move(it->second);
     m_references.erase(it);
 
-    // Read once; every change that refers to the block shares it.
-    const HexText text(data);
+    // Read once, when first needed; every change that refers to the block shares it.
+    std::optional<HexText> text;
     const std::string reference = std::string(kEmbeddedPrefix) + m_blockId;
     for (const ChangeRef& ref : pending) {
-        TChangeRec& change = ChangeAt(ref);
+        // Data that is itself a reference is resolved by a later block, as a text written so is.
+        RememberReference(ref, data);
+        if (!Kept(ref)) continue;
         // The text may have been replaced after it was remembered, or resolved already through a
         // duplicate entry; only a text that still is the reference is replaced.
-        if ((ref.IsTo ? change.To : change.From) == reference) SetChangeText(ref, text, data);
+        HexText& target = TextAt(ref);
+        if (target != reference) continue;
+        if (!text) text.emplace(data);
+        target = *text;
     }
 }
 
@@ -240,7 +255,7 @@ void PatchSemantics::FinishFile(BitmapIconCache& cache) {
     for (TResmapRec& set : m_record.Data.front().Resmaps) {
         if (set.Count == 0) set.Count = 1;
     }
-    CompleteResourceMaps(m_record, cache);
+    CompleteResourceMaps(m_record, cache, m_budget);
 }
 
 }  // namespace tessolan

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "patchdef/bitmap_import.h"
+#include "patchdef/expansion_budget.h"
 #include "patchdef/patch_rec.h"
 #include "patchdef/patch_tag_handler.h"
 
@@ -26,8 +27,10 @@ struct PatchReaderFlags {
 
 // Gives the keys of a patch definition file their meaning and fills record with them. Lives for one
 // file; record must outlive it. OnKeyValue throws ConversionError for a number that does not convert,
-// after the element its key appends is in the record. With onlyVersion given, the From and To
-// texts of data blocks for other firmware versions are not kept (see LoadPatchText).
+// after the element its key appends is in the record, and TessolanError, before the block's data is
+// given to any change, for an embedded block that grows the file past kMaxExpandedBytes. With
+// onlyVersion given, the From and To texts of data blocks for other firmware versions are not kept
+// (see LoadPatchText); they count towards that limit all the same.
 class PatchSemantics : public PatchTagHandler {
 public:
     explicit PatchSemantics(TPatchRec& record, const std::string* onlyVersion = nullptr);
@@ -39,7 +42,8 @@ public:
     bool InResmap() const override { return m_flags.InResmap; }
 
     // The end-of-file step: raises Count 0 to 1 in the first data block's icon sets, then completes
-    // them from bitmaps. Bitmap failures throw InOutError.
+    // them from bitmaps, which count towards the same limit as the embedded blocks. Bitmap failures
+    // throw InOutError, a bitmap past the limit TessolanError.
     void FinishFile(BitmapIconCache& cache);
 
     const PatchReaderFlags& Flags() const { return m_flags; }
@@ -64,13 +68,16 @@ private:
     TResmapRec* IconSet();
     TOptionsType* Option();
     TChangeRec& ChangeAt(const ChangeRef& ref);
+    HexText& TextAt(const ChangeRef& ref);
+    // Whether the change's texts are kept (its data block is for the version read, or any is).
+    bool Kept(const ChangeRef& ref) const;
 
     void AppendOption(std::string_view title);
     void AppendListValues(TOptionsType& option, std::string_view value);
     void AppendChoice(TOptionsType& option, std::string_view name, std::string_view value);
     // Sets From or To of a change, remembering it when it is an embedded reference.
     void SetChangeText(const ChangeRef& ref, std::string_view value);
-    void SetChangeText(const ChangeRef& ref, const HexText& text, std::string_view value);
+    void RememberReference(const ChangeRef& ref, std::string_view value);
     void ResolveEmbedded(std::string_view data);
 
     TPatchRec& m_record;
@@ -80,9 +87,11 @@ private:
     ItemRef m_iconSet;
     ItemRef m_option;
     std::string m_blockId;
-    // Changes whose From or To was set to "embedded:<id>", by id; checked again when resolved
-    // because a later attribute may have replaced the text.
+    // Changes whose From or To was set to "embedded:<id>", by id, those of data blocks whose texts
+    // are not kept included; checked again when resolved because a later attribute may have
+    // replaced the text.
     std::map<std::string, std::vector<ChangeRef>, std::less<>> m_references;
+    ExpansionBudget m_budget;
 };
 
 }  // namespace tessolan

@@ -2,10 +2,7 @@
 
 namespace tessolan {
 
-namespace {
-
-// what() is a C string: a NUL inside the offending text would end the message there.
-std::string Visible(const std::string& text) {
+std::string VisibleText(std::string_view text) {
     std::string shown;
     shown.reserve(text.size());
     for (char c : text) {
@@ -17,10 +14,8 @@ std::string Visible(const std::string& text) {
     return shown;
 }
 
-}  // namespace
-
 ConversionError::ConversionError(const std::string& text)
-    : TessolanError("'" + Visible(text) + "' is not a valid integer value") {}
+    : TessolanError("'" + VisibleText(text) + "' is not a valid integer value") {}
 
 InOutError::InOutError(int code) : TessolanError(TextFor(code)), m_code(code) {}
 

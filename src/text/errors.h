@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace tessolan {
 
@@ -28,6 +29,10 @@ public:
 private:
     int m_code;
 };
+
+// A text from a file as a failure text can show it: what() is a C string, so a NUL inside would end
+// the message there; it is shown as \0.
+std::string VisibleText(std::string_view text);
 
 // Input/output codes the program reports.
 inline constexpr int kErrFileNotFound = 2;

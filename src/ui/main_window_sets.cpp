@@ -77,16 +77,13 @@ void TForm1::ApplySetClick() {
         return;
     }
     const QString nothingWritten = QStringLiteral("\nПрошивка не изменена.");
-    QFile in(file);
-    if (!in.open(QIODevice::ReadOnly)) {
+    PatchSet set;
+    try {
+        set = ReadPatchSetFile(ToPath(file));
+    } catch (const InOutError&) {
         m_prompts.Error(this, QStringLiteral("Не удалось открыть файл набора: ") + QDir::toNativeSeparators(file) +
                                   nothingWritten);
         return;
-    }
-    const QByteArray bytes = in.readAll();
-    PatchSet set;
-    try {
-        set = PatchSetFromJson(bytes.toStdString());
     } catch (const TessolanError& e) {
         m_prompts.Error(this, QStringLiteral("Файл не является набором патчей: ") + FailureText(e.what()) + nothingWritten);
         return;

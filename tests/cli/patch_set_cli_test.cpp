@@ -103,7 +103,7 @@ TEST_F(PatchSetCliTest, BadSetFilesWriteNothing) {
     const std::string shipped = test::ReadFile(firmware);
     struct Case {
         const char* Name;
-        const char* Text;
+        const char* Text;  // empty: a folder of that name
         int Exit;
         const char* Err;  // the start of the message
     };
@@ -118,11 +118,15 @@ TEST_F(PatchSetCliTest, BadSetFilesWriteNothing) {
         {"nothing-installable", "{\"patches\": [{\"id\": \"no.such.patch\"}]}", 5,
          "Nothing in the set can be installed on this firmware; nothing was written."},
         {"missing-file", nullptr, 1, "Cannot open file "},
+        {"number-out-of-range", "{\"patches\": [{\"id\": \"tsl.javaheap\", \"options\": {\"Размер кучи\": 1e400}}]}", 1,
+         "The set file has a number out of range: "},
+        {"folder", "", 1, "The set file is a folder"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         const auto set = m_dir / (std::string(c.Name) + ".json");
-        if (c.Text) test::WriteFile(set, c.Text);
+        if (c.Text && *c.Text == '\0') std::filesystem::create_directory(set);
+        else if (c.Text) test::WriteFile(set, c.Text);
         const auto result = Run({"set-apply", firmware, set.string()});
         EXPECT_EQ(result.ExitCode, c.Exit);
         EXPECT_EQ(result.Err.rfind(c.Err, 0), 0u) << result.Err;

@@ -2,6 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
+#include <vector>
+
 #include "operations/apply.h"
 #include "operations/operations_helpers.h"
 #include "operations/patch_set.h"
@@ -27,6 +30,49 @@ TEST(PatchSet, JsonKeepsCyrillicTextsAndReadsBackTheSameSet) {
     EXPECT_EQ(back.Patches[0].Title, test::Cp("Часы"));
     EXPECT_EQ(back.Patches[0].Options[0].Value, test::Cp("Крупные"));
     EXPECT_THROW(PatchSetFromJson("{\"patches\": {}}"), TessolanError);
+}
+
+// A number no JSON value can hold is refused like any other bad set file, wherever it stands.
+TEST(PatchSet, NumbersOutOfRangeAreRefused) {
+    for (const char* text : {R"({"patches": [], "other": 1e400})", R"({"firmware": -1e400, "patches": []})",
+                             R"({"patches": [{"id": "a", "options": {"Size": 1E+999}}]})"}) {
+        SCOPED_TRACE(text);
+        const std::string error = test::ErrorText([&] { PatchSetFromJson(text); });
+        EXPECT_EQ(error.rfind("The set file has a number out of range: ", 0), 0u) << error;
+    }
+}
+
+// Only plain files up to the limit are read: a folder, what could keep the reader waiting or never
+// end, and a file too large are refused by what they are, before anything is read.
+TEST(PatchSet, SetFilesAreReadOnlyAsPlainFilesUpToTheLimit) {
+    test::TempDir dir;
+    test::WriteFile(dir / "set.json", R"({"patches": [{"id": "a"}]})");
+    std::filesystem::create_directory(dir / "folder.json");
+    test::WriteFile(dir / "large.json", "");
+    std::filesystem::resize_file(dir / "large.json", kMaxSetFileBytes + 1);
+    struct Case {
+        const char* name;
+        std::filesystem::path file;
+        const char* error;
+    };
+    std::vector<Case> cases = {
+        {"plain file", dir / "set.json", "no error"},
+        {"folder", dir / "folder.json", "The set file is a folder"},
+        {"larger than 16 MiB", dir / "large.json", "The set file is larger than 16 MiB"},
+        {"missing", dir / "none.json", "File not found"},
+    };
+#ifndef _WIN32
+    cases.push_back({"device that never ends", "/dev/zero", "The set file is not a plain file"});
+#endif
+    if (test::MakeFifo(dir / "fifo.json")) cases.push_back({"pipe", dir / "fifo.json", "The set file is not a plain file"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PatchSet set;
+        EXPECT_EQ(test::ErrorText([&] { set = ReadPatchSetFile(c.file); }), c.error);
+        EXPECT_EQ(set.Patches.size(), c.error == std::string("no error") ? 1u : 0u);
+    }
+    // What cannot be opened is an input/output failure, which the callers report as such.
+    EXPECT_THROW(ReadPatchSetFile(dir / "none.json"), InOutError);
 }
 
 TEST(PatchSet, ResolvesTheNewestPatchWithTheIdAndOptionsByNameOrBytes) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <filesystem>
 #include <string>
 
 #include "bitmap_helpers.h"
@@ -209,6 +210,42 @@ TEST(ImportBitmapIcons, BitmapsThatEndTooEarlyFail) {
         ASSERT_EQ(record.Data[0].Respacks.size(), 1u);
         EXPECT_EQ(record.Data[0].Respacks[0].Changes.at(0).To, huge ? "" : Repeat("FC0000", 4));
     }
+}
+
+// A picture too large for what one patch file may grow by is refused from its header and its size,
+// before any of it is read: here a sparse file with just over 16 MiB of pixels.
+TEST(ImportBitmapIcons, AnIconPastTheLimitIsRefusedUnread) {
+    constexpr int32_t kSide = 2365;
+    static_assert(3 * std::size_t{kSide} * kSide > kMaxExpandedBytes && 3 * std::size_t{kSide - 1} * (kSide - 1) <= kMaxExpandedBytes);
+    TempDir dir;
+    std::string header = MakeBitmap(1, 1, Rgb{}).substr(0, 54);
+    for (const std::size_t at : {18, 22}) {
+        header[at] = static_cast<char>(kSide & 0xFF);
+        header[at + 1] = static_cast<char>(kSide >> 8);
+    }
+    WriteFile(dir / "big.bmp", header);
+    std::filesystem::resize_file(dir / "big.bmp", 54 + std::uintmax_t{(3 * kSide + 3) / 4 * 4} * kSide);
+    TPatchRec record = RecordWithSets(dir, {Set(0, kSide, kSide, 1)});
+    EXPECT_EQ(test::ErrorText([&] { ImportBitmapIcons(record, 0); }),
+              "Bitmap '" + (dir / "big.bmp").string() + "' grows the patch past 16 MiB (its icon counts once per icon set)");
+    EXPECT_EQ(record.Data[0].Respacks.at(0).Changes.at(0).To.size(), 0u);
+}
+
+// Each icon set that takes a bitmap holds a copy of its icons, so each counts them again.
+TEST(CompleteResourceMaps, EveryIconSetCountsItsIcons) {
+    TempDir dir;
+    WriteFile(dir / "a.bmp", MakeBitmap(1, 1, Rgb{255, 0, 0}));
+    TPatchRec record = RecordWithSets(dir, {Set(0x100, 1, 1, 1), Set(0x200, 1, 1, 1), Set(0x300, 1, 1, 1)});
+    ExpansionBudget budget;
+    budget.TakeEmbedded("x", 1, 2 * kMaxExpandedBytes - 12);  // room for two icons of one pixel
+    BitmapIconCache cache;
+    EXPECT_EQ(test::ErrorText([&] { CompleteResourceMaps(record, cache, budget); }),
+              "Bitmap '" + (dir / "a.bmp").string() + "' grows the patch past 16 MiB (its icon counts once per icon set)");
+    const auto& packs = record.Data[0].Respacks;
+    ASSERT_EQ(packs.size(), 3u);
+    EXPECT_EQ(packs[0].Changes.at(0).To, "FC0000");
+    EXPECT_EQ(packs[1].Changes.at(0).To, "FC0000");
+    EXPECT_EQ(packs[2].Changes.at(0).To, "");
 }
 
 // The padding after the last stored row may be missing from the file.

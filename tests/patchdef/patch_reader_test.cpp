@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "bitmap_helpers.h"
+#include "patchdef/expansion_budget.h"
 #include "support/test_support.h"
 #include "text/errors.h"
 
@@ -219,6 +221,70 @@ TEST(LoadPatchText, OnlyVersionLeavesOutTheTextsOfOtherBlocks) {
     TPatchRec failed;
     EXPECT_THROW(LoadPatchText(text + "<patchdata firmware=\"B\">\n<nord offset=\"1x\"/>\n", "p.smp", failed, &version),
                  ConversionError);
+}
+
+// Embedded blocks count once per reference and bitmap icons once per icon set, over the whole file;
+// past 16 MiB the file is refused before the block is given out or the bitmap decoded.
+TEST(LoadPatchText, ExpansionPastTheLimitIsRefused) {
+    static_assert(kMaxExpandedBytes == std::size_t{16} << 20, "the cases are made for 16 MiB");
+    constexpr std::size_t kMiB = std::size_t{2} << 20;  // the digits of 1 MiB
+    const auto refs = [](const char* firmware, const char* id, int count) {
+        std::string text = "<patchdata firmware=\"" + std::string(firmware) + "\">\n<changes>\n";
+        for (int i = 0; i < count; ++i) text += "<nord offset=\"" + std::to_string(i) + "\" from=\"embedded:" + id + "\"/>\n";
+        return text + "</changes>\n</patchdata>\n";
+    };
+    const auto block = [](const char* id, std::size_t digits) {
+        return "<embedded>\n<block id=\"" + std::string(id) + "\" data=\"" + std::string(digits, 'A') + "\"/>\n</embedded>\n";
+    };
+    const std::string iconSet = "<patchdata firmware=\"A\">\n<resmap>\n<img offset=\"0x100\" width=\"1\" height=\"1\"/>\n"
+                                "</resmap>\n</patchdata>\n";
+    const std::string perReference = "' grows the patch past 16 MiB (its bytes count once per reference)";
+    // What the record holds in the change that refers to the block, or in the icon set's pack.
+    const auto from = [](std::size_t data, std::string text) {
+        return [=](const TPatchRec& r) {
+            const HexText& held = r.Data.at(data).Changes.at(0).From;
+            EXPECT_TRUE(held == text) << held.substr(0, 32) << "… of " << held.size();  // not megabytes of it
+        };
+    };
+    const auto icons = [](std::string text) {
+        return [=](const TPatchRec& r) { EXPECT_EQ(r.Data.at(0).Respacks.at(0).Changes.at(0).To, text); };
+    };
+    struct Case {
+        const char* name;
+        std::string text;
+        bool onlyA;
+        std::string error;
+        std::function<void(const TPatchRec&)> check;
+    };
+    const Case cases[] = {
+        {"sixteen references to 1 MiB", refs("A", "big", 16) + block("big", kMiB), false, "no error",
+         from(0, std::string(kMiB, 'A'))},
+        {"seventeen", refs("A", "big", 17) + block("big", kMiB), false, "Embedded block 'big" + perReference,
+         from(0, "embedded:big")},
+        {"references for another firmware count too", refs("A", "big", 8) + refs("B", "big", 9) + block("big", kMiB), true,
+         "Embedded block 'big" + perReference, from(0, "embedded:big")},
+        {"blocks add up", refs("A", "big", 16) + refs("A", "tiny", 1) + block("big", kMiB) + block("tiny", 2), false,
+         "Embedded block 'tiny" + perReference, from(1, "embedded:tiny")},
+        // 15 MiB, then 1 MiB less the three bytes of the one-pixel icon, or less two.
+        {"an icon fills the limit", iconSet + refs("A", "big", 15) + refs("A", "rest", 1) + block("big", kMiB) +
+         block("rest", kMiB - 6), false, "no error", icons("FC0000")},
+        {"an icon past the limit", iconSet + refs("A", "big", 15) + refs("A", "rest", 1) + block("big", kMiB) +
+         block("rest", kMiB - 4), false, "Bitmap '@' grows the patch past 16 MiB (its icon counts once per icon set)",
+         icons("")},
+    };
+    TempDir dir;
+    WriteFile(dir / "a.bmp", test::MakeBitmap(1, 1, test::Rgb{255, 0, 0}));
+    const std::string version = "A";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TPatchRec record;
+        const std::string error = test::ErrorText(
+            [&] { LoadPatchText(c.text, (dir / "p.smp").string(), record, c.onlyA ? &version : nullptr); });
+        std::string expected = c.error;
+        if (const auto at = expected.find('@'); at != std::string::npos) expected.replace(at, 1, (dir / "a.bmp").string());
+        EXPECT_EQ(error, expected);
+        c.check(record);
+    }
 }
 
 TEST(LoadPatchFile, BitmapFailureEndsLoading) {
