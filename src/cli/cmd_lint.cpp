@@ -71,7 +71,8 @@ void RunLint(const LintArgs& args, Context& ctx) {
     try {
         report = LintCollection(ctx.AppDir(), firmware ? &*firmware : nullptr);
     } catch (const std::exception& e) {
-        ReportFailure(e, ctx);
+        // Only the firmware's size can fail.
+        ReportFailure(e, firmware ? firmware->Path : std::filesystem::path(), ctx);
         return;
     }
     PrintReport(report, args.Json);

@@ -1,10 +1,8 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
-#include <fstream>
 #include <iostream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,6 +15,7 @@
 #include "operations/patch_options.h"
 #include "operations/patch_set.h"
 #include "text/errors.h"
+#include "text/text_file.h"
 
 namespace tessolan::cli {
 
@@ -50,22 +49,15 @@ struct SetApplyArgs {
     bool Force = false;
 };
 
-// The set file, read and checked before anything is opened for writing; false (exit 1) with the
-// reason printed when it cannot be read or is not a set.
+// The set file, read and checked before anything is opened for writing; false (exit 1) with
+// "SET: reason" printed when it cannot be read or is not a set.
 bool ReadSet(const std::string& file, PatchSet& set, Context& ctx) {
-    std::ifstream in(PathFromText(file), std::ios::binary);
-    if (!in) {
-        std::cerr << "Cannot open file " << file << '\n';
-        ctx.ExitCode = kExitFailure;
-        return false;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
     try {
-        set = PatchSetFromJson(text.str());
+        set = PatchSetFromJson(ReadWholeFile(PathFromText(file)));
         return true;
     } catch (const TessolanError& e) {
-        ReportFailure(e, ctx);
+        std::cerr << FileFailureLine(file, e.what()) << '\n';
+        ctx.ExitCode = kExitFailure;
         return false;
     }
 }
