@@ -21,6 +21,20 @@ void AddAppDirOption(CLI::App& sub, Context& ctx) {
                    "(default: $TESSOLAN_DATA_DIR, else the executable's folder)");
 }
 
+bool CheckProgramFolder(Context& ctx) {
+    const std::filesystem::path dir = ctx.AppDir();
+    std::error_code ec;
+    const char* reason = nullptr;
+    if (!std::filesystem::is_directory(dir, ec))
+        reason = "no such program folder";
+    else if (!std::filesystem::is_directory(dir / "FW", ec))
+        reason = "not a program folder (no FW folder)";
+    if (!reason) return true;
+    std::cerr << PathText(dir) << ": " << reason << '\n';
+    ctx.ExitCode = kExitFailure;
+    return false;
+}
+
 namespace {
 
 struct PlainReason {

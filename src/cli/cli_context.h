@@ -42,6 +42,10 @@ struct Context {
 // Adds --app-dir to a subcommand.
 void AddAppDirOption(CLI::App& sub, Context& ctx);
 
+// The program folder holds FW/: false (exit 1) with "DIR: no such program folder" or "DIR: not a
+// program folder (no FW folder)" on stderr otherwise.
+bool CheckProgramFolder(Context& ctx);
+
 // "FILE: reason", as the command line names every failure of a file, in UTF-8. The reason is the
 // failure's own text; a code that alone tells the user nothing ("I/O error 32") is said in plain
 // words before it: "FILE: in use by another program (I/O error 32)".
@@ -59,8 +63,9 @@ void ReportFailure(const std::exception& failure, const std::filesystem::path& f
 
 // The first step of every command that names a firmware: opens it exclusively, undoes an
 // interrupted change (one line on stderr says so, and the command goes on) and recognises it.
-// False, with ctx.ExitCode set, when the file cannot be opened or a definition cannot be read
-// (FailureLine, exit 1) or no definition matches (the warning, exit 3).
+// False, with ctx.ExitCode set, when the program folder is none (CheckProgramFolder), the file
+// cannot be opened or a definition cannot be read (FailureLine, exit 1) or no definition matches
+// (the warning, exit 3).
 bool RecogniseOrReport(const std::filesystem::path& firmware, Context& ctx, FirmwareIdentity& identity);
 
 // RecogniseOrReport, then the catalogue build. False, with the message printed and ctx.ExitCode

@@ -30,6 +30,7 @@ TEST(FileErrorsCli, EachFailureNamesItsFile) {
     WriteFile(dir / "broken" / "FW" / "phone.rxt", definition);
     WriteFile(dir / "broken" / "Patches" / "bad.smp", "<info title=\"Bad\">\r\n<patchdata firmware=\"FW1\">\r\n"
                                                       "<nord offset=\"0x5C00G\" to=\"00\"/>\r\n");
+    fs::create_directories(dir / "nofw" / "Patches");
     WriteFile(dir / "list.json", "[1, 2]");
     // A firmware of two names is never written: a change cut short under one could not be undone
     // from the other.
@@ -60,6 +61,9 @@ TEST(FileErrorsCli, EachFailureNamesItsFile) {
          at("linked.cla") + ": Nothing was written: the firmware file has 2 names (hard links). A change interrupted "
                             "under one name could not be undone from another, and every name would change with it; "
                             "write to a copy of it instead.\n"},
+        {"no program folder", {"lint", "--app-dir", at("nowhere")}, 1, at("nowhere") + ": no such program folder\n"},
+        {"program folder without FW", {"list", fw, "--app-dir", at("nofw")}, 1,
+         at("nofw") + ": not a program folder (no FW folder)\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
