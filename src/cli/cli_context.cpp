@@ -15,8 +15,8 @@ namespace tessolan::cli {
 
 std::string Out(const std::string& cp1251) { return Cp1251ToUtf8(cp1251); }
 
-void AddAppDirOption(CLI::App& sub, Context& ctx) {
-    sub.add_option("--app-dir", ctx.AppDirOption,
+void AddAppDirOption(CLI::App& app, Context& ctx) {
+    app.add_option("--app-dir", ctx.AppDirOption,
                    "Program folder holding FW/ and Patches/ "
                    "(default: $TESSOLAN_DATA_DIR, else the executable's folder)");
 }

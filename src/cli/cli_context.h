@@ -39,8 +39,8 @@ struct Context {
     std::filesystem::path AppDir() const { return AppDirOption.empty() ? ExeDir : PathFromText(AppDirOption); }
 };
 
-// Adds --app-dir to a subcommand.
-void AddAppDirOption(CLI::App& sub, Context& ctx);
+// Adds --app-dir to the program (before the command) or to a subcommand (after it).
+void AddAppDirOption(CLI::App& app, Context& ctx);
 
 // The program folder holds FW/: false (exit 1) with "DIR: no such program folder" or "DIR: not a
 // program folder (no FW folder)" on stderr otherwise.

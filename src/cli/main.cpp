@@ -90,6 +90,7 @@ int main(int argc, char** argv) {
 
     CLI::App app{"Tessolan command-line companion: recognise firmware, read patch files, install and remove patches."};
     app.require_subcommand(1);
+    AddAppDirOption(app, ctx);  // also before the command, as with git -C
     RegisterIdentify(app, ctx);
     RegisterParse(app, ctx);
     RegisterCatalogueCommands(app, ctx);

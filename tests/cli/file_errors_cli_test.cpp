@@ -64,6 +64,8 @@ TEST(FileErrorsCli, EachFailureNamesItsFile) {
         {"no program folder", {"lint", "--app-dir", at("nowhere")}, 1, at("nowhere") + ": no such program folder\n"},
         {"program folder without FW", {"list", fw, "--app-dir", at("nofw")}, 1,
          at("nofw") + ": not a program folder (no FW folder)\n"},
+        {"program folder before the command", {"--app-dir", at("nofw"), "identify", fw}, 1,
+         at("nofw") + ": not a program folder (no FW folder)\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);

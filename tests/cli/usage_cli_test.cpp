@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "cli/cli_runner.h"
+#include "support/test_support.h"
 
 namespace tessolan {
 namespace {
@@ -29,6 +30,28 @@ TEST(UsageCli, WrongCommandLinesExitTwoWithTheParsersMessage) {
         EXPECT_EQ(result.ExitCode, 2);
         EXPECT_EQ(result.Err, c.Err);
         EXPECT_EQ(result.Out, "");
+    }
+}
+
+// --app-dir is taken before the command as well as after it, wherever among its arguments.
+TEST(UsageCli, AppDirBeforeOrAfterTheCommand) {
+    test::TempDir dir;
+    std::string bytes(0x40, '\0');
+    bytes.replace(0x10, 3, "ABC");
+    test::WriteFile(dir / "fw.cla", bytes);
+    test::WriteFile(dir / "app" / "FW" / "phone.rxt", "<x id=\"ABC\" idofs=\"10\" size=\"3\"/>\r\n");
+    const std::string app = (dir / "app").string();
+    const std::string firmware = (dir / "fw.cla").string();
+    const std::vector<std::string> orders[] = {
+        {"--app-dir", app, "identify", firmware},
+        {"identify", "--app-dir", app, firmware},
+        {"identify", firmware, "--app-dir", app},
+    };
+    for (const auto& args : orders) {
+        SCOPED_TRACE(args.front());
+        const test::CliResult result = test::RunCli(args);
+        EXPECT_EQ(result.ExitCode, 0) << result.Err;
+        EXPECT_EQ(result.Out, "ABC\n");
     }
 }
 
