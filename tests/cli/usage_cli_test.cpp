@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "cli/cli_runner.h"
 #include "support/test_support.h"
@@ -52,6 +53,20 @@ TEST(UsageCli, AppDirBeforeOrAfterTheCommand) {
         const test::CliResult result = test::RunCli(args);
         EXPECT_EQ(result.ExitCode, 0) << result.Err;
         EXPECT_EQ(result.Out, "ABC\n");
+    }
+}
+
+// Output that never arrived is a failure, as jq reports it: the help, a line, and output long
+// enough to be flushed while the command still runs.
+TEST(UsageCli, AFailedWriteOfTheOutputExitsOne) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+    const std::string demo = (std::filesystem::path(TESSOLAN_CLI).parent_path() / "demo" / "demo.cla").string();
+    const std::vector<std::string> commands[] = {{"--help"}, {"identify", demo}, {"list", "--json", demo}};
+    for (const auto& args : commands) {
+        SCOPED_TRACE(args.front());
+        const test::CliResult result = test::RunCli(args, -1, "/dev/full");
+        EXPECT_EQ(result.ExitCode, 1);
+        EXPECT_EQ(result.Err, "tessolan-cli: writing output failed: No space left on device\n");
     }
 }
 
