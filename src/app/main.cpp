@@ -24,6 +24,13 @@ QString FolderFromEnvironment(const char* name, const QString& fallback) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Answered before Qt starts, so that it needs no display.
+    for (int i = 1; i < argc; ++i) {
+        if (std::string_view(argv[i]) == "--version") {
+            std::printf("tessolan %s\n", tessolan::ProgramVersion());
+            return 0;
+        }
+    }
     QElapsedTimer started;
     started.start();
     QApplication app(argc, argv);

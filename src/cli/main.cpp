@@ -94,6 +94,7 @@ int main(int argc, char** argv) {
 
     CLI::App app{"Tessolan command-line companion: recognise firmware, read patch files, install and remove patches."};
     app.require_subcommand(1);
+    app.set_version_flag("--version", "tessolan-cli " TESSOLAN_VERSION);
     AddAppDirOption(app, ctx);  // also before the command, as with git -C
     RegisterIdentify(app, ctx);
     RegisterParse(app, ctx);

@@ -34,6 +34,14 @@ TEST(UsageCli, WrongCommandLinesExitTwoWithTheParsersMessage) {
     }
 }
 
+// --version prints the project's version, as git and jq print theirs; no command is needed.
+TEST(UsageCli, VersionPrintsTheProjectVersion) {
+    const test::CliResult result = test::RunCli({"--version"});
+    EXPECT_EQ(result.ExitCode, 0);
+    EXPECT_EQ(result.Out, "tessolan-cli " TESSOLAN_VERSION "\n");
+    EXPECT_EQ(result.Err, "");
+}
+
 // --app-dir is taken before the command as well as after it, wherever among its arguments.
 TEST(UsageCli, AppDirBeforeOrAfterTheCommand) {
     test::TempDir dir;
