@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <cstdio>
+#include <string_view>
 
 #include "ui/main_window.h"
 #include "ui/qt_translation.h"
@@ -24,10 +25,17 @@ QString FolderFromEnvironment(const char* name, const QString& fallback) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Answered before Qt starts, so that it needs no display.
+    for (int i = 1; i < argc; ++i) {
+        if (std::string_view(argv[i]) == "--version") {
+            std::printf("tessolan %s\n", tessolan::ProgramVersion());
+            return 0;
+        }
+    }
     QElapsedTimer started;
     started.start();
     QApplication app(argc, argv);
-    QApplication::setApplicationVersion(QStringLiteral(TESSOLAN_VERSION));
+    QApplication::setApplicationVersion(QString::fromLatin1(tessolan::ProgramVersion()));
     QGuiApplication::setDesktopFileName(QStringLiteral("tessolan"));
     QIcon icon;
     for (int size : {48, 128, 256}) {

@@ -12,7 +12,7 @@ namespace {
     try {
         std::rethrow_exception(failure);
     } catch (const std::exception& e) {
-        throw TessolanError(std::string(e.what()) + "\n" + fileName);
+        throw FileError(std::string(e.what()) + "\n" + fileName, fileName, e.what());
     }
 }
 
@@ -65,7 +65,9 @@ void VerBinChange(Catalogue& catalogue, const std::filesystem::path& firmwarePat
     if (unread) {
         catalogue.PatchRecs.erase(catalogue.PatchRecs.begin() + static_cast<std::ptrdiff_t>(unread->Index) + 1,
                                   catalogue.PatchRecs.end());
-        throw TessolanError(InOutError::TextFor(unread->Code) + "\n" + catalogue.PatchRecs.back().FileName);
+        const std::string& fileName = catalogue.PatchRecs.back().FileName;
+        const std::string reason = InOutError::TextFor(unread->Code);
+        throw FileError(reason + "\n" + fileName, fileName, reason);
     }
     if (loaded.Failure) {
         catalogue.PatchRecs.push_back(std::move(loaded.FailedRecord));

@@ -105,7 +105,7 @@ void BuildPatchTree(Catalogue& catalogue);
 // Builds the catalogue and the tree for firmwareVersion from the firmware at firmwarePath.
 // A failure (a patch file that cannot be read, a read past the end of the firmware) closes the
 // firmware, leaves the records loaded so far and a tree of the root alone, and throws a
-// TessolanError whose text is the failure's text and, on a second line, the patch file's path.
+// FileError whose text is the failure's text and, on a second line, the patch file's path.
 // A firmware that cannot be opened throws its own failure unchanged. The patch files are read on
 // threads threads (0: one per processor core) and the firmware in one pass; records, texts and the
 // failure reported are those of reading every file, and then every present byte, one by one.

@@ -15,10 +15,24 @@ namespace tessolan::cli {
 
 std::string Out(const std::string& cp1251) { return Cp1251ToUtf8(cp1251); }
 
-void AddAppDirOption(CLI::App& sub, Context& ctx) {
-    sub.add_option("--app-dir", ctx.AppDirOption,
+void AddAppDirOption(CLI::App& app, Context& ctx) {
+    app.add_option("--app-dir", ctx.AppDirOption,
                    "Program folder holding FW/ and Patches/ "
                    "(default: $TESSOLAN_DATA_DIR, else the executable's folder)");
+}
+
+bool CheckProgramFolder(Context& ctx) {
+    const std::filesystem::path dir = ctx.AppDir();
+    std::error_code ec;
+    const char* reason = nullptr;
+    if (!std::filesystem::is_directory(dir, ec))
+        reason = "no such program folder";
+    else if (!std::filesystem::is_directory(dir / "FW", ec))
+        reason = "not a program folder (no FW folder)";
+    if (!reason) return true;
+    std::cerr << PathText(dir) << ": " << reason << '\n';
+    ctx.ExitCode = kExitFailure;
+    return false;
 }
 
 namespace {
@@ -41,19 +55,26 @@ constexpr PlainReason kPlainReasons[] = {
 
 }  // namespace
 
-std::string FailureLine(const std::string& text, const std::filesystem::path& file) {
+std::string FileFailureLine(const std::string& file, const std::string& reason) {
     for (const PlainReason& plain : kPlainReasons)
-        if (text == InOutError::TextFor(plain.Code)) return PathText(file) + ": " + plain.Reason + " (" + text + ")";
+        if (reason == InOutError::TextFor(plain.Code))
+            return FailureTextToUtf8(file) + ": " + plain.Reason + " (" + reason + ")";
+    return FailureTextToUtf8(file) + ": " + FailureTextToUtf8(reason);
+}
+
+std::string FailureLine(const std::string& text, const std::filesystem::path& file) {
+    if (InOutError::IsInOutText(text)) return FileFailureLine(PathText(file), text);
     return FailureTextToUtf8(text);
 }
 
-void ReportFailure(const std::exception& failure, Context& ctx) {
-    std::cerr << FailureTextToUtf8(failure.what()) << '\n';
-    ctx.ExitCode = kExitFailure;
+std::string FailureLine(const std::exception& failure, const std::filesystem::path& file) {
+    if (const auto* named = dynamic_cast<const FileError*>(&failure))
+        return FileFailureLine(named->File().empty() ? PathText(file) : named->File(), named->Reason());
+    return FailureLine(failure.what(), file);
 }
 
 void ReportFailure(const std::exception& failure, const std::filesystem::path& file, Context& ctx) {
-    std::cerr << FailureLine(failure.what(), file) << '\n';
+    std::cerr << FailureLine(failure, file) << '\n';
     ctx.ExitCode = kExitFailure;
 }
 

@@ -39,23 +39,33 @@ struct Context {
     std::filesystem::path AppDir() const { return AppDirOption.empty() ? ExeDir : PathFromText(AppDirOption); }
 };
 
-// Adds --app-dir to a subcommand.
-void AddAppDirOption(CLI::App& sub, Context& ctx);
+// Adds --app-dir to the program (before the command) or to a subcommand (after it).
+void AddAppDirOption(CLI::App& app, Context& ctx);
 
-// A failure's text as the command line prints it, in UTF-8. A failure of the file whose code alone
-// tells the user nothing ("I/O error 32") also names the file and says why in plain words:
-// "FILE: in use by another program (I/O error 32)".
+// The program folder holds FW/: false (exit 1) with "DIR: no such program folder" or "DIR: not a
+// program folder (no FW folder)" on stderr otherwise.
+bool CheckProgramFolder(Context& ctx);
+
+// "FILE: reason", as the command line names every failure of a file, in UTF-8. The reason is the
+// failure's own text; a code that alone tells the user nothing ("I/O error 32") is said in plain
+// words before it: "FILE: in use by another program (I/O error 32)".
+std::string FileFailureLine(const std::string& file, const std::string& reason);
+
+// A failure's text as the command line prints it, in UTF-8: an input/output failure names the file
+// it concerns, the other texts (a number in a patch that is not one, a refused write that says
+// why) are printed as they are.
 std::string FailureLine(const std::string& text, const std::filesystem::path& file);
+// The same for a failure that names its own file (a patch file, a definition, the journal).
+std::string FailureLine(const std::exception& failure, const std::filesystem::path& file);
 
-// A failure that ends the command: its text on stderr (as FailureLine words it for the file it
-// concerns, when there is one), exit 1.
-void ReportFailure(const std::exception& failure, Context& ctx);
+// A failure that ends the command: FailureLine on stderr, exit 1.
 void ReportFailure(const std::exception& failure, const std::filesystem::path& file, Context& ctx);
 
 // The first step of every command that names a firmware: opens it exclusively, undoes an
 // interrupted change (one line on stderr says so, and the command goes on) and recognises it.
-// False, with ctx.ExitCode set, when the file cannot be opened or a definition cannot be read (the
-// failure's text, exit 1) or no definition matches (the warning, exit 3).
+// False, with ctx.ExitCode set, when the program folder is none (CheckProgramFolder), the file
+// cannot be opened or a definition cannot be read (FailureLine, exit 1) or no definition matches
+// (the warning, exit 3).
 bool RecogniseOrReport(const std::filesystem::path& firmware, Context& ctx, FirmwareIdentity& identity);
 
 // RecogniseOrReport, then the catalogue build. False, with the message printed and ctx.ExitCode

@@ -58,6 +58,7 @@ void PrintReport(const LintReport& report, bool json) {
 
 void RunLint(const LintArgs& args, Context& ctx) {
     std::optional<LintFirmware> firmware;
+    if (!CheckProgramFolder(ctx)) return;
     if (!args.Firmware.empty()) {
         const std::filesystem::path path = PathFromText(args.Firmware);
         // Opened, recovered and recognised like every command, so a file held by another program is
@@ -71,7 +72,8 @@ void RunLint(const LintArgs& args, Context& ctx) {
     try {
         report = LintCollection(ctx.AppDir(), firmware ? &*firmware : nullptr);
     } catch (const std::exception& e) {
-        ReportFailure(e, ctx);
+        // Only the firmware's size can fail.
+        ReportFailure(e, firmware ? firmware->Path : std::filesystem::path(), ctx);
         return;
     }
     PrintReport(report, args.Json);

@@ -85,7 +85,7 @@ void RegisterParse(CLI::App& app, Context& ctx) {
         const bool json = args->Json;
         std::error_code ec;
         if (!std::filesystem::exists(PathFromText(file), ec)) {
-            std::cerr << InOutError::TextFor(kErrFileNotFound) << '\n';
+            std::cerr << FileFailureLine(file, InOutError::TextFor(kErrFileNotFound)) << '\n';
             ctx.ExitCode = kExitFailure;
             return;
         }
@@ -104,7 +104,7 @@ void RegisterParse(CLI::App& app, Context& ctx) {
             PrintRecord(std::cout, record);
         }
         if (!error.empty()) {
-            if (!json) std::cerr << Out(error) << '\n';
+            if (!json) std::cerr << FileFailureLine(file, error) << '\n';
             ctx.ExitCode = kExitParseFailed;
         }
     });

@@ -15,6 +15,7 @@
 #include "operations/patch_options.h"
 #include "operations/patch_set.h"
 #include "text/errors.h"
+#include "text/text_file.h"
 
 namespace tessolan::cli {
 
@@ -48,19 +49,17 @@ struct SetApplyArgs {
     bool Force = false;
 };
 
-// The set file, read and checked before anything is opened for writing; false (exit 1) with the
-// reason printed when it cannot be read or is not a set.
+// The set file, read and checked before anything is opened for writing; false (exit 1) with
+// "SET: reason" printed when it cannot be read or is not a set.
 bool ReadSet(const std::string& file, PatchSet& set, Context& ctx) {
     try {
         set = ReadPatchSetFile(PathFromText(file));
         return true;
-    } catch (const InOutError&) {
-        std::cerr << "Cannot open file " << file << '\n';
-        ctx.ExitCode = kExitFailure;
     } catch (const TessolanError& e) {
-        ReportFailure(e, ctx);
+        std::cerr << FileFailureLine(file, e.what()) << '\n';
+        ctx.ExitCode = kExitFailure;
+        return false;
     }
-    return false;
 }
 
 // Whether entry n ended as the set wants it: its patch installed and every option it names

@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -12,6 +13,7 @@
 #include <shellapi.h>
 #endif
 
+#include "checked_stdout.h"
 #include "cli_commands.h"
 
 namespace {
@@ -85,11 +87,15 @@ int main(int argc, char** argv) {
     std::signal(SIGXFSZ, SIG_IGN);
     std::signal(SIGPIPE, SIG_IGN);
 #endif
+    CheckedStdout out;
+    std::streambuf* const standardOut = std::cout.rdbuf(&out);
     Context ctx;
     ctx.ExeDir = DefaultAppDir(argv[0]);
 
     CLI::App app{"Tessolan command-line companion: recognise firmware, read patch files, install and remove patches."};
     app.require_subcommand(1);
+    app.set_version_flag("--version", "tessolan-cli " TESSOLAN_VERSION);
+    AddAppDirOption(app, ctx);  // also before the command, as with git -C
     RegisterIdentify(app, ctx);
     RegisterParse(app, ctx);
     RegisterCatalogueCommands(app, ctx);
@@ -110,11 +116,19 @@ int main(int argc, char** argv) {
         argv = utf8Argv.data();
     }
 #endif
+    int code = kExitOk;
     try {
         app.parse(argc, argv);
+        code = ctx.ExitCode;
     } catch (const CLI::ParseError& e) {
-        const int code = app.exit(e);
-        return code == 0 ? kExitOk : kExitUsage;
+        code = app.exit(e) == 0 ? kExitOk : kExitUsage;
     }
-    return ctx.ExitCode;
+    // A script must not take output cut short (a full disk, a closed pipe) for a finished run.
+    const int failed = out.Finish();
+    std::cout.rdbuf(standardOut);
+    if (failed != 0) {
+        std::cerr << "tessolan-cli: writing output failed: " << std::strerror(failed) << '\n';
+        return kExitFailure;
+    }
+    return code;
 }

@@ -42,6 +42,7 @@ std::string RecoveryLine(const RecoveryReport& report) {
 }
 
 bool RecogniseOrReport(const std::filesystem::path& firmware, Context& ctx, FirmwareIdentity& identity) {
+    if (!CheckProgramFolder(ctx)) return false;
     try {
         const RecognisedFirmware found = RecogniseFirmware(firmware, ctx.AppDir() / "FW");
         if (const std::string line = RecoveryLine(found.Recovery); !line.empty()) std::cerr << line << '\n';

@@ -5,6 +5,7 @@
 #include "firmware/firmware_file.h"
 #include "text/directory_listing.h"
 #include "text/errors.h"
+#include "text/path_text.h"
 #include "text/text_file.h"
 #include "text/text_utils.h"
 
@@ -83,7 +84,7 @@ FirmwareIdentity Identify(const std::filesystem::path& fwDir, const ReadChars& r
         try {
             text = ReadWholeFile(entry.Path);
         } catch (const InOutError&) {
-            throw TessolanError("Cannot open file " + entry.Path.string());
+            throw FileError("Cannot open file " + entry.Path.string(), PathText(entry.Path), "Cannot open file");
         }
         if (auto identity = MatchDefinition(SplitLines(text), read)) return *identity;
     }

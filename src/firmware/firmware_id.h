@@ -36,7 +36,7 @@ std::optional<int32_t> IdentificationOffset(const std::vector<std::string>& line
 
 // The version of the firmware at path: the id text of the first definition file in fwDir (entries
 // ending in "rxt" or "bpf", sorted by name without regard to case) whose bytes match; "" when none.
-// An entry with such a name that cannot be read throws TessolanError("Cannot open file <entry>").
+// An entry with such a name that cannot be read throws FileError("Cannot open file <entry>").
 std::string IdentifyFirmware(const std::filesystem::path& path, const std::filesystem::path& fwDir);
 // The same for a firmware the caller holds open, so that a file that cannot be opened is reported
 // by the caller's own open instead of reading as unrecognised. A definition whose bytes cannot be

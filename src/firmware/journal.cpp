@@ -270,36 +270,43 @@ std::filesystem::path KeepJournalAside(const std::filesystem::path& path) {
     return {};
 }
 
+JournalError::JournalError(const std::string& reason, const std::filesystem::path& file)
+    : FileError(file.empty() ? reason : reason + ":\n" + PathText(file), file.empty() ? std::string() : PathText(file),
+                reason) {}
+
 JournalError JournalFailure(JournalStep step, const std::filesystem::path& path, const std::string& reason) {
     switch (step) {
     case JournalStep::InTheWay:
         return JournalError("Nothing was written: a file of the journal's name is in the way (a journal left by a "
-                            "change that could not be undone, or a file of another program):\n" +
-                            PathText(path));
+                            "change that could not be undone, or a file of another program)",
+                            path);
     case JournalStep::Create: {
         const auto folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
-        return JournalError("Nothing was written: cannot create the journal in the folder (" + reason + "):\n" +
-                            PathText(folder));
+        return JournalError("Nothing was written: cannot create the journal in the folder (" + reason + ")", folder);
     }
     case JournalStep::Write:
-        return JournalError("Nothing was written: cannot write the journal (" + reason + "):\n" + PathText(path));
+        return JournalError("Nothing was written: cannot write the journal (" + reason + ")", path);
     case JournalStep::Commit:
         return JournalError("Cannot remove the journal (" + reason +
-                            "); the change will be undone the next time the firmware is opened:\n" + PathText(path));
+                                "); the change will be undone the next time the firmware is opened",
+                            path);
     case JournalStep::HardLinks:
         return JournalError("Nothing was written: the firmware file has " + reason +
-                            " names (hard links). A change interrupted under one name could not be undone from "
-                            "another, and every name would change with it; write to a copy of it instead.");
+                                " names (hard links). A change interrupted under one name could not be undone from "
+                                "another, and every name would change with it; write to a copy of it instead.",
+                            {});
     case JournalStep::TooLarge:
         return JournalError("Nothing was written: these changes overlap too much to be undone safely; apply them "
-                            "in smaller steps.");
+                            "in smaller steps.",
+                            {});
     case JournalStep::SizeChanged:
         return JournalError("Another program changed the firmware's size while it was being written (" + reason +
-                            "). The journal is kept beside it, and the next open undoes the change if the firmware "
-                            "still allows it:\n" + PathText(path));
+                                "). The journal is kept beside it, and the next open undoes the change if the "
+                                "firmware still allows it",
+                            path);
     case JournalStep::Remove: break;
     }
-    return JournalError("Cannot remove the journal (" + reason + "):\n" + PathText(path));
+    return JournalError("Cannot remove the journal (" + reason + ")", path);
 }
 
 std::string RecoveryText(const RecoveryReport& report) {

@@ -10,10 +10,11 @@
 
 namespace tessolan {
 
-// The journal file could not be made, written or removed. The text names the file or its folder.
-class JournalError : public TessolanError {
+// The journal file could not be made, written or removed. The text is the reason and, on a line of
+// its own, the file or its folder; without a file (the firmware itself is the trouble) the reason.
+class JournalError : public FileError {
 public:
-    using TessolanError::TessolanError;
+    JournalError(const std::string& reason, const std::filesystem::path& file);
 };
 
 // The failure texts of the journal file, naming it (or its folder) on a line of its own. HardLinks

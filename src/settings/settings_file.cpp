@@ -19,6 +19,19 @@ std::string_view TrimBlanks(std::string_view s) {
     return s.substr(first, last - first + 1);
 }
 
+// Notepad and other Windows editors start a file saved as UTF-8 with a byte order mark; it is no
+// part of the first line.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+std::string_view WithoutByteOrderMark(std::string_view text) {
+    return text.starts_with(kByteOrderMark) ? text.substr(kByteOrderMark.size()) : text;
+}
+
+// Windows reads a value in double quotes without them, so a path with blanks may be written so.
+std::string_view Unquoted(std::string_view value) {
+    return value.size() >= 2 && value.front() == '"' && value.back() == '"' ? value.substr(1, value.size() - 2) : value;
+}
+
 // Names match without regard to case or surrounding blanks; compared in place, since a damaged file
 // may hold a single line of any length.
 bool SameName(std::string_view a, std::string_view b) {
@@ -108,17 +121,22 @@ bool CanWrite(std::string_view section, std::string_view key, std::string_view v
 
 // The text with key set to value in section; every other byte stays as it was. New lines end like
 // the file's lines do; a new file gets the CR LF line ends the original program wrote.
-std::string WithEntry(std::string_view text, std::string_view section, std::string_view key, std::string_view value) {
+std::string WithEntry(std::string_view file, std::string_view section, std::string_view key, std::string_view value) {
+    const std::string_view text = WithoutByteOrderMark(file);
     const bool crlf = text.find('\n') == std::string_view::npos || text.find("\r\n") != std::string_view::npos;
     const std::string_view lineEnd = crlf ? "\r\n" : "\n";
     const KeyPlace place = FindKey(text, section, key);
 
-    std::string out;
-    out.reserve(text.size() + key.size() + value.size() + section.size() + 12);
+    std::string out(file.substr(0, file.size() - text.size()));
+    out.reserve(file.size() + key.size() + value.size() + section.size() + 14);
+    // A value in quotes of its own gets another pair, which reading takes off again.
+    const bool quote = Unquoted(value).size() != value.size();
     auto entry = [&] {
         out += key;
         out += '=';
+        if (quote) out += '"';
         out += value;
+        if (quote) out += '"';
     };
     if (place.KeyLine) {
         out += text.substr(0, place.KeyLine->Start);
@@ -197,10 +215,11 @@ std::string IniFile::ReadString(std::string_view section, std::string_view key, 
     } catch (const InOutError&) {
         return def;
     }
-    const KeyPlace place = FindKey(text, section, key);
+    const std::string_view chars = WithoutByteOrderMark(text);
+    const KeyPlace place = FindKey(chars, section, key);
     if (!place.KeyLine) return def;
-    const std::string_view line = std::string_view(text).substr(place.KeyLine->Start, place.KeyLine->End - place.KeyLine->Start);
-    return std::string(TrimBlanks(line.substr(line.find('=') + 1)));
+    const std::string_view line = chars.substr(place.KeyLine->Start, place.KeyLine->End - place.KeyLine->Start);
+    return std::string(Unquoted(TrimBlanks(line.substr(line.find('=') + 1))));
 }
 
 int IniFile::ReadInteger(std::string_view section, std::string_view key, int def) const {

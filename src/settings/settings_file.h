@@ -16,7 +16,8 @@ public:
     const std::filesystem::path& Path() const { return m_path; }
 
     // Reading is lenient: a missing, unreadable or special file reads as empty, and lines that are
-    // neither a section, a comment nor "key=value" are passed over.
+    // neither a section, a comment nor "key=value" are passed over. As on Windows, a UTF-8 byte
+    // order mark at the start is skipped and one pair of double quotes around a value is dropped.
     std::string ReadString(std::string_view section, std::string_view key, const std::string& def) const;
     // A decimal number with at most one sign, or "0x"/"0X" and hexadecimal digits, in the int range;
     // anything else gives def.
@@ -28,6 +29,7 @@ public:
     // permission (also for root; the read-only attribute on Windows), the folder takes no new file,
     // or a name or value could not be read back (a line break, "=" in a key, "]" in a section). A
     // link is followed: the file it points to is replaced and the link stays. The file's mode stays.
+    // A value in double quotes of its own is written in one more pair, so it reads back whole.
     void WriteString(std::string_view section, std::string_view key, std::string_view value);
     void WriteInteger(std::string_view section, std::string_view key, int value);
     void WriteBool(std::string_view section, std::string_view key, bool value);

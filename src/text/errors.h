@@ -12,6 +12,20 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A failure of one file among many (a patch file of the collection, a definition, the journal).
+// what() is the text the window shows; File() and Reason() let the command line say "FILE: reason"
+// as other command-line tools do. File() is empty when the file is the one the caller works on.
+class FileError : public TessolanError {
+public:
+    FileError(const std::string& text, std::string file, std::string reason);
+    const std::string& File() const noexcept { return m_file; }  // the name as the text gives it
+    const std::string& Reason() const noexcept { return m_reason; }
+
+private:
+    std::string m_file;
+    std::string m_reason;
+};
+
 // A text that is no valid integer: "'%s' is not a valid integer value", a NUL in the text shown as \0.
 class ConversionError : public TessolanError {
 public:
@@ -25,6 +39,8 @@ public:
     explicit InOutError(int code);
     int Code() const noexcept { return m_code; }
     static std::string TextFor(int code);
+    // Whether text is one that TextFor gives, for failures passed on as text alone.
+    static bool IsInOutText(std::string_view text);
 
 private:
     int m_code;

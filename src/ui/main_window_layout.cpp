@@ -21,6 +21,7 @@
 #include "patch_browser.h"
 #include "tree_filter.h"
 #include "ui_layout.h"
+#include "ui_text.h"
 
 namespace tessolan {
 
@@ -40,7 +41,7 @@ void RetainPlaceWhenHidden(QWidget* widget) {
 }  // namespace
 
 void TForm1::BuildLayout() {
-    setWindowTitle(QStringLiteral("Tessolan v2.8"));
+    setWindowTitle(DesignedTitle());
     QFont windowFont(QStringLiteral("MS Sans Serif"));
     windowFont.setStyleHint(QFont::SansSerif);
     windowFont.setPixelSize(11);

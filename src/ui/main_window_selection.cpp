@@ -22,12 +22,6 @@
 
 namespace tessolan {
 
-namespace {
-
-const QString kDesignedTitle = QStringLiteral("Tessolan v2.8");
-
-}  // namespace
-
 void TForm1::Edit1AfterDialog(const QString& name) {
     // A build still running is for the file chosen before: it is given up.
     m_loader->Cancel();
@@ -41,7 +35,7 @@ void TForm1::Edit1AfterDialog(const QString& name) {
     });
     m_Edit1->setText(name);
     m_firmwarePath = name;
-    setWindowTitle(kDesignedTitle);
+    setWindowTitle(DesignedTitle());
 
     // Nothing of the previous file may be written into the new one.
     m_mirror = MirrorTree(*m_Tree, Catalogue{});

@@ -19,6 +19,14 @@ QColor ToQColor(RgbColor color) {
     return QColor(color.Red, color.Green, color.Blue);
 }
 
+const char* ProgramVersion() {
+    return TESSOLAN_VERSION;
+}
+
+QString DesignedTitle() {
+    return QStringLiteral("Tessolan v" TESSOLAN_VERSION_SHORT);
+}
+
 std::filesystem::path ToPath(const QString& text) {
     return PathFromText(text.toStdString());  // UTF-8, so Windows keeps every character
 }

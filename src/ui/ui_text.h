@@ -19,6 +19,11 @@ QString FailureText(std::string_view text);
 
 QColor ToQColor(RgbColor color);
 
+// The program's version from the build ("2.8.0"), and the window's title while no firmware is
+// open, which shows its first two numbers ("Tessolan v2.8").
+const char* ProgramVersion();
+QString DesignedTitle();
+
 // Paths typed or chosen in the window are Unicode; the file system takes them as UTF-8.
 std::filesystem::path ToPath(const QString& text);
 

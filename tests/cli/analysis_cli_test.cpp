@@ -150,7 +150,7 @@ TEST_F(AnalysisCliTest, BadInputGivesAMessageAndNeverWrites) {
         all.insert(all.end(), {"--app-dir", App().string()});
         const auto result = RunCli(all);
         EXPECT_EQ(result.ExitCode, 1);
-        EXPECT_EQ(result.Err, "File not found\n");
+        EXPECT_EQ(result.Err, missing.string() + ": File not found\n");
     }
 
     test::WriteFile(m_dir / "other.cla", std::string(64, '\0'));

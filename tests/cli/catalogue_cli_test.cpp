@@ -101,7 +101,7 @@ TEST_F(CatalogueCommands, UnrecognisedFirmwareAndBuildFailure) {
     WriteFile(bad, "<info title=\"Far\">\r\n<patchdata firmware=\"FW1\">\r\n<nord offset=\"0xFF\" to=\"0000\"/>\r\n");
     const auto failed = RunCli({"list", m_firmware.string(), "--app-dir", app.string()});
     EXPECT_EQ(failed.ExitCode, 1);
-    EXPECT_EQ(failed.Err, "Read beyond end of file\n" + bad.string() + "\n");
+    EXPECT_EQ(failed.Err, bad.string() + ": Read beyond end of file\n");
     EXPECT_EQ(failed.Out, "");
 }
 
@@ -113,16 +113,16 @@ TEST_F(CatalogueCommands, AFifoInTheProgramFolderFailsCommandsAtOnce) {
     if (!test::MakeFifo(app / "Patches" / "Menu" / "menu2.smp")) GTEST_SKIP() << "no FIFOs here";
     const auto list = RunCli({"list", m_firmware.string(), "--app-dir", app.string()});
     EXPECT_EQ(list.ExitCode, 1);
-    EXPECT_EQ(list.Err, "File access denied\n" + (app / "Patches" / "Menu" / "menu2.smp").string() + "\n");
+    EXPECT_EQ(list.Err, (app / "Patches" / "Menu" / "menu2.smp").string() + ": File access denied\n");
     const auto parse = RunCli({"parse", (app / "Patches" / "Menu" / "menu2.smp").string()});
     EXPECT_EQ(parse.ExitCode, 4);
-    EXPECT_EQ(parse.Err, "File access denied\n");
+    EXPECT_EQ(parse.Err, (app / "Patches" / "Menu" / "menu2.smp").string() + ": File access denied\n");
     fs::remove(app / "Patches" / "Menu" / "menu2.smp");
 
     ASSERT_TRUE(test::MakeFifo(app / "FW" / "a.rxt"));
     const auto identify = RunCli({"identify", m_firmware.string(), "--app-dir", app.string()});
     EXPECT_EQ(identify.ExitCode, 1);
-    EXPECT_EQ(identify.Err, "Cannot open file " + (app / "FW" / "a.rxt").string() + "\n");
+    EXPECT_EQ(identify.Err, (app / "FW" / "a.rxt").string() + ": Cannot open file\n");
     fs::remove(app / "FW" / "a.rxt");
 
     EXPECT_EQ(RunCli({"list", m_firmware.string(), "--app-dir", app.string()}).ExitCode, 0);

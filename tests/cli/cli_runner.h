@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,9 @@ struct CliResult {
 };
 
 // Runs the built tessolan-cli with the arguments (no shell involved) and collects its output.
-// A fileSizeLimit of 0 or more limits the size of the files it writes (RLIMIT_FSIZE).
-CliResult RunCli(const std::vector<std::string>& args, long fileSizeLimit = -1);
+// A fileSizeLimit of 0 or more limits the size of the files it writes (RLIMIT_FSIZE). With stdoutTo,
+// stdout goes to that file instead (Out stays empty).
+CliResult RunCli(const std::vector<std::string>& args, long fileSizeLimit = -1,
+                 const std::filesystem::path& stdoutTo = {});
 
 }  // namespace tessolan::test

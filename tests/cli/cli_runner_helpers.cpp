@@ -9,9 +9,9 @@
 
 namespace tessolan::test {
 
-CliResult RunCli(const std::vector<std::string>& args, long fileSizeLimit) {
+CliResult RunCli(const std::vector<std::string>& args, long fileSizeLimit, const std::filesystem::path& stdoutTo) {
     TempDir dir;
-    const auto outPath = dir / "out";
+    const auto outPath = stdoutTo.empty() ? dir / "out" : stdoutTo;
     const auto errPath = dir / "err";
     CliResult result;
     const pid_t pid = fork();
@@ -36,7 +36,7 @@ CliResult RunCli(const std::vector<std::string>& args, long fileSizeLimit) {
     int status = 0;
     waitpid(pid, &status, 0);
     result.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.Out = ReadFile(outPath);
+    if (stdoutTo.empty()) result.Out = ReadFile(outPath);
     result.Err = ReadFile(errPath);
     return result;
 }

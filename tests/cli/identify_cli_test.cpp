@@ -32,7 +32,7 @@ TEST(IdentifyCommand, RecognisedUnrecognisedAndFailed) {
     std::filesystem::create_directories(dir / "app" / "FW" / "a.rxt");
     auto failed = RunCli({"identify", (dir / "fw.cla").string(), "--app-dir", app});
     EXPECT_EQ(failed.ExitCode, 1);
-    EXPECT_EQ(failed.Err, "Cannot open file " + (dir / "app" / "FW" / "a.rxt").string() + "\n");
+    EXPECT_EQ(failed.Err, (dir / "app" / "FW" / "a.rxt").string() + ": Cannot open file\n");
 }
 
 // The program folder without --app-dir: the one TESSOLAN_DATA_DIR names (the installed package's

@@ -267,7 +267,7 @@ TEST_F(OperationsCliTest, AReadOnlyFirmwareIsAccessDeniedAlsoForRoot) {
     for (const char* command : {"identify", "list"}) {
         auto result = Run({command});
         EXPECT_EQ(result.ExitCode, 1) << command;
-        EXPECT_EQ(result.Err, "File access denied\n") << command;
+        EXPECT_EQ(result.Err, Firmware().string() + ": File access denied\n") << command;
     }
 }
 

@@ -105,22 +105,24 @@ TEST_F(PatchSetCliTest, BadSetFilesWriteNothing) {
         const char* Name;
         const char* Text;  // empty: a folder of that name
         int Exit;
-        const char* Err;  // the start of the message
+        const char* Err;  // the start of the reason
+        bool NamesSet;    // a failure of the set file starts with its name
     };
     const Case cases[] = {
-        {"not-json", "{\"patches\": [", 1, "The set file is not valid JSON: "},
-        {"not-an-object", "[1, 2]", 1, "The set file has the wrong shape: it is not a JSON object"},
-        {"no-patches", "{\"firmware\": \"TSL-DEMO-01\"}", 1, "The set file has the wrong shape: it has no list \"patches\""},
+        {"not-json", "{\"patches\": [", 1, "The set file is not valid JSON: ", true},
+        {"not-an-object", "[1, 2]", 1, "The set file has the wrong shape: it is not a JSON object", true},
+        {"no-patches", "{\"firmware\": \"TSL-DEMO-01\"}", 1, "The set file has the wrong shape: it has no list \"patches\"",
+         true},
         {"entry-without-id", "{\"patches\": [{\"title\": \"x\"}]}", 1,
-         "The set file has the wrong shape: entry 1 has no \"id\""},
+         "The set file has the wrong shape: entry 1 has no \"id\"", true},
         {"option-not-text", "{\"patches\": [{\"id\": \"tsl.javaheap\", \"options\": {\"Размер кучи\": 2}}]}", 1,
-         "The set file has the wrong shape: entry 1: the option \"Размер кучи\" has no text value"},
+         "The set file has the wrong shape: entry 1: the option \"Размер кучи\" has no text value", true},
         {"nothing-installable", "{\"patches\": [{\"id\": \"no.such.patch\"}]}", 5,
-         "Nothing in the set can be installed on this firmware; nothing was written."},
-        {"missing-file", nullptr, 1, "Cannot open file "},
+         "Nothing in the set can be installed on this firmware; nothing was written.", false},
+        {"missing-file", nullptr, 1, "File not found", true},
         {"number-out-of-range", "{\"patches\": [{\"id\": \"tsl.javaheap\", \"options\": {\"Размер кучи\": 1e400}}]}", 1,
-         "The set file has a number out of range: "},
-        {"folder", "", 1, "The set file is a folder"},
+         "The set file has a number out of range: ", true},
+        {"folder", "", 1, "The set file is a folder", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -129,7 +131,8 @@ TEST_F(PatchSetCliTest, BadSetFilesWriteNothing) {
         else if (c.Text) test::WriteFile(set, c.Text);
         const auto result = Run({"set-apply", firmware, set.string()});
         EXPECT_EQ(result.ExitCode, c.Exit);
-        EXPECT_EQ(result.Err.rfind(c.Err, 0), 0u) << result.Err;
+        const std::string start = (c.NamesSet ? set.string() + ": " : std::string()) + c.Err;
+        EXPECT_EQ(result.Err.rfind(start, 0), 0u) << result.Err;
         EXPECT_EQ(test::ReadFile(firmware), shipped);
     }
 }

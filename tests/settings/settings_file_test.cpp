@@ -53,6 +53,46 @@ TEST(IniFile, ReadsFilesTheWindowsProgramWrote) {
     EXPECT_TRUE(ini.ReadBool("Settings", "Showed", false));
 }
 
+// Files saved by Windows editors and programs: a byte order mark before the first section, values
+// in double quotes. One pair of quotes is taken off, as Windows does; others stay.
+TEST(IniFile, ByteOrderMarkAndQuotedValues) {
+    struct Case {
+        const char* name;
+        const char* file;
+        const char* lastBin;
+        int splitHPos;
+    };
+    const Case cases[] = {
+        {"byte order mark", "\xEF\xBB\xBF[Settings]\r\nLastBin=a.cla\r\nSplitHPos=300\r\n", "a.cla", 300},
+        {"byte order mark alone on the line", "\xEF\xBB\xBF\r\n[Settings]\r\nLastBin=a.cla\r\n", "a.cla", 225},
+        {"quoted values", "[Settings]\r\nLastBin=\"C:\\fw\\a b.cla\"\r\nSplitHPos=\"300\"\r\n", "C:\\fw\\a b.cla", 300},
+        {"blanks outside the quotes", "[Settings]\r\nLastBin = \" a \" \r\n", " a ", 225},
+        {"one pair only", "[Settings]\r\nLastBin=\"\"a\"\"\r\n", "\"a\"", 225},
+        {"empty quotes", "[Settings]\r\nLastBin=\"\"\r\n", "", 225},
+        {"a lone quote", "[Settings]\r\nLastBin=\"\r\n", "\"", 225},
+        {"quote on one side", "[Settings]\r\nLastBin=\"a.cla\r\n", "\"a.cla", 225},
+    };
+    TempDir dir;
+    IniFile ini(dir / "Tessolan.ini");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(ini.Path(), c.file);
+        EXPECT_EQ(ini.ReadString("Settings", "LastBin", "def"), c.lastBin);
+        EXPECT_EQ(ini.ReadInteger("Settings", "SplitHPos", 225), c.splitHPos);
+    }
+}
+
+// A write keeps the mark and finds the section after it; a value in quotes reads back whole.
+TEST(IniFile, WritesKeepTheByteOrderMarkAndQuotedValues) {
+    TempDir dir;
+    IniFile ini(dir / "Tessolan.ini");
+    WriteFile(ini.Path(), "\xEF\xBB\xBF[Settings]\r\nShowed=0\r\n");
+    ini.WriteBool("Settings", "Showed", true);
+    ini.WriteString("Settings", "LastBin", "\"a b\"");
+    EXPECT_EQ(ReadFile(ini.Path()), "\xEF\xBB\xBF[Settings]\r\nShowed=1\r\nLastBin=\"\"a b\"\"\r\n");
+    EXPECT_EQ(ini.ReadString("Settings", "LastBin", ""), "\"a b\"");
+}
+
 TEST(IniFile, IntegerForms) {
     struct Case {
         const char* text;
