@@ -110,7 +110,7 @@ const std::vector<std::string>& BitmapIconCache::SortedBitmaps(const std::string
     auto it = m_folders.find(folder);
     if (it == m_folders.end()) {
         std::vector<std::string> files = ListBitmapFiles(folder);
-        std::sort(files.begin(), files.end(), [](const std::string& a, const std::string& b) { return LessNoCase(a, b); });
+        std::sort(files.begin(), files.end(), [](const std::string& a, const std::string& b) { return LessPathNoCase(a, b); });
         it = m_folders.emplace(folder, std::move(files)).first;
     }
     return it->second;

@@ -13,4 +13,11 @@ namespace tessolan {
 std::string PathText(const std::filesystem::path& path);
 std::filesystem::path PathFromText(std::string_view text);
 
+// Case-insensitive "less" on two path texts read as UTF-8: characters compare by the code of their
+// upper-case form (Latin, Latin-1, Latin Extended-A, Greek and Cyrillic letters are folded), ties
+// are broken by the plain bytes, so the order is total. A byte that begins no well-formed UTF-8
+// character sorts after every character, by its value. The same on every system, so a collection
+// keeps its order wherever it is copied.
+bool LessPathNoCase(std::string_view a, std::string_view b) noexcept;
+
 }  // namespace tessolan
