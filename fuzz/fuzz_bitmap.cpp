@@ -1,6 +1,7 @@
 // Bitmap icon import on its own: the input is one bitmap file beside a patch file whose icon set
-// has the size the bitmap's header gives. The icon text must be what the bitmap layout says, pixel
-// for pixel, or the import must fail with "Read beyond end of file" when the rows run past the end.
+// has the size the bitmap's header gives. For an uncompressed 24-bit bitmap the icon text must be
+// what the bitmap layout says, pixel for pixel, or the import must fail with "Read beyond end of
+// file" when the rows run past the end; a bitmap of any other format must be left out.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -53,12 +54,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     static const FuzzFolder folder;
     WriteBytes(folder / "icon.bmp", bmp);
 
-    const int32_t width = size >= 26 ? Int32At(bmp, 18) : 16;
-    const int32_t height = size >= 26 ? Int32At(bmp, 22) : 16;
-    const bool sizeUsable = width > 0 && height > 0;
-    const std::optional<std::string> expected =
-        size >= 26 && sizeUsable ? ExpectedText(bmp, width, height) : std::nullopt;
-    const bool shouldFail = size < 26 || (sizeUsable && !expected);
+    constexpr std::size_t kHeader = 34;  // up to and including the compression field
+    const bool whole = size >= kHeader;
+    const int32_t width = whole ? Int32At(bmp, 18) : 16;
+    const int32_t height = whole ? Int32At(bmp, 22) : 16;
+    const bool used = whole && width > 0 && height > 0 && bmp[28] == 24 && bmp[29] == 0 && Int32At(bmp, 30) == 0;
+    const std::optional<std::string> expected = used ? ExpectedText(bmp, width, height) : std::nullopt;
+    const bool shouldFail = !whole || (used && !expected);
 
     // An icon set of the bitmap's size, and one of another size that it never matches.
     tessolan::TPatchRec record;
@@ -78,7 +80,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const auto& packs = record.Data[0].Respacks;
     Check(packs.size() == 2, "not one pack per icon set");
     Check(packs[0].Changes.size() == 1 && packs[0].Changes[0].Offset == 0x100, "the first pack is misplaced");
-    Check(packs[0].Changes[0].To == (sizeUsable ? *expected : std::string()), "the icon text differs from the bitmap");
+    Check(packs[0].Changes[0].To == (used ? *expected : std::string()), "the icon text differs from the bitmap");
+    Check(cache.Skipped().empty() == (used || width <= 0 || height <= 0), "a bitmap left out for its format was not noted");
     Check(packs[1].Changes.size() == 1 && packs[1].Changes[0].To.empty(), "a bitmap of another size was imported");
     return 0;
 }

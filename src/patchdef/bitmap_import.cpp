@@ -23,7 +23,9 @@ constexpr char kSeparator = '/';
 bool IsSeparator(char c) { return c == '/'; }
 #endif
 
-constexpr std::size_t kHeaderSize = 26;  // up to and including the height field
+// Up to and including the compression field, which BITMAPINFOHEADER and the larger V4 and V5
+// headers all have at the same place.
+constexpr std::size_t kHeaderSize = 34;
 
 bool HasBmpExtension(const std::string& name) {
     return name.size() >= 4 && UpperText(std::string_view(name).substr(name.size() - 4)) == ".BMP";
@@ -36,6 +38,8 @@ void ReadExactly(InputFile& in, uint64_t offset, char* out, std::size_t count) {
 int32_t ReadInt32Le(const unsigned char* p) {
     return static_cast<int32_t>(uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24);
 }
+
+uint16_t ReadUint16Le(const unsigned char* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 
 // Whether the pixel rows of a picture of width x height that start at pixelOffset lie within a file
 // of fileSize bytes. The padding after the last row need not be in the file. Checked by division so
@@ -86,6 +90,13 @@ std::string DecodePixels(InputFile& in, uint32_t pixelOffset, int32_t width, int
 
 }  // namespace
 
+std::string BitmapFormatProblem(uint16_t bitCount, uint32_t compression) {
+    if (bitCount == 24 && compression == 0) return {};
+    std::string problem = std::to_string(bitCount) + "-bit bitmap";
+    if (compression != 0) problem += " (compression method " + std::to_string(compression) + ")";
+    return problem;
+}
+
 std::string FolderPart(const std::string& fileName) {
     for (std::size_t i = fileName.size(); i > 0; --i) {
         if (IsSeparator(fileName[i - 1])) return fileName.substr(0, i);
@@ -129,14 +140,24 @@ BitmapIconCache::Entry& BitmapIconCache::Header(const std::string& path) {
         entry.Width = ReadInt32Le(header.data() + 18);
         entry.Height = ReadInt32Le(header.data() + 22);
         entry.PixelOffset = static_cast<uint32_t>(ReadInt32Le(header.data() + 10));
+        entry.FormatProblem = BitmapFormatProblem(ReadUint16Le(header.data() + 28),
+                                                  static_cast<uint32_t>(ReadInt32Le(header.data() + 30)));
         it = m_files.emplace(path, std::move(entry)).first;
     }
     return it->second;
 }
 
 bool BitmapIconCache::Matches(const std::string& path, int32_t width, int32_t height) {
-    const Entry& entry = Header(path);
+    Entry& entry = Header(path);
     if (width <= 0 || height <= 0 || entry.Width != width || entry.Height != height) return false;
+    // Other formats are left out like other sizes; their pixels would come out garbled, or their
+    // shorter rows would end the file early. Noted, as one of the right size was surely meant as an
+    // icon.
+    if (!entry.FormatProblem.empty()) {
+        if (!entry.NotedSkipped) m_skipped.push_back({path, entry.FormatProblem});
+        entry.NotedSkipped = true;
+        return false;
+    }
     if (!RowsFit(entry.FileSize, entry.PixelOffset, width, height)) throw InOutError(kErrReadBeyondEnd);
     return true;
 }

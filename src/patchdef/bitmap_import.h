@@ -20,6 +20,16 @@ std::vector<std::string> ListBitmapFiles(const std::string& folder);
 // The folder part of a file name: everything up to and including the last path separator.
 std::string FolderPart(const std::string& fileName);
 
+// Why a bitmap with these header fields is no icon: its kind, such as "32-bit bitmap" or "8-bit
+// bitmap (compression method 1)"; empty for an uncompressed 24-bit one, the only kind decoded.
+std::string BitmapFormatProblem(uint16_t bitCount, uint32_t compression);
+
+// A bitmap of an icon set's size that was left out for its format.
+struct SkippedBitmap {
+    std::string Path;
+    std::string Problem;  // as BitmapFormatProblem gives it
+};
+
 // Bitmaps read during one load: each file's header is read once and its icon pixel text decoded
 // at most once, however many icon sets ask for it. Files are only read, never written.
 class BitmapIconCache {
@@ -27,15 +37,21 @@ public:
     // The sorted bitmap list of a folder, listed on first use.
     const std::vector<std::string>& SortedBitmaps(const std::string& folder);
 
-    // Whether the bitmap at path is width x height pixels (sizes of 0 or below never match), from its
-    // header alone. A file that cannot be opened, or whose header runs past its end, throws
-    // InOutError (100 for a file too short); so does one of that size whose pixel rows run past its
-    // end, which is found from the file's size before anything of the picture's size is allocated.
+    // Whether the bitmap at path is an uncompressed 24-bit picture of width x height pixels (sizes
+    // of 0 or below never match), from its header alone; one of that size in another format is
+    // noted in Skipped. A file that cannot be opened, or whose header runs past its compression
+    // field, throws InOutError (100 for a file too short); so does a match whose pixel rows run past
+    // its end, which is found from the file's size before anything of the picture's size is
+    // allocated.
     bool Matches(const std::string& path, int32_t width, int32_t height);
 
     // The icon pixel text of the bitmap at path when it Matches width x height, else nullptr;
     // decoded on first use. Failures as for Matches.
     const std::string* IconText(const std::string& path, int32_t width, int32_t height);
+
+    // The bitmaps Matches left out for their format although their size was asked for, each once,
+    // in the order first met.
+    const std::vector<SkippedBitmap>& Skipped() const { return m_skipped; }
 
 private:
     struct Entry {
@@ -43,11 +59,14 @@ private:
         int32_t Height = 0;
         uint32_t PixelOffset = 0;
         uint64_t FileSize = 0;
+        std::string FormatProblem;
+        bool NotedSkipped = false;
         std::optional<std::string> Text;
     };
     Entry& Header(const std::string& path);
     std::map<std::string, std::vector<std::string>> m_folders;
     std::map<std::string, Entry> m_files;
+    std::vector<SkippedBitmap> m_skipped;
     // The file whose header was read last, kept open for its pixels, so that a bitmap that matches
     // is opened once.
     std::string m_openPath;

@@ -45,4 +45,39 @@ std::string MakeBitmap(int32_t width, int32_t height, Rgb colour) {
     return MakeBitmap(width, height, [colour](int, int) { return colour; });
 }
 
+std::string MakeBitmap(int32_t width, int32_t height, Rgb colour, const BitmapFormat& format) {
+    const std::string bgr{static_cast<char>(colour.Blue), static_cast<char>(colour.Green), static_cast<char>(colour.Red)};
+    const std::size_t paletteEntries = format.BitCount <= 8 ? std::size_t{1} << format.BitCount : 0;
+    std::string palette(4 * paletteEntries, '\0');
+    if (paletteEntries != 0) palette.replace(0, 3, bgr);
+    std::string pixel;  // empty for a palette index of 0 in fewer bits than a byte
+    if (format.BitCount == 8) pixel = std::string(1, '\0');
+    if (format.BitCount == 16) pixel = std::string(2, '\0');
+    if (format.BitCount == 24) pixel = bgr;
+    if (format.BitCount == 32) pixel = bgr + '\xFF';
+
+    const std::size_t w = static_cast<std::size_t>(width);
+    const std::size_t stride = (format.BitCount * w + 31) / 32 * 4;
+    std::string row;
+    for (std::size_t c = 0; c < w; ++c) row += pixel;
+    row.resize(stride, '\0');
+
+    const std::size_t pixelOffset = 14 + format.HeaderSize + palette.size();
+    std::string bytes(14 + format.HeaderSize, '\0');
+    bytes[0] = 'B';
+    bytes[1] = 'M';
+    PutLe32(bytes, 10, static_cast<uint32_t>(pixelOffset));
+    PutLe32(bytes, 14, format.HeaderSize);
+    PutLe32(bytes, 18, static_cast<uint32_t>(width));
+    PutLe32(bytes, 22, static_cast<uint32_t>(height));
+    bytes[26] = 1;
+    bytes[28] = static_cast<char>(format.BitCount & 0xFF);
+    bytes[29] = static_cast<char>(format.BitCount >> 8);
+    PutLe32(bytes, 30, format.Compression);
+    bytes += palette;
+    for (int r = 0; r < std::abs(height); ++r) bytes += row;
+    PutLe32(bytes, 2, static_cast<uint32_t>(bytes.size()));
+    return bytes;
+}
+
 }  // namespace tessolan::test

@@ -128,6 +128,59 @@ TEST(ImportBitmapIcons, SortedByPathWithoutCaseAndOnlyMatchingSizes) {
     EXPECT_EQ(record.Data[0].Respacks.at(0).Changes.at(0).To, "0000C0" "000040" "000080");
 }
 
+// Only uncompressed 24-bit bitmaps are decoded, whichever header they have; any other format is
+// left out like another size, and noted when its size was asked for. An 8-bit picture's rows are
+// shorter than 24-bit ones would be, so read as such they would run past its end.
+TEST(ImportBitmapIcons, OnlyUncompressed24BitBitmapsAreUsed) {
+    struct Case {
+        const char* name;
+        test::BitmapFormat format;
+        int32_t width;
+        const char* problem;  // nullptr: used, or left out unnoted for its size
+    };
+    const Case cases[] = {
+        {"24-bit with a V5 header", {24, 0, 124}, 4, nullptr},
+        {"24-bit with a V4 header", {24, 0, 108}, 4, nullptr},
+        {"32-bit with alpha", {32, 0, 40}, 4, "32-bit bitmap"},
+        {"32-bit with bit fields and a V5 header", {32, 3, 124}, 4, "32-bit bitmap (compression method 3)"},
+        {"8-bit with a palette", {8, 0, 40}, 4, "8-bit bitmap"},
+        {"8-bit run-length compressed", {8, 1, 40}, 4, "8-bit bitmap (compression method 1)"},
+        {"24-bit but compressed", {24, 4, 40}, 4, "24-bit bitmap (compression method 4)"},
+        {"1-bit", {1, 0, 40}, 4, "1-bit bitmap"},
+        {"32-bit of another size", {32, 0, 40}, 5, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        WriteFile(dir / "a.bmp", MakeBitmap(4, 4, Rgb{255, 0, 0}));
+        WriteFile(dir / "b.bmp", MakeBitmap(c.width, 4, Rgb{0, 0, 255}, c.format));
+        TPatchRec record = RecordWithSets(dir, {Set(0x100, 4, 4, 2)});
+        BitmapIconCache cache;
+        CompleteResourceMaps(record, cache);
+        const bool used = c.problem == nullptr && c.width == 4;
+        EXPECT_EQ(record.Data[0].Respacks.at(0).Changes.at(0).To,
+                  Repeat("FC0000", 16) + (used ? Repeat("000FC0", 16) : ""));
+        if (c.problem) {
+            ASSERT_EQ(cache.Skipped().size(), 1u);
+            EXPECT_EQ(cache.Skipped()[0].Path, (dir / "b.bmp").string());
+            EXPECT_EQ(cache.Skipped()[0].Problem, c.problem);
+        } else {
+            EXPECT_TRUE(cache.Skipped().empty());
+        }
+    }
+}
+
+// A bitmap that two icon sets of its size leave out is noted once.
+TEST(BitmapIconCache, NotesABitmapLeftOutOnce) {
+    TempDir dir;
+    WriteFile(dir / "a.bmp", MakeBitmap(1, 1, Rgb{}, {32, 0, 40}));
+    TPatchRec record = RecordWithSets(dir, {Set(0x100, 1, 1, 1), Set(0x200, 1, 1, 1)});
+    BitmapIconCache cache;
+    CompleteResourceMaps(record, cache);
+    EXPECT_EQ(record.Data[0].Respacks.size(), 2u);
+    EXPECT_EQ(cache.Skipped().size(), 1u);
+}
+
 TEST(ImportBitmapIcons, TenIconsOfTheSetSize) {
     TempDir dir;
     for (int i = 0; i < 10; ++i) WriteFile(dir / ("icon" + std::to_string(i) + ".bmp"), MakeBitmap(16, 24, Rgb{255, 255, 255}));
