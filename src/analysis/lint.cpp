@@ -2,16 +2,19 @@
 
 #include <algorithm>
 #include <climits>
+#include <set>
 #include <system_error>
 #include <unordered_map>
 
 #include "analysis/conflicts.h"
 #include "analysis/lint_internal.h"
 #include "catalogue/catalogue.h"
+#include "patchdef/bitmap_import.h"
 #include "patchdef/patch_reader.h"
 #include "text/errors.h"
 #include "text/file_buffer.h"
 #include "text/parallel_for.h"
+#include "text/path_text.h"
 #include "text/text_utils.h"
 
 namespace tessolan {
@@ -25,8 +28,21 @@ using lint::Where;
 struct FileFindings {
     std::vector<PendingFinding> Own;    // located in the file, lines looked up later
     std::vector<LintFinding> Crossing;  // about the file and another one
+    std::vector<LintFinding> Bitmaps;   // about the bitmaps beside it that its icon sets left out
     bool Read = false;
 };
+
+void NoteSkippedBitmaps(const BitmapIconCache& bitmaps, const std::filesystem::path& appDir,
+                        std::vector<LintFinding>& out) {
+    for (const SkippedBitmap& skipped : bitmaps.Skipped()) {
+        LintFinding& finding = out.emplace_back();
+        finding.File = lint::FileText(PathFromText(skipped.Path), appDir);
+        finding.Severity = LintSeverity::Warning;
+        finding.Code = "unusable-bitmap";
+        finding.Message =
+            skipped.Problem + " of an icon set's size: only uncompressed 24-bit bitmaps are used as icons, so it is left out";
+    }
+}
 
 int64_t FileSize(const std::filesystem::path& path) {
     std::error_code ec;
@@ -118,8 +134,9 @@ LintReport LintCollection(const std::filesystem::path& appDir, const LintFirmwar
     // the cores like the catalogue build's and the report does not depend on which thread read what.
     ParallelFor<FileBuffer>(paths.size(), BuildThreads(0), [&](std::size_t i, FileBuffer& buffer) {
         names[i] = lint::FileText(paths[i], appDir);
+        BitmapIconCache bitmaps;
         try {
-            LoadPatchFile(paths[i], records[i], buffer);
+            LoadPatchFile(paths[i], records[i], buffer, bitmaps);
         } catch (const std::exception& e) {
             // What was read before the failure is no fair ground for further findings.
             records[i] = TPatchRec{};
@@ -130,6 +147,7 @@ LintReport LintCollection(const std::filesystem::path& appDir, const LintFirmwar
             return;
         }
         files[i].Read = true;
+        NoteSkippedBitmaps(bitmaps, appDir, files[i].Bitmaps);
         lint::CheckRecord(records[i], files[i].Own);
         if (firmware) lint::CheckAgainstFirmware(records[i], firmware->Version, firmwareSize, identification, files[i].Own);
         LookUpLines(paths[i], files[i].Own);
@@ -137,12 +155,15 @@ LintReport LintCollection(const std::filesystem::path& appDir, const LintFirmwar
     FindDuplicates(records, names, files);
     if (firmware) FindFileConflicts(records, firmware->Version, names, files);
 
+    std::set<std::string> bitmapsNamed;  // a bitmap that patch files in one folder share, once
     for (std::size_t i = 0; i < paths.size(); ++i) {
         std::vector<LintFinding> findings;
         for (PendingFinding& pending : files[i].Own) findings.push_back(std::move(pending.Finding));
         for (LintFinding& finding : files[i].Crossing) findings.push_back(std::move(finding));
         for (LintFinding& finding : findings) finding.File = names[i];
         AppendByLine(std::move(findings), report.Findings);
+        for (LintFinding& finding : files[i].Bitmaps)
+            if (bitmapsNamed.insert(finding.File).second) report.Findings.push_back(std::move(finding));
     }
     return report;
 }

@@ -33,21 +33,32 @@ void ForEachLine(std::string_view text, Fn&& fn) {
     if (start < text.size()) fn(text.substr(start));
 }
 
-}  // namespace
-
-void LoadPatchText(std::string_view text, const std::string& fileName, TPatchRec& record,
-                   const std::string* onlyVersion) {
+void ReadPatchText(std::string_view text, const std::string& fileName, TPatchRec& record,
+                   const std::string* onlyVersion, BitmapIconCache& bitmaps) {
     record = TPatchRec{};
     record.FileName = fileName;
     PatchSemantics semantics(record, onlyVersion);
     ForEachLine(text, [&semantics](std::string_view line) { ScanPatchLine(line, semantics); });
-    BitmapIconCache cache;
-    semantics.FinishFile(cache);
+    semantics.FinishFile(bitmaps);
+}
+
+}  // namespace
+
+void LoadPatchText(std::string_view text, const std::string& fileName, TPatchRec& record,
+                   const std::string* onlyVersion) {
+    BitmapIconCache bitmaps;
+    ReadPatchText(text, fileName, record, onlyVersion, bitmaps);
+}
+
+void LoadPatchFile(const std::filesystem::path& fileName, TPatchRec& record, FileBuffer& buffer,
+                   BitmapIconCache& bitmaps) {
+    if (!ReadRegularFile(fileName, buffer)) return;
+    ReadPatchText(buffer.View(), fileName.string(), record, nullptr, bitmaps);
 }
 
 void LoadPatchFile(const std::filesystem::path& fileName, TPatchRec& record, FileBuffer& buffer) {
-    if (!ReadRegularFile(fileName, buffer)) return;
-    LoadPatchText(buffer.View(), fileName.string(), record);
+    BitmapIconCache bitmaps;
+    LoadPatchFile(fileName, record, buffer, bitmaps);
 }
 
 void LoadPatchFile(const std::filesystem::path& fileName, TPatchRec& record) {

@@ -149,14 +149,14 @@ TEST_F(LintTest, GoesOnPastUnreadableFilesAndFindsWhatLiesAcrossFiles) {
     EXPECT_EQ(report.Findings[5].Related, Rel("Patches/3_a.smp"));
 }
 
-// A 24-bit bitmap of one pixel.
-std::string OnePixelBitmap() {
+// An uncompressed bitmap of one pixel, 24-bit unless told; width gives another size in the header.
+std::string OnePixelBitmap(uint16_t bitCount = 24, uint32_t width = 1) {
     auto le = [](uint32_t v, int bytes) {
         std::string out;
         for (int i = 0; i < bytes; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
         return out;
     };
-    return "BM" + le(58, 4) + le(0, 4) + le(54, 4) + le(40, 4) + le(1, 4) + le(1, 4) + le(1, 2) + le(24, 2) +
+    return "BM" + le(58, 4) + le(0, 4) + le(54, 4) + le(40, 4) + le(width, 4) + le(1, 4) + le(1, 2) + le(bitCount, 2) +
            le(0, 4) + le(4, 4) + le(2835, 4) + le(2835, 4) + le(0, 4) + le(0, 4) + std::string("\x10\x20\x30\x00", 4);
 }
 
@@ -171,6 +171,31 @@ TEST_F(LintTest, IconSetFromBitmapsIsCoveredWithoutUndoData) {
 
     fs::remove(App() / "Patches" / "icon.bmp");
     EXPECT_EQ(Brief(Lint()), (std::vector<Expected>{{Rel("Patches/a.smp"), 5, LintSeverity::Warning, "icon-set-uncovered"}}));
+}
+
+// A bitmap of an icon set's size in another format than uncompressed 24-bit is left out: named
+// once, after the first patch file whose set left it out, though two sets of each of two files did.
+// One of another size is left out for that alone, as every bitmap of another size is.
+TEST_F(LintTest, BitmapsLeftOutForTheirFormat) {
+    const std::string sets = "<resmap>\r\n<img offset=\"0x20\" title=\"I\" width=\"1\" height=\"1\" count=\"1\"/>\r\n"
+                             "<img offset=\"0x30\" title=\"J\" width=\"1\" height=\"1\" count=\"1\"/>\r\n</resmap>\r\n";
+    Write("icons/a.smp", PatchText("a", "1", sets));
+    Write("icons/b.smp", PatchText("b", "1", sets));
+    Write("z.smp", PatchText("z", "1", "<changes>\r\n" + Nord("0x20", "", "01") + "</changes>\r\n"));
+    test::WriteFile(App() / "Patches" / "icons" / "1.bmp", OnePixelBitmap());
+    test::WriteFile(App() / "Patches" / "icons" / "2_alpha.bmp", OnePixelBitmap(32));
+    test::WriteFile(App() / "Patches" / "icons" / "3_alpha_wide.bmp", OnePixelBitmap(32, 2));
+
+    const LintReport report = Lint();
+    const std::vector<Expected> expected{
+        {Rel("Patches/icons/2_alpha.bmp"), std::nullopt, LintSeverity::Warning, "unusable-bitmap"},
+        {Rel("Patches/z.smp"), 5, LintSeverity::Warning, "no-undo-data"},
+    };
+    EXPECT_EQ(Brief(report), expected);
+    ASSERT_EQ(report.Findings.size(), expected.size());
+    EXPECT_EQ(report.Findings[0].Message,
+              "32-bit bitmap of an icon set's size: only uncompressed 24-bit bitmaps are used as icons, so it is left out");
+    EXPECT_EQ(report.Files, 4);
 }
 
 TEST_F(LintTest, WarningsAloneAreNoErrors) {
