@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "text/text_utils.h"
+#include "text/path_text.h"
 
 namespace tessolan {
 
@@ -21,8 +21,9 @@ std::vector<DirEntry> ListDirectory(const std::filesystem::path& folder) {
         entry.IsDirectory = !entry.IsSymlink && it->is_directory(statEc);
         entries.push_back(std::move(entry));
     }
+    // Names are UTF-8 on every system: ordered as Unicode text without regard to case.
     std::sort(entries.begin(), entries.end(),
-              [](const DirEntry& a, const DirEntry& b) { return LessNoCase(a.Name, b.Name); });
+              [](const DirEntry& a, const DirEntry& b) { return LessPathNoCase(a.Name, b.Name); });
     return entries;
 }
 

@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "support/test_support.h"
+#include "text/directory_listing.h"
+
 namespace tessolan {
 namespace {
 
@@ -75,6 +78,19 @@ TEST(LessPathNoCase, EqualButForCaseThenByBytes) {
         EXPECT_TRUE(LessPathNoCase(c.lower, std::string(c.upper) + "0"));
         EXPECT_TRUE(LessPathNoCase(c.upper, std::string(c.lower) + "0"));
     }
+}
+
+// Patch files, definitions and bitmaps are listed in that order, whatever the case of their names.
+TEST(ListDirectory, NamesInCaseInsensitiveUnicodeOrder) {
+    test::TempDir dir;
+    for (const char* name : {"в.smp", "Б.smp", "а.smp", "b.smp", "A.smp"}) {
+        test::WriteFile(dir.Path() / PathFromText(name), "x");
+    }
+    std::vector<std::string> names;
+    for (const DirEntry& entry : ListDirectory(dir.Path())) {
+        names.push_back(entry.Name);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"A.smp", "b.smp", "а.smp", "Б.smp", "в.smp"}));
 }
 
 }  // namespace
