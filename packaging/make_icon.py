@@ -83,15 +83,31 @@ def render(size, samples=4):
     return bytes(out)
 
 
-def png(path, size, rgba):
+def png_bytes(size, rgba):
     raw = b"".join(b"\0" + rgba[y * size * 4:(y + 1) * size * 4] for y in range(size))
 
     def chunk(kind, data):
         return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
 
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
+
+
+def png(path, size, rgba):
     with open(path, "wb") as f:
-        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0))
-                + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
+        f.write(png_bytes(size, rgba))
+
+
+def ico(path, sizes):
+    """A Windows icon holding PNG images, which Windows reads from Vista on."""
+    images = [(size, png_bytes(size, render(size))) for size in sizes]
+    out = struct.pack("<HHH", 0, 1, len(images))
+    offset = 6 + 16 * len(images)
+    for size, data in images:
+        out += struct.pack("<BBBBHHII", size % 256, size % 256, 0, 0, 1, 32, len(data), offset)
+        offset += len(data)
+    with open(path, "wb") as f:
+        f.write(out + b"".join(data for _, data in images))
 
 
 def svg():
@@ -114,6 +130,8 @@ def main():
         png(os.path.join(HERE, "tessolan-%d.png" % size), size, render(size))
     with open(os.path.join(HERE, "tessolan.svg"), "w") as f:
         f.write(svg())
+    # The Windows executable's icon, small sizes included for Explorer's lists.
+    ico(os.path.join(HERE, "windows", "tessolan.ico"), (16, 24, 32, 48, 256))
 
 
 if __name__ == "__main__":

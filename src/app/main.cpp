@@ -9,6 +9,10 @@
 #include <cstdio>
 #include <string_view>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include "ui/main_window.h"
 #include "ui/qt_translation.h"
 #include "ui/ui_text.h"
@@ -28,6 +32,13 @@ int main(int argc, char** argv) {
     // Answered before Qt starts, so that it needs no display.
     for (int i = 1; i < argc; ++i) {
         if (std::string_view(argv[i]) == "--version") {
+#ifdef _WIN32
+            // A window program has no console of its own: print into the one it was started from,
+            // unless the output already goes to a file or a pipe.
+            if (GetFileType(GetStdHandle(STD_OUTPUT_HANDLE)) == FILE_TYPE_UNKNOWN && AttachConsole(ATTACH_PARENT_PROCESS)) {
+                std::freopen("CONOUT$", "w", stdout);
+            }
+#endif
             std::printf("tessolan %s\n", tessolan::ProgramVersion());
             return 0;
         }
@@ -68,7 +79,7 @@ int main(int argc, char** argv) {
     window.SetSettingsDir(tessolan::ToPath(settingsDir));
     if (!files.isEmpty() && !files.front().isEmpty()) {
         // Absolute, so that LastBin names the same file whatever folder the next start runs in.
-        window.SetStartFirmware(QFileInfo(files.front()).absoluteFilePath());
+        window.SetStartFirmware(QDir::toNativeSeparators(QFileInfo(files.front()).absoluteFilePath()));
     }
     // The window comes back where it was closed (read when it is first shown); else centred.
     if (QScreen* screen = window.screen()) {
@@ -76,8 +87,8 @@ int main(int argc, char** argv) {
         window.move(area.center() - QPoint(window.frameGeometry().width() / 2, window.frameGeometry().height() / 2));
     }
     window.show();
-    // Timing hook for the start-up benchmark: says when the window is up and when the tree is
-    // shown, then quits.
+    // Timing hook for the start-up benchmark and the Windows smoke test: says when the window is up
+    // and when the tree is shown, then closes the window as a user would (the settings are written).
     if (qEnvironmentVariableIsSet("TESSOLAN_QUIT_WHEN_SHOWN")) {
         QTimer::singleShot(0, &app, [&] { std::fprintf(stderr, "visible_ms=%lld\n", started.elapsed()); });
         auto* poll = new QTimer(&app);
@@ -87,7 +98,8 @@ int main(int argc, char** argv) {
                 QElapsedTimer now;
                 now.start();
                 std::fprintf(stderr, "tree_ms=%lld tree_at_ms=%lld\n", started.elapsed(), now.msecsSinceReference());
-                QCoreApplication::quit();
+                poll->stop();
+                window.close();
             }
         });
         poll->start(2);
