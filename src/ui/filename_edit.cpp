@@ -1,5 +1,6 @@
 #include "filename_edit.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -54,7 +55,7 @@ std::optional<QString> TFilenameEdit::RunFileDialog() {
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return std::nullopt;
     }
-    return dialog.selectedFiles().front();
+    return QDir::toNativeSeparators(dialog.selectedFiles().front());  // a Windows path with backslashes
 }
 
 }  // namespace tessolan

@@ -34,6 +34,7 @@
 #include "options_page.h"
 #include "patch_browser.h"
 #include "report_list.h"
+#include "text/text_utils.h"
 #include "text/texts.h"
 #include "tree_filter.h"
 #include "ui_text.h"
@@ -70,6 +71,20 @@ QString PathSetting(const std::string& stored) {
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = utf8(QByteArrayView(stored));
     return utf8.hasError() ? Ui(stored) : text;
+}
+
+// A path for the settings. On Windows, as the programs this one replaces, in the ANSI code page
+// (Windows-1251) when every character fits, so that they read it too; elsewhere, and for a path
+// with other characters, UTF-8 keeps it whole.
+std::string PathForSetting(const QString& path) {
+    std::string utf8 = path.toStdString();
+#ifdef _WIN32
+    std::string ansi = Utf8ToCp1251(utf8);
+    if (Cp1251ToUtf8(ansi) == utf8) {
+        return ansi;
+    }
+#endif
+    return utf8;
 }
 
 }  // namespace
@@ -231,7 +246,7 @@ void TForm1::FormClose() {
         return;
     }
     const QString field = m_Edit1->text();
-    m_iniFile->WriteString(kSection, "LastBin", field == m_lastBinShown ? m_lastBinStored : field.toStdString());
+    m_iniFile->WriteString(kSection, "LastBin", field == m_lastBinShown ? m_lastBinStored : PathForSetting(field));
     WriteWindowPlacement(*m_iniFile, PlacementOf(*this));
     m_iniFile.reset();
 }

@@ -1,4 +1,5 @@
 // The window's keyboard (the field's Enter, the shortcuts, Space on a row of Patches) and dropped files.
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QLineEdit>
@@ -55,7 +56,7 @@ void TForm1::dropEvent(QDropEvent* event) {
     }
     event->acceptProposedAction();
     // The same sequence as choosing the file in the browse dialog.
-    const QString name = urls.front().toLocalFile();
+    const QString name = QDir::toNativeSeparators(urls.front().toLocalFile());
     emit m_Edit1->AfterDialog(name);
 }
 

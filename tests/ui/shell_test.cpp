@@ -20,6 +20,7 @@
 
 #include "firmware/firmware_file.h"
 #include "firmware/journal.h"
+#include "text/text_utils.h"
 #include "ui/about_form.h"
 #include "ui/filename_edit.h"
 #include "ui/main_window.h"
@@ -48,6 +49,8 @@ private slots:
     void choosingAnUnsupportedFileWarnsAndEmptiesTheTree();
     void closingStoresTheField_data();
     void closingStoresTheField();
+    void storedPathEncoding_data();
+    void storedPathEncoding();
     void resizeKeepsTheFieldInItsStrip();
     void leftPaneHasAMinimumWidth();
     void layoutTextsAndStartStates();
@@ -238,6 +241,39 @@ void ShellTest::closingStoresTheField() {
     QCOMPARE(app.Setting(QStringLiteral("LastBin")), field);
 }
 
+// On Windows a path goes into the settings in Windows-1251, as the programs this one replaces keep
+// it, unless it holds a character outside that code page; elsewhere always UTF-8.
+void ShellTest::storedPathEncoding_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<bool>("fitsCp1251");
+    QTest::newRow("Cyrillic") << QStringLiteral("C:\\Прошивки\\Ёж.cla") << true;
+    QTest::newRow("outside Windows-1251") << QStringLiteral("C:\\ファイル\\Ёж.cla") << false;
+}
+
+void ShellTest::storedPathEncoding() {
+    QFETCH(QString, field);
+    QFETCH(bool, fitsCp1251);
+    AppFolder app;
+    app.WriteIni(QStringLiteral("[Settings]\r\nShowed=1\r\n"));
+    RecordingPrompts prompts;
+    TForm1 form(app.Dir(), prompts);
+    QVERIFY(ShowAndWait(form));
+    form.FileNameEdit()->setText(field);
+    form.close();
+#ifdef _WIN32
+    const bool inCp1251 = fitsCp1251;
+#else
+    const bool inCp1251 = false;
+#endif
+    const QByteArray stored = inCp1251 ? QByteArray::fromStdString(Utf8ToCp1251(field.toStdString())) : field.toUtf8();
+    QVERIFY2(app.ReadBytes(QStringLiteral("Tessolan.ini")).contains("LastBin=" + stored + "\r\n"),
+             app.ReadBytes(QStringLiteral("Tessolan.ini")).toHex(' ').constData());
+    // Either way the next start shows the same path.
+    TForm1 next(app.Dir(), prompts);
+    QVERIFY(ShowAndWait(next));
+    QCOMPARE(next.FileNameEdit()->text(), field);
+}
+
 void ShellTest::resizeKeepsTheFieldInItsStrip() {
     AppFolder app;
     app.WriteIni(QStringLiteral("[Settings]\r\nShowed=1\r\n"));
@@ -405,8 +441,9 @@ void ShellTest::droppingOneFileRunsTheSelection() {
     QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(target, &drop);
     QVERIFY(WaitForCatalogue(form));
-    QCOMPARE(form.FileNameEdit()->text(), app.Path(kFirmware));
-    QCOMPARE(form.FirmwarePath(), app.Path(kFirmware));
+    // The system's own form of the path: backslashes on Windows.
+    QCOMPARE(form.FileNameEdit()->text(), QDir::toNativeSeparators(app.Path(kFirmware)));
+    QCOMPARE(form.FirmwarePath(), QDir::toNativeSeparators(app.Path(kFirmware)));
     QCOMPARE(form.findChild<QLabel*>(QStringLiteral("Label8"))->text(), QStringLiteral("TEST-FW-1"));
     QVERIFY(prompts.Warnings.isEmpty());
 }
