@@ -3,7 +3,8 @@
 ; Installs into the user's own programs folder without administrator rights, so that Tessolan.ini
 ; beside the program stays writable. The uninstaller removes what was installed and keeps the
 ; settings and the patch collections (FW\, Patches\) unless the user asks to remove them too.
-Unicode true
+; A 64-bit installer for the 64-bit program (it also runs where no 32-bit Windows layer is).
+Target amd64-unicode
 SetCompressor /SOLID lzma
 RequestExecutionLevel user
 
