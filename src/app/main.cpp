@@ -6,6 +6,7 @@
 #include <QIcon>
 #include <QScreen>
 #include <QTimer>
+#include <QTreeWidget>
 #include <cstdio>
 #include <string_view>
 
@@ -92,8 +93,11 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsSet("TESSOLAN_QUIT_WHEN_SHOWN")) {
         QTimer::singleShot(0, &app, [&] { std::fprintf(stderr, "visible_ms=%lld\n", started.elapsed()); });
         auto* poll = new QTimer(&app);
+        const auto* tree = window.findChild<QTreeWidget*>(QStringLiteral("Tree"));
         QObject::connect(poll, &QTimer::timeout, &app, [&] {
-            if (!window.BuildRunning()) {
+            // The tree has its firmware's root and no build runs: also where the window's first
+            // show, and with it the build, comes only after the event loop has started (Windows).
+            if (tree->topLevelItemCount() > 0 && !window.BuildRunning()) {
                 // Also on the system's monotonic clock, so that the time from the launch counts.
                 QElapsedTimer now;
                 now.start();

@@ -264,6 +264,7 @@ void ShellTest::storedPathEncoding() {
     const bool inCp1251 = fitsCp1251;
 #else
     const bool inCp1251 = false;
+    Q_UNUSED(fitsCp1251);
 #endif
     const QByteArray stored = inCp1251 ? QByteArray::fromStdString(Utf8ToCp1251(field.toStdString())) : field.toUtf8();
     QVERIFY2(app.ReadBytes(QStringLiteral("Tessolan.ini")).contains("LastBin=" + stored + "\r\n"),
