@@ -16,6 +16,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QUrl>
+#include <fstream>
 #include <vector>
 
 #include "firmware/firmware_file.h"
@@ -499,6 +500,12 @@ void ShellTest::aFirmwareThatCannotBeOpenedSaysWhy() {
     QVERIFY(form.findChild<QTreeWidget*>(QStringLiteral("Tree"))->isVisible());
 
     std::filesystem::permissions(app.Dir() / "phone.cla", std::filesystem::perms::owner_read);
+#ifdef _WIN32
+    // Windows refuses every account; Wine run as root does not, which no Windows user meets.
+    if (std::fstream(app.Dir() / "phone.cla", std::ios::in | std::ios::out)) {
+        QSKIP("this account may write into read-only files (Wine as root)");
+    }
+#endif
     QTest::mouseClick(form.FileNameEdit()->Button(), Qt::LeftButton);
     QVERIFY(WaitForCatalogue(form));
     QCOMPARE(prompts.Errors, (QStringList{QStringLiteral("I/O error 32"), QStringLiteral("File access denied")}));
