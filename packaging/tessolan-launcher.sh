@@ -25,8 +25,8 @@ case "$self" in
 esac
 [ -x "$lib/$program" ] || die "$lib/$program is missing; reinstall the tessolan package"
 
-# An XDG base folder: the variable when it holds an absolute path (the rule of the XDG base
-# directory specification), else the default under the home folder.
+# An XDG base folder: the variable when it holds an absolute path (a relative one is ignored, as
+# the freedesktop.org rule for these variables says), else the default under the home folder.
 base_dir() {
   case "$1" in
     /*) printf '%s\n' "$1" ;;
