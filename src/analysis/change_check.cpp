@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <limits>
 
-#include "analysis/hex_compare.h"
-#include "analysis/written_changes.h"
+#include "patchdef/hex_compare.h"
+#include "patchdef/patch_state.h"
 #include "firmware/firmware_file.h"
 
 namespace tessolan {
@@ -15,59 +15,26 @@ int32_t ToByteCount(const TChangeRec& change) {
     return static_cast<int32_t>(std::min<std::size_t>(change.To.size() / 2, std::numeric_limits<int32_t>::max()));
 }
 
-// Every change of the data blocks after the first holds its To bytes. The first block is what
-// the callers walk themselves; the installed-state rule looks at every block.
-bool LaterBlocksPatched(const TPatchRec& patch, PresentBytes& present) {
-    bool patched = true;
-    for (std::size_t b = 1; b < patch.Data.size(); ++b) {
-        const TDataRec& block = patch.Data[b];
-        for (const TChangeRec& change : block.Changes) patched = SameHexText(change.To, present.At(change)) && patched;
-        for (const TRespackRec& pack : block.Respacks)
-            for (const TChangeRec& change : pack.Changes)
-                patched = SameHexText(change.To, present.At(change)) && patched;
+// The bytes of the written changes as already read, in the order SummarizePatch asks for them,
+// then the source for the later blocks: every change is read once.
+class ItemsThenSource final : public PresentBytes {
+public:
+    ItemsThenSource(const std::vector<ChangeCheck>& items, PresentBytes& source) : m_items(items), m_source(source) {}
+    const HexText& At(const TChangeRec& change) override {
+        return m_next < m_items.size() ? m_items[m_next++].Present : m_source.At(change);
     }
-    return patched;
-}
 
-// Counts one written change into the summary and the two flags that decide the state.
-void Count(PatchSummary& summary, bool& allPatched, bool& somePatchedChange, const TChangeRec& change,
-           ChangeStatus status) {
-    ++summary.Changes;
-    if (status != ChangeStatus::Patched) {
-        allPatched = false;
-        return;
-    }
-    ++summary.Patched;
-    if (!SameHexText(change.To, change.From)) somePatchedChange = true;
-}
-
-PatchState StateFrom(bool installed, bool somePatchedChange) {
-    if (installed) return PatchState::Installed;
-    return somePatchedChange ? PatchState::Partial : PatchState::NotInstalled;
-}
+private:
+    const std::vector<ChangeCheck>& m_items;
+    PresentBytes& m_source;
+    std::size_t m_next = 0;
+};
 
 }  // namespace
 
 const HexText& FirmwareBytes::At(const TChangeRec& change) {
     m_last = HexText::FromBytes(m_firmware.ReadRaw(change.Offset, ToByteCount(change)));
     return m_last;
-}
-
-ChangeStatus StatusOf(const TChangeRec& change, const HexText& present) {
-    if (SameHexText(change.To, present)) return ChangeStatus::Patched;
-    if (SameHexText(change.From, present)) return ChangeStatus::Original;
-    return ChangeStatus::Other;
-}
-
-PatchSummary SummarizePatch(const TPatchRec& patch, PresentBytes& present) {
-    PatchSummary summary;
-    bool allPatched = true;
-    bool somePatchedChange = false;
-    ForEachWrittenChange(patch, [&](const TChangeRec& change) {
-        Count(summary, allPatched, somePatchedChange, change, StatusOf(change, present.At(change)));
-    });
-    summary.State = StateFrom(LaterBlocksPatched(patch, present) && allPatched, somePatchedChange);
-    return summary;
 }
 
 InstalledWrites::InstalledWrites(const std::vector<TPatchRec>& patches) {
@@ -114,17 +81,16 @@ PatchCheck CheckPatch(const std::vector<TPatchRec>& patches, std::size_t index, 
                       const InstalledWrites& installed) {
     const TPatchRec& patch = patches.at(index);
     PatchCheck check;
-    bool allPatched = true;
-    bool somePatchedChange = false;
     ForEachWrittenChange(patch, [&](const TChangeRec& change) {
         ChangeCheck& item = check.Items.emplace_back();
         item.Change = &change;
         item.Present = present.At(change);
         item.Status = StatusOf(change, item.Present);
         if (item.Status == ChangeStatus::Other) item.InTheWay = installed.InTheWay(index, change, item.Present);
-        Count(check.Summary, allPatched, somePatchedChange, change, item.Status);
     });
-    check.Summary.State = StateFrom(LaterBlocksPatched(patch, present) && allPatched, somePatchedChange);
+    // The state from the bytes just read for the written changes, and from the source for the rest.
+    ItemsThenSource replay(check.Items, present);
+    check.Summary = SummarizePatch(patch, replay);
     return check;
 }
 

@@ -5,8 +5,8 @@
 #include <string_view>
 #include <utility>
 
-#include "analysis/hex_compare.h"
-#include "analysis/written_changes.h"
+#include "patchdef/hex_compare.h"
+#include "patchdef/patch_state.h"
 
 namespace tessolan {
 
@@ -114,6 +114,14 @@ std::vector<std::vector<int32_t>> ConflictPartners(const std::vector<PatchConfli
     }
     for (auto& list : partners) std::sort(list.begin(), list.end());
     return partners;
+}
+
+std::vector<PatchFacts> FindPatchFacts(const std::vector<TPatchRec>& patches, const std::vector<PatchConflict>& conflicts) {
+    std::vector<PatchFacts> facts(patches.size());
+    for (std::size_t i = 0; i < patches.size(); ++i) facts[i].Partial = SummarizeRecorded(patches[i]).State == PatchState::Partial;
+    const std::vector<std::vector<int32_t>> partners = ConflictPartners(conflicts, patches.size());
+    for (std::size_t i = 0; i < patches.size() && i < partners.size(); ++i) facts[i].Conflicts = !partners[i].empty();
+    return facts;
 }
 
 }  // namespace tessolan

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "catalogue/patch_filter.h"
 #include "patchdef/patch_rec.h"
 
 namespace tessolan {
@@ -31,5 +32,9 @@ std::vector<PatchConflict> FindConflicts(const std::vector<TPatchRec>& patches);
 
 // For each of count patches, the other patches it conflicts with, ascending.
 std::vector<std::vector<int32_t>> ConflictPartners(const std::vector<PatchConflict>& conflicts, std::size_t count);
+
+// The facts the state filter needs, per patch: partly present (from the Current texts), and in a
+// conflict of the list.
+std::vector<PatchFacts> FindPatchFacts(const std::vector<TPatchRec>& patches, const std::vector<PatchConflict>& conflicts);
 
 }  // namespace tessolan

@@ -81,7 +81,7 @@ void FindFileConflicts(std::vector<TPatchRec>& records, const std::string& versi
     }
     for (const PatchConflict& conflict : FindConflicts(kept)) {
         std::string offsets;
-        for (int32_t offset : conflict.Offsets) offsets += (offsets.empty() ? "" : ", ") + lint::HexOffset(offset);
+        for (int32_t offset : conflict.Offsets) offsets += (offsets.empty() ? "" : ", ") + HexOffset(offset);
         LintFinding& finding = files[fileOf[static_cast<std::size_t>(conflict.A)]].Crossing.emplace_back();
         finding.Severity = LintSeverity::Warning;
         finding.Code = "conflict";

@@ -12,7 +12,8 @@
 #include <vector>
 
 #include "analysis/lint.h"
-#include "analysis/written_changes.h"
+#include "patchdef/patch_state.h"
+#include "text/text_utils.h"
 #include "patchdef/patch_rec.h"
 
 namespace tessolan::lint {
@@ -64,7 +65,5 @@ int32_t CheckDefinitions(const std::filesystem::path& fwDir, const std::filesyst
 // The text of a file name for findings: relative to appDir when the file lies inside it.
 std::string FileText(const std::filesystem::path& file, const std::filesystem::path& appDir);
 
-// "0x" and the offset in upper-case hex digits.
-std::string HexOffset(int64_t offset);
 
 }  // namespace tessolan::lint

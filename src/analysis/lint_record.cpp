@@ -4,7 +4,7 @@
 #include <span>
 #include <string_view>
 
-#include "analysis/hex_compare.h"
+#include "patchdef/hex_compare.h"
 #include "analysis/lint_internal.h"
 #include "firmware/firmware_file.h"
 #include "firmware/hex_bytes.h"
@@ -232,14 +232,6 @@ void CheckPlaced(Name&& name, int32_t offset, std::size_t longestHex, const Text
 
 }  // namespace
 
-std::string HexOffset(int64_t offset) {
-    char buffer[24];
-    if (offset < 0)
-        std::snprintf(buffer, sizeof buffer, "-0x%llX", static_cast<unsigned long long>(-offset));
-    else
-        std::snprintf(buffer, sizeof buffer, "0x%llX", static_cast<unsigned long long>(offset));
-    return buffer;
-}
 
 void CheckRecord(const TPatchRec& record, std::vector<PendingFinding>& out) {
     for (std::size_t b = 0; b < record.Data.size(); ++b) {

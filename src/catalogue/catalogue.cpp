@@ -1,5 +1,7 @@
 #include "catalogue/catalogue.h"
 
+#include <optional>
+
 #include "firmware/firmware_file.h"
 #include "text/errors.h"
 
@@ -22,6 +24,14 @@ void ThrowIfStopped(const BuildControl& control, Catalogue& catalogue) {
     throw BuildCancelled();
 }
 
+// The records of an earlier build go together with its tree, so the two never disagree.
+void StartTree(Catalogue& catalogue, const std::string& firmwareVersion) {
+    catalogue.Clear();
+    catalogue.RootNode = std::make_unique<TreeNode>();
+    catalogue.RootNode->Text = firmwareVersion;
+    catalogue.RootNode->PatchIndex = kGroupNode;
+}
+
 }  // namespace
 
 void Catalogue::Clear() {
@@ -38,16 +48,24 @@ void VerBinChange(Catalogue& catalogue, const std::filesystem::path& firmwarePat
 void VerBinChange(Catalogue& catalogue, const std::filesystem::path& firmwarePath,
                   const std::string& firmwareVersion, const std::filesystem::path& patchesDir, unsigned threads,
                   const BuildControl& control) {
-    // The records of an earlier build go together with its tree, so the two never disagree.
-    catalogue.Clear();
-    catalogue.RootNode = std::make_unique<TreeNode>();
-    catalogue.RootNode->Text = firmwareVersion;
-    catalogue.RootNode->PatchIndex = kGroupNode;
-
     // Opened before the patch files are listed, as the files are read while they are listed; the
     // listing itself neither fails nor touches the firmware. Closed by its destructor on every
-    // failure below.
-    FirmwareFile firmware = FirmwareFile::Open(firmwarePath);
+    // failure. A firmware that cannot be opened leaves the root alone, as every failure does.
+    std::optional<FirmwareFile> opened;
+    try {
+        opened.emplace(FirmwareFile::Open(firmwarePath));
+    } catch (...) {
+        StartTree(catalogue, firmwareVersion);
+        throw;
+    }
+    FirmwareFile& firmware = *opened;
+    VerBinChange(catalogue, firmware, firmwareVersion, patchesDir, threads, control);
+    firmware.Close();
+}
+
+void VerBinChange(Catalogue& catalogue, FirmwareFile& firmware, const std::string& firmwareVersion,
+                  const std::filesystem::path& patchesDir, unsigned threads, const BuildControl& control) {
+    StartTree(catalogue, firmwareVersion);
 
     // The texts of one build live and die together with its catalogue.
     HexTextArena arena;
@@ -82,7 +100,6 @@ void VerBinChange(Catalogue& catalogue, const std::filesystem::path& firmwarePat
         catalogue.ObsoleteNode = nullptr;
         throw;
     }
-    firmware.Close();
 }
 
 }  // namespace tessolan

@@ -116,5 +116,8 @@ void VerBinChange(Catalogue& catalogue, const std::filesystem::path& firmwarePat
 void VerBinChange(Catalogue& catalogue, const std::filesystem::path& firmwarePath,
                   const std::string& firmwareVersion, const std::filesystem::path& patchesDir, unsigned threads,
                   const BuildControl& control);
+// The same on a firmware the caller holds open, which stays open whatever happens.
+void VerBinChange(Catalogue& catalogue, FirmwareFile& firmware, const std::string& firmwareVersion,
+                  const std::filesystem::path& patchesDir, unsigned threads, const BuildControl& control);
 
 }  // namespace tessolan

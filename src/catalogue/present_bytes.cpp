@@ -30,9 +30,9 @@ HexText PresentText(const TChangeRec& change, std::string_view bytes) {
 // Every Current a pass fills, in the order reading them one by one would, set as soon as the
 // firmware gives its bytes. The first failure in that order decides what stays: a Current after
 // it that was set already gets its earlier text back.
-class PresentBytes : public FirmwareRangeSink {
+class PresentPass : public FirmwareRangeSink {
 public:
-    PresentBytes(std::span<TPatchRec> patches, bool withOptions) {
+    PresentPass(std::span<TPatchRec> patches, bool withOptions) {
         // Counted first: growing these lists would touch twice the memory.
         std::size_t count = 0;
         for (const TPatchRec& patch : patches)
@@ -181,7 +181,7 @@ private:
 
 std::optional<UnreadPatch> ReadPresentBytes(FirmwareFile& firmware, std::span<TPatchRec> patches, bool withOptions,
                                             unsigned threads, HexTextArena* arena) {
-    PresentBytes pass(patches, withOptions);
+    PresentPass pass(patches, withOptions);
     pass.Read(firmware, threads, arena);
     return pass.Finish();
 }

@@ -32,12 +32,6 @@ const char* StatusName(ChangeStatus status) {
 
 const char* KindName(ConflictKind kind) { return kind == ConflictKind::WriteWrite ? "write-write" : "breaks-undo"; }
 
-std::string HexOffset(int64_t offset) {
-    char buffer[24];
-    std::snprintf(buffer, sizeof buffer, offset < 0 ? "-0x%llX" : "0x%llX",
-                  static_cast<unsigned long long>(offset < 0 ? -offset : offset));
-    return buffer;
-}
 
 nlohmann::json ConflictToJson(const PatchConflict& conflict) {
     return {{"a", conflict.A}, {"b", conflict.B}, {"offsets", conflict.Offsets}, {"kind", KindName(conflict.Kind)}};

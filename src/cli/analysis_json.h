@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "analysis/change_check.h"
+#include "text/text_utils.h"
 #include "analysis/conflicts.h"
 
 namespace tessolan {
@@ -20,8 +21,6 @@ const char* StateName(PatchState state);
 const char* StatusName(ChangeStatus status);
 const char* KindName(ConflictKind kind);
 
-// "0x" and the offset in upper-case hex digits.
-std::string HexOffset(int64_t offset);
 
 // {"a", "b", "offsets", "kind"}.
 nlohmann::json ConflictToJson(const PatchConflict& conflict);

@@ -14,7 +14,7 @@ class App;
 
 namespace tessolan {
 struct Catalogue;
-struct FirmwareIdentity;
+class FirmwareSession;
 struct RecoveryReport;
 }
 
@@ -61,16 +61,23 @@ std::string FailureLine(const std::exception& failure, const std::filesystem::pa
 // A failure that ends the command: FailureLine on stderr, exit 1.
 void ReportFailure(const std::exception& failure, const std::filesystem::path& file, Context& ctx);
 
+// The session of one command: the firmware is held from its first read to the command's end.
+FirmwareSession CommandSession(const Context& ctx);
+
 // The first step of every command that names a firmware: opens it exclusively, undoes an
 // interrupted change (one line on stderr says so, and the command goes on) and recognises it.
 // False, with ctx.ExitCode set, when the program folder is none (CheckProgramFolder), the file
 // cannot be opened or a definition cannot be read (FailureLine, exit 1) or no definition matches
 // (the warning, exit 3).
-bool RecogniseOrReport(const std::filesystem::path& firmware, Context& ctx, FirmwareIdentity& identity);
+bool SelectOrReport(FirmwareSession& session, const std::filesystem::path& firmware, Context& ctx);
 
-// RecogniseOrReport, then the catalogue build. False, with the message printed and ctx.ExitCode
+// SelectOrReport, then the catalogue build. False, with the message printed and ctx.ExitCode
 // set, when any step fails.
-bool LoadCatalogue(const std::filesystem::path& firmware, Context& ctx, Catalogue& catalogue, FirmwareIdentity& identity);
+bool LoadOrReport(FirmwareSession& session, const std::filesystem::path& firmware, Context& ctx);
+
+// Lets go of the firmware after a write: false (exit 1, the failure printed) when its last flush
+// fails, so a command never reports success for bytes that may not be on the disk.
+bool ReleaseOrReport(FirmwareSession& session, Context& ctx);
 
 // What the recovery found, as one English line for stderr; "" when there is nothing to tell.
 std::string RecoveryLine(const RecoveryReport& report);

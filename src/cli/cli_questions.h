@@ -4,7 +4,6 @@
 #include <string>
 
 #include "cli_context.h"
-#include "firmware/journal.h"
 #include "operations/apply_questions.h"
 
 namespace tessolan::cli {
@@ -16,8 +15,6 @@ public:
     CliQuestions(bool force, bool quiet) : m_force(force), m_quiet(quiet) {}
     bool AskContinueInstall(const std::string& text) override { return Answer(text); }
     bool AskOverwriteIdentification(const std::string& text) override { return Answer(text); }
-    void ReportFailure(const std::string&) override {}  // each result is printed after the Apply
-    void ReportRecovery(const RecoveryReport& report) override { std::cerr << RecoveryLine(report) << '\n'; }
 
 private:
     bool Answer(const std::string& text) const {

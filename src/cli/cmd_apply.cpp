@@ -13,6 +13,8 @@
 #include "dry_run_report.h"
 #include "firmware/firmware_id.h"
 #include "operations/apply.h"
+#include "operations/marking.h"
+#include "session/firmware_session.h"
 
 namespace tessolan::cli {
 
@@ -34,30 +36,6 @@ bool ResolveNamed(const Catalogue& catalogue, const ApplyArgs& args, Context& ct
     for (const int32_t index : all)
         if (std::find(named.begin(), named.end(), index) == named.end()) named.push_back(index);
     return true;
-}
-
-// Marks the named patches whose state would change and, when told, says which are skipped as
-// already done. A removal also takes off the changes present of a patch that is not installed.
-ApplyOptions MarkNamed(Catalogue& catalogue, const std::vector<int32_t>& named, bool install, bool tell) {
-    ApplyOptions options;
-    for (const int32_t index : named) {
-        TPatchRec& patch = catalogue.PatchRecs[static_cast<std::size_t>(index)];
-        if (patch.Installed != install) {
-            patch.Pending = true;
-        } else if (!install && CountPresentChanges(patch) > 0) {
-            patch.Pending = true;
-            options.RemovePresent.push_back(index);
-        } else if (tell) {
-            std::cout << "skipped: " << Describe(catalogue, static_cast<std::size_t>(index)) << " (already "
-                      << (install ? "installed" : "removed") << ")\n";
-        }
-    }
-    return options;
-}
-
-// Wanted: installed, or removed with none of its changes left present.
-bool InWantedState(const TPatchRec& patch, bool install) {
-    return patch.Installed == install && (install || CountPresentChanges(patch) == 0);
 }
 
 // 0 when every named patch ends in the wanted state.
@@ -98,31 +76,36 @@ void ReportResults(const Catalogue& catalogue, const std::vector<PatchApplyResul
 }
 
 void RunApply(const ApplyArgs& args, bool install, Context& ctx) {
-    Catalogue catalogue;
-    FirmwareIdentity identity;
-    if (!LoadCatalogue(PathFromText(args.Firmware), ctx, catalogue, identity)) return;
+    FirmwareSession session = CommandSession(ctx);
+    const std::filesystem::path firmware = PathFromText(args.Firmware);
+    if (!LoadOrReport(session, firmware, ctx)) return;
+    const Catalogue& catalogue = session.Patches();
     std::vector<int32_t> named;
     if (!ResolveNamed(catalogue, args, ctx, named)) return;
 
-    ApplyOptions options = MarkNamed(catalogue, named, install, !args.DryRun);
-    options.Id = identity.Id;
-    ApplyPlan plan;
-    if (args.DryRun) options.Plan = &plan;
-    std::vector<PatchApplyResult> results;
+    const NamedMarks marks = session.MarkNamed(named, install);
+    if (!args.DryRun)
+        for (const int32_t index : marks.AlreadyDone)
+            std::cout << "skipped: " << Describe(catalogue, static_cast<std::size_t>(index)) << " (already "
+                      << (install ? "installed" : "removed") << ")\n";
     CliQuestions questions(args.Force, args.DryRun);
-    if (std::any_of(catalogue.PatchRecs.begin(), catalogue.PatchRecs.end(), [](const TPatchRec& p) { return p.Pending; })) {
+    ActionResult result;
+    if (AnyPending(catalogue)) {
+        ApplyOptions options;
+        options.RemovePresent = marks.RemovePresent;
         try {
-            results = Apply(catalogue, PathFromText(args.Firmware), questions, options);
+            result = session.Apply(questions, std::move(options), args.DryRun);
         } catch (const std::exception& e) {
-            ReportFailure(e, PathFromText(args.Firmware), ctx);
+            ReportFailure(e, firmware, ctx);
             return;
         }
     }
+    if (!ReleaseOrReport(session, ctx)) return;
     ctx.ExitCode = ExitCodeFor(catalogue, named, install);
     if (args.DryRun)
-        PrintDryRun({catalogue, named, results, plan, install, ctx.ExitCode}, args.Json);
+        PrintDryRun({catalogue, named, result.Patches, result.Plan, install, ctx.ExitCode}, args.Json);
     else
-        ReportResults(catalogue, results, install, PathFromText(args.Firmware));
+        ReportResults(catalogue, result.Patches, install, firmware);
 }
 
 void RegisterApply(CLI::App& app, Context& ctx, const char* name, const char* help, bool install) {

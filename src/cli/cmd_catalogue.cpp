@@ -6,6 +6,7 @@
 
 #include "analysis_json.h"
 #include "catalogue/catalogue.h"
+#include "session/firmware_session.h"
 #include "cli_commands.h"
 #include "firmware/firmware_id.h"
 #include "text/text_utils.h"
@@ -65,15 +66,14 @@ CLI::App* AddCommand(CLI::App& app, const char* name, const char* help, Catalogu
 }
 
 void RunList(const CatalogueArgs& args, Context& ctx) {
-    Catalogue catalogue;
-    FirmwareIdentity identity;
-    if (LoadCatalogue(PathFromText(args.Firmware), ctx, catalogue, identity)) PrintList(args, identity.Version, catalogue);
+    FirmwareSession session = CommandSession(ctx);
+    if (LoadOrReport(session, PathFromText(args.Firmware), ctx)) PrintList(args, session.Identity().Version, session.Patches());
 }
 
 void RunTree(const CatalogueArgs& args, Context& ctx) {
-    Catalogue catalogue;
-    FirmwareIdentity identity;
-    if (!LoadCatalogue(PathFromText(args.Firmware), ctx, catalogue, identity)) return;
+    FirmwareSession session = CommandSession(ctx);
+    if (!LoadOrReport(session, PathFromText(args.Firmware), ctx)) return;
+    const Catalogue& catalogue = session.Patches();
     if (args.Json)
         std::cout << NodeToJson(*catalogue.RootNode).dump(2) << '\n';
     else

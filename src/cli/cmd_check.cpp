@@ -8,6 +8,7 @@
 #include "analysis/change_check.h"
 #include "analysis_json.h"
 #include "catalogue/catalogue.h"
+#include "session/firmware_session.h"
 #include "cli_commands.h"
 #include "firmware/firmware_id.h"
 
@@ -65,9 +66,9 @@ void PrintCheck(const Catalogue& catalogue, std::size_t index, const PatchCheck&
 }
 
 void RunCheck(const CheckArgs& args, Context& ctx) {
-    Catalogue catalogue;
-    FirmwareIdentity identity;
-    if (!LoadCatalogue(PathFromText(args.Firmware), ctx, catalogue, identity)) return;
+    FirmwareSession session = CommandSession(ctx);
+    if (!LoadOrReport(session, PathFromText(args.Firmware), ctx)) return;
+    const Catalogue& catalogue = session.Patches();
     std::vector<int32_t> named;
     if (!ResolvePatches(catalogue, args.Patches, ctx, named)) return;
 

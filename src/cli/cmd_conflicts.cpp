@@ -7,6 +7,7 @@
 #include "analysis/conflicts.h"
 #include "analysis_json.h"
 #include "catalogue/catalogue.h"
+#include "session/firmware_session.h"
 #include "cli_commands.h"
 #include "firmware/firmware_id.h"
 
@@ -20,10 +21,10 @@ struct ConflictsArgs {
 };
 
 void RunConflicts(const ConflictsArgs& args, Context& ctx) {
-    Catalogue catalogue;
-    FirmwareIdentity identity;
-    if (!LoadCatalogue(PathFromText(args.Firmware), ctx, catalogue, identity)) return;
-    const std::vector<PatchConflict> conflicts = FindConflicts(catalogue.PatchRecs);
+    FirmwareSession session = CommandSession(ctx);
+    if (!LoadOrReport(session, PathFromText(args.Firmware), ctx)) return;
+    const Catalogue& catalogue = session.Patches();
+    const std::vector<PatchConflict>& conflicts = session.Conflicts();
     if (args.Json) {
         nlohmann::json out = nlohmann::json::array();
         for (const PatchConflict& conflict : conflicts) out.push_back(ConflictToJson(conflict));

@@ -3,6 +3,7 @@
 #include <iostream>
 #include <memory>
 
+#include "session/firmware_session.h"
 #include "cli_commands.h"
 #include "firmware/firmware_id.h"
 
@@ -22,8 +23,8 @@ void RegisterIdentify(CLI::App& app, Context& ctx) {
     sub->add_option("FIRMWARE", args->Firmware, "Firmware file")->required();
     AddAppDirOption(*sub, ctx);
     sub->callback([args, &ctx] {
-        FirmwareIdentity identity;
-        if (RecogniseOrReport(PathFromText(args->Firmware), ctx, identity)) std::cout << Out(identity.Version) << '\n';
+        FirmwareSession session = CommandSession(ctx);
+        if (SelectOrReport(session, PathFromText(args->Firmware), ctx)) std::cout << Out(session.Identity().Version) << '\n';
     });
 }
 

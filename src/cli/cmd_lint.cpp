@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "analysis/lint.h"
+#include "session/firmware_session.h"
 #include "cli_commands.h"
 #include "firmware/firmware_id.h"
 #include "firmware/firmware_file.h"
@@ -63,10 +64,11 @@ void RunLint(const LintArgs& args, Context& ctx) {
         const std::filesystem::path path = PathFromText(args.Firmware);
         // Opened, recovered and recognised like every command, so a file held by another program is
         // reported as such.
-        FirmwareIdentity identity;
-        if (!RecogniseOrReport(path, ctx, identity)) return;
-        std::string version = identity.Version;
-        firmware = LintFirmware{path, std::move(version)};
+        FirmwareSession session = CommandSession(ctx);
+        if (!SelectOrReport(session, path, ctx)) return;
+        // The lint reads the firmware by its name, so it is let go first.
+        if (!ReleaseOrReport(session, ctx)) return;
+        firmware = LintFirmware{path, session.Identity().Version};
     }
     LintReport report;
     try {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "catalogue/catalogue.h"
+#include "session/firmware_session.h"
 #include "cli_commands.h"
 #include "firmware/firmware_id.h"
 #include "firmware/journal.h"
@@ -73,9 +74,9 @@ bool ApplySet(std::span<const TOptionsType> options, const std::string& set, std
 }
 
 void RunOptions(const OptionsArgs& args, Context& ctx) {
-    Catalogue catalogue;
-    FirmwareIdentity identity;
-    if (!LoadCatalogue(PathFromText(args.Firmware), ctx, catalogue, identity)) return;
+    FirmwareSession session = CommandSession(ctx);
+    if (!LoadOrReport(session, PathFromText(args.Firmware), ctx)) return;
+    const Catalogue& catalogue = session.Patches();
     std::vector<int32_t> named;
     if (!ResolvePatches(catalogue, {args.Patch}, ctx, named)) return;
     const int32_t index = named.front();
@@ -90,12 +91,12 @@ void RunOptions(const OptionsArgs& args, Context& ctx) {
             }
         }
         try {
-            const RecoveryReport recovery = WriteOptions(catalogue, PathFromText(args.Firmware), index, shown);
-            if (const std::string line = RecoveryLine(recovery); !line.empty()) std::cerr << line << '\n';
+            session.WriteOptions(index, shown);
         } catch (const std::exception& e) {
             ReportFailure(e, PathFromText(args.Firmware), ctx);
             return;
         }
+        if (!ReleaseOrReport(session, ctx)) return;
     }
     PrintOptions(patch, shown, args.Json);
 }

@@ -21,11 +21,7 @@ struct ParseArgs {
     bool Json = false;
 };
 
-std::string Hex(int32_t value) {
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "0x%X", static_cast<uint32_t>(value));
-    return buffer;
-}
+std::string Hex(int32_t value) { return HexOffset(static_cast<uint32_t>(value)); }
 
 void PrintChanges(std::ostream& out, const std::vector<TChangeRec>& changes, const char* indent) {
     for (const TChangeRec& c : changes) {

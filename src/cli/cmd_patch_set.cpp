@@ -12,6 +12,7 @@
 #include "dry_run_report.h"
 #include "firmware/firmware_id.h"
 #include "operations/apply.h"
+#include "session/firmware_session.h"
 #include "operations/patch_options.h"
 #include "operations/patch_set.h"
 #include "text/errors.h"
@@ -27,10 +28,9 @@ struct ExportArgs {
 };
 
 void RunExport(const ExportArgs& args, Context& ctx) {
-    Catalogue catalogue;
-    FirmwareIdentity identity;
-    if (!LoadCatalogue(PathFromText(args.Firmware), ctx, catalogue, identity)) return;
-    const PatchSet set = ExportPatchSet(catalogue, identity.Version);
+    FirmwareSession session = CommandSession(ctx);
+    if (!LoadOrReport(session, PathFromText(args.Firmware), ctx)) return;
+    const PatchSet set = ExportPatchSet(session.Patches(), session.Identity().Version);
     if (args.Json) {
         std::cout << PatchSetToJson(set);
         return;
@@ -62,81 +62,57 @@ bool ReadSet(const std::string& file, PatchSet& set, Context& ctx) {
     }
 }
 
-// Whether entry n ended as the set wants it: its patch installed and every option it names
-// showing the chosen value.
-bool EntryApplied(const Catalogue& catalogue, const SetEntry& entry, const SetEntryPlan& plan) {
-    if (plan.PatchIndex < 0 || !plan.Problems.empty()) return false;
-    if (!catalogue.PatchRecs[static_cast<std::size_t>(plan.PatchIndex)].Installed) return false;
-    if (entry.Options.empty()) return true;
-    return OptionsShownValues(catalogue, plan.PatchIndex) == plan.Shown;
+const char* SkipText(const PatchApplyResult& result) {
+    return result.Skip == SkipReason::UndoData ? " (undo data differ)"
+                                               : " (it would overwrite the bytes that identify the firmware)";
 }
 
 void RunSetApply(const SetApplyArgs& args, Context& ctx) {
-    Catalogue catalogue;
-    FirmwareIdentity identity;
-    if (!LoadCatalogue(PathFromText(args.Firmware), ctx, catalogue, identity)) return;
+    FirmwareSession session = CommandSession(ctx);
+    const std::filesystem::path firmware = PathFromText(args.Firmware);
+    if (!LoadOrReport(session, firmware, ctx)) return;
     PatchSet set;
     if (!ReadSet(args.SetFile, set, ctx)) return;
-    if (!set.Firmware.empty() && set.Firmware != identity.Version)
-        std::cout << "The set was saved on firmware " << Out(set.Firmware) << "; applying it to " << Out(identity.Version)
-                  << ".\n";
-
-    const std::vector<SetEntryPlan> plans = ResolvePatchSet(catalogue, set);
-    ApplyOptions options;
-    options.Id = identity.Id;
-    std::vector<int32_t> named;
-    for (std::size_t n = 0; n < plans.size(); ++n) {
-        const SetEntryPlan& plan = plans[n];
-        for (const std::string& problem : plan.Problems)
-            std::cout << "skipped: " << Out(set.Patches[n].Id) << ": " << Out(problem) << '\n';
-        if (plan.PatchIndex < 0 || std::find(named.begin(), named.end(), plan.PatchIndex) != named.end()) continue;
-        named.push_back(plan.PatchIndex);
-        TPatchRec& patch = catalogue.PatchRecs[static_cast<std::size_t>(plan.PatchIndex)];
-        patch.Pending = !patch.Installed;
-        if (OptionsDiffer(catalogue, plan.PatchIndex, plan.Shown)) options.OptionValues.emplace_back(plan.PatchIndex, plan.Shown);
-    }
-    if (named.empty()) {
+    const SetPlan plan = session.PlanSet(std::move(set));
+    if (plan.OtherFirmware)
+        std::cout << "The set was saved on firmware " << Out(plan.Set.Firmware) << "; applying it to "
+                  << Out(session.Identity().Version) << ".\n";
+    for (std::size_t n = 0; n < plan.Entries.size(); ++n)
+        for (const std::string& problem : plan.Entries[n].Problems)
+            std::cout << "skipped: " << Out(plan.Set.Patches[n].Id) << ": " << Out(problem) << '\n';
+    if (plan.Named.empty()) {
         std::cerr << "Nothing in the set can be installed on this firmware; nothing was written.\n";
         ctx.ExitCode = kExitNotAllDone;
         return;
     }
 
-    ApplyPlan dryPlan;
-    if (args.DryRun) options.Plan = &dryPlan;
     CliQuestions questions(args.Force, args.DryRun);
-    std::vector<PatchApplyResult> results;
-    const bool anything = !options.OptionValues.empty() ||
-                          std::any_of(catalogue.PatchRecs.begin(), catalogue.PatchRecs.end(),
-                                      [](const TPatchRec& p) { return p.Pending; });
-    if (anything) {
-        try {
-            results = Apply(catalogue, PathFromText(args.Firmware), questions, options);
-        } catch (const std::exception& e) {
-            ReportFailure(e, PathFromText(args.Firmware), ctx);
-            return;
-        }
-    }
-
-    bool all = true;
-    for (std::size_t n = 0; n < plans.size(); ++n) all = EntryApplied(catalogue, set.Patches[n], plans[n]) && all;
-    ctx.ExitCode = all ? kExitOk : kExitNotAllDone;
-    if (args.DryRun) {
-        PrintDryRun({catalogue, named, results, dryPlan, true, ctx.ExitCode}, false);
+    SetResult result;
+    try {
+        result = session.ApplySet(plan, questions, args.DryRun);
+    } catch (const std::exception& e) {
+        ReportFailure(e, firmware, ctx);
         return;
     }
-    for (const int32_t index : named) {
-        const auto it = std::find_if(results.begin(), results.end(), [&](const PatchApplyResult& r) { return r.PatchIndex == index; });
+    if (!ReleaseOrReport(session, ctx)) return;
+    const Catalogue& catalogue = session.Patches();
+    ctx.ExitCode = result.AllDone() ? kExitOk : kExitNotAllDone;
+    if (args.DryRun) {
+        PrintDryRun({catalogue, plan.Named, result.Action.Patches, result.Action.Plan, true, ctx.ExitCode}, false);
+        return;
+    }
+    for (const int32_t index : plan.Named) {
+        const PatchApplyResult* it = result.Action.Of(index);
         const TPatchRec& patch = catalogue.PatchRecs[static_cast<std::size_t>(index)];
-        std::cout << (it == results.end() ? "already installed"
+        std::cout << (it == nullptr                           ? "already installed"
                       : it->Outcome == ApplyOutcome::Skipped ? "skipped"
-                      : it->Outcome == ApplyOutcome::Failed ? "failed"
-                      : it->OptionsOnly ? "options set" : "installed")
+                      : it->Outcome == ApplyOutcome::Failed  ? "failed"
+                      : it->OptionsOnly                      ? "options set"
+                                                             : "installed")
                   << ": " << Describe(catalogue, static_cast<std::size_t>(index));
-        if (it != results.end() && it->Outcome == ApplyOutcome::Failed) std::cout << ": " << FailureLine(it->Failure, PathFromText(args.Firmware));
-        if (it != results.end() && it->Outcome == ApplyOutcome::Skipped)
-            std::cout << (it->Skip == SkipReason::UndoData ? " (undo data differ)"
-                                                          : " (it would overwrite the bytes that identify the firmware)");
-        if (!patch.Installed && it != results.end() && it->Outcome == ApplyOutcome::Written)
+        if (it != nullptr && it->Outcome == ApplyOutcome::Failed) std::cout << ": " << FailureLine(it->Failure, firmware);
+        if (it != nullptr && it->Outcome == ApplyOutcome::Skipped) std::cout << SkipText(*it);
+        if (!patch.Installed && it != nullptr && it->Outcome == ApplyOutcome::Written)
             std::cout << " (but the bytes read back do not show it installed)";
         std::cout << '\n';
     }

@@ -1,8 +1,7 @@
 #include <iostream>
 
-#include "catalogue/catalogue.h"
 #include "cli_context.h"
-#include "firmware/recognise.h"
+#include "session/firmware_session.h"
 #include "text/path_text.h"
 #include "text/text_utils.h"
 #include "text/texts.h"
@@ -41,17 +40,20 @@ std::string RecoveryLine(const RecoveryReport& report) {
     return {};
 }
 
-bool RecogniseOrReport(const std::filesystem::path& firmware, Context& ctx, FirmwareIdentity& identity) {
+FirmwareSession CommandSession(const Context& ctx) {
+    return FirmwareSession(SessionFolders::In(ctx.AppDir()), FileHold::Throughout);
+}
+
+bool SelectOrReport(FirmwareSession& session, const std::filesystem::path& firmware, Context& ctx) {
     if (!CheckProgramFolder(ctx)) return false;
     try {
-        const RecognisedFirmware found = RecogniseFirmware(firmware, ctx.AppDir() / "FW");
-        if (const std::string line = RecoveryLine(found.Recovery); !line.empty()) std::cerr << line << '\n';
-        identity = found.Identity;
+        const RecoveryReport recovery = session.Select(firmware);
+        if (const std::string line = RecoveryLine(recovery); !line.empty()) std::cerr << line << '\n';
     } catch (const std::exception& e) {
         ReportFailure(e, firmware, ctx);
         return false;
     }
-    if (identity.Version.empty()) {
+    if (!session.Recognised()) {
         std::cerr << Out(std::string(texts::kUnsupportedFirmware)) << '\n';
         ctx.ExitCode = kExitNotRecognised;
         return false;
@@ -59,13 +61,23 @@ bool RecogniseOrReport(const std::filesystem::path& firmware, Context& ctx, Firm
     return true;
 }
 
-bool LoadCatalogue(const std::filesystem::path& firmware, Context& ctx, Catalogue& catalogue, FirmwareIdentity& identity) {
-    if (!RecogniseOrReport(firmware, ctx, identity)) return false;
+bool LoadOrReport(FirmwareSession& session, const std::filesystem::path& firmware, Context& ctx) {
+    if (!SelectOrReport(session, firmware, ctx)) return false;
     try {
-        VerBinChange(catalogue, firmware, identity.Version, ctx.AppDir() / "Patches");
+        session.Load();
         return true;
     } catch (const std::exception& e) {
         ReportFailure(e, firmware, ctx);
+        return false;
+    }
+}
+
+bool ReleaseOrReport(FirmwareSession& session, Context& ctx) {
+    try {
+        session.Release();
+        return true;
+    } catch (const std::exception& e) {
+        ReportFailure(e, session.Path(), ctx);
         return false;
     }
 }

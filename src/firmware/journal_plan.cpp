@@ -53,7 +53,7 @@ const WriteRange* StartsPastEnd(const WriteUnit& unit, int64_t& size) {
     return nullptr;
 }
 
-std::string PresentBytes(FirmwareFile& file, int32_t offset, std::size_t count, int64_t size) {
+std::string BytesBelowSize(FirmwareFile& file, int32_t offset, std::size_t count, int64_t size) {
     if (offset >= size) return {};
     const auto inside = std::min<int64_t>(static_cast<int64_t>(count), size - offset);
     return file.ReadRaw(offset, static_cast<int32_t>(inside));
@@ -161,7 +161,7 @@ std::string ReadHexAfterPlan(FirmwareFile& file, const PlanOverlay& plan, int32_
     } else {
         file.ReadRaw(offset, 0);  // the start is checked as a real read checks it
         if (int64_t{offset} + count > plan.GrownSize()) throw InOutError(kErrReadBeyondEnd);
-        bytes = PresentBytes(file, offset, static_cast<std::size_t>(count), size);
+        bytes = BytesBelowSize(file, offset, static_cast<std::size_t>(count), size);
         bytes.resize(static_cast<std::size_t>(count), '\0');
     }
     plan.Apply(offset, bytes);

@@ -27,7 +27,7 @@ struct JournalPlan {
 const WriteRange* StartsPastEnd(const WriteUnit& unit, int64_t& size);
 
 // The bytes of [offset, offset + count) that lie below size; the rest does not exist yet.
-std::string PresentBytes(FirmwareFile& file, int32_t offset, std::size_t count, int64_t size);
+std::string BytesBelowSize(FirmwareFile& file, int32_t offset, std::size_t count, int64_t size);
 
 // Plans the units against the firmware the caller holds open; reads, never writes.
 JournalPlan PlanJournaled(FirmwareFile& file, const std::vector<WriteUnit>& units);

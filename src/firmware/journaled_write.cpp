@@ -6,6 +6,7 @@
 #include "firmware/firmware_file.h"
 #include "firmware/journal.h"
 #include "firmware/journal_plan.h"
+#include "text/text_utils.h"
 #include "text/texts.h"
 
 namespace tessolan {
@@ -47,19 +48,13 @@ JournalError SizeChanged(const std::filesystem::path& journal, int64_t expected,
                           std::to_string(expected) + " bytes expected, " + std::to_string(found) + " found");
 }
 
-std::string Hex(int64_t value) {
-    char buffer[24];
-    std::snprintf(buffer, sizeof buffer, "%llX", static_cast<unsigned long long>(value));
-    return buffer;
-}
-
 }  // namespace
 
 std::string UnitFailureText(const UnitResult& result) {
     switch (result.Outcome) {
     case UnitOutcome::Written: return {};
     case UnitOutcome::PastEnd:
-        return std::string(texts::kPastEndBefore) + Hex(result.Offset) + std::string(texts::kPastEndMiddle) +
+        return std::string(texts::kPastEndBefore) + HexDigits(static_cast<uint64_t>(result.Offset)) + std::string(texts::kPastEndMiddle) +
                std::to_string(result.FileSize) + std::string(texts::kPastEndAfter);
     case UnitOutcome::Failed: return result.Failure;
     case UnitOutcome::NotPutBack:
@@ -121,7 +116,7 @@ std::vector<UnitResult> WriteJournaled(FirmwareFile& file, const std::filesystem
             if (range.Bytes.empty()) {
                 before.emplace_back();
             } else if (overlapping) {
-                before.push_back(PresentBytes(file, range.Offset, range.Bytes.size(), sizeBefore));
+                before.push_back(BytesBelowSize(file, range.Offset, range.Bytes.size(), sizeBefore));
                 ++entry;
             } else {
                 const int64_t inside = std::clamp<int64_t>(size - range.Offset, 0, static_cast<int64_t>(range.Bytes.size()));

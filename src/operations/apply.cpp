@@ -19,14 +19,6 @@ namespace tessolan {
 
 namespace {
 
-// The changes of a data block in write order: its own, then those of each resource pack.
-template <typename Block, typename Fn>
-void ForEachChange(Block& block, Fn&& fn) {
-    for (auto& change : block.Changes) fn(change);
-    for (auto& pack : block.Respacks)
-        for (auto& change : pack.Changes) fn(change);
-}
-
 // Before an installation: the bytes last read must be the patch's undo data. Only the first data
 // block's own changes count; the firmware is not read again.
 bool UndoDataMatches(const TPatchRec& patch) {
@@ -40,31 +32,25 @@ bool UndoDataMatches(const TPatchRec& patch) {
 // hexadecimal fails the patch before anything is written.
 WriteUnit DecodeWrites(const TPatchRec& patch) {
     WriteUnit writes;
-    if (patch.Data.empty()) return writes;
-    ForEachChange(patch.Data.front(), [&](const TChangeRec& change) {
+    ForEachWrittenChange(patch, [&](const TChangeRec& change) {
         std::string bytes = DecodeHexBytes(patch.Installed ? change.From : change.To);
         if (!bytes.empty()) writes.push_back({change.Offset, std::move(bytes)});
     });
     return writes;
 }
 
-bool IsPresent(const TChangeRec& change, const HexText& current) {
-    return EqualNoCase(current, change.To) && !EqualNoCase(change.To, change.From);
-}
-
 // The From bytes of the changes that hold their To bytes in the firmware now.
 WriteUnit DecodePresentRemovals(FirmwareFile& firmware, const TPatchRec& patch, int32_t& present) {
     WriteUnit writes;
     present = 0;
-    if (patch.Data.empty()) return writes;
-    ForEachChange(patch.Data.front(), [&](const TChangeRec& change) {
+    ForEachWrittenChange(patch, [&](const TChangeRec& change) {
         HexText current;
         try {
             current = HexText::FromBytes(firmware.ReadRaw(change.Offset, HexByteCount(change.To)));
         } catch (const InOutError&) {
             return;  // past the end: certainly not present
         }
-        if (!IsPresent(change, current)) return;
+        if (!IsPresentChange(change, current)) return;
         ++present;
         std::string bytes = DecodeHexBytes(change.From);
         if (!bytes.empty()) writes.push_back({change.Offset, std::move(bytes)});
@@ -95,19 +81,12 @@ bool Asked(PatchApplyResult& result, std::string text, Ask&& ask) {
     return answer;
 }
 
-std::string Hex(int64_t value) {
-    char buffer[24];
-    std::snprintf(buffer, sizeof buffer, "%llX", static_cast<unsigned long long>(value));
-    return buffer;
-}
-
 // read(offset, count) gives the hex text of the bytes there.
 template <typename Read>
 void RefreshWith(std::span<TPatchRec> patches, Read&& read) {
     for (TPatchRec& patch : patches) {
         // A patch whose reading fails keeps its Installed: half-read bytes prove nothing.
-        for (TDataRec& block : patch.Data)
-            ForEachChange(block, [&](TChangeRec& change) { change.Current = read(change.Offset, HexByteCount(change.To)); });
+        ForEachChange(patch, [&](TChangeRec& change) { change.Current = read(change.Offset, HexByteCount(change.To)); });
         CheckSetted(patch);
     }
 }
@@ -121,27 +100,13 @@ void RefreshAfterPlan(Catalogue& catalogue, FirmwareFile& firmware, const PlanOv
     const auto unread = ReadPresentBytes(firmware, patches, false, BuildThreads(0));
     const std::size_t passed = unread ? unread->Index : patches.size();
     for (std::size_t i = 0; i < passed; ++i) {
-        for (TDataRec& block : patches[i].Data)
-            ForEachChange(block, [&](TChangeRec& change) {
-                const int32_t count = HexByteCount(change.To);
-                if (plan.Touches(change.Offset, count)) change.Current = read(change.Offset, count);
-            });
+        ForEachChange(patches[i], [&](TChangeRec& change) {
+            const int32_t count = HexByteCount(change.To);
+            if (plan.Touches(change.Offset, count)) change.Current = read(change.Offset, count);
+        });
         CheckSetted(patches[i]);
     }
     RefreshWith(std::span(patches).subspan(passed), read);
-}
-
-// The write step of an Apply: the journaled write, or for a dry run its plan only.
-std::vector<UnitResult> WriteOrPlan(FirmwareFile& firmware, const std::filesystem::path& firmwarePath,
-                                    const std::vector<WriteUnit>& units, const std::vector<PatchApplyResult>& results,
-                                    const std::vector<std::size_t>& unitOf, const ApplyOptions& options,
-                                    JournalPlan& plan) {
-    if (!options.Plan) return WriteJournaled(firmware, firmwarePath, units, options.Hook);
-    plan = PlanJournaled(firmware, units);
-    for (std::size_t u = 0; u < units.size(); ++u)
-        if (plan.Results[u].Outcome == UnitOutcome::Written)
-            options.Plan->Patches.push_back({results[unitOf[u]].PatchIndex, PlannedRanges(plan, units, u)});
-    return plan.Results;
 }
 
 }  // namespace
@@ -155,21 +120,8 @@ std::string WriteFailedText(const TPatchRec& patch) {
 }
 
 std::string OverwriteIdentificationText(const TPatchRec& patch, int32_t offset) {
-    return std::string(texts::kIdBytesBefore) + patch.Title + std::string(texts::kIdBytesMiddle) + Hex(offset) +
+    return std::string(texts::kIdBytesBefore) + patch.Title + std::string(texts::kIdBytesMiddle) + HexDigits(static_cast<uint64_t>(offset)) +
            std::string(texts::kIdBytesAfter);
-}
-
-int32_t CountChanges(const TPatchRec& patch) {
-    int32_t count = 0;
-    if (!patch.Data.empty()) ForEachChange(patch.Data.front(), [&](const TChangeRec&) { ++count; });
-    return count;
-}
-
-int32_t CountPresentChanges(const TPatchRec& patch) {
-    int32_t count = 0;
-    if (!patch.Data.empty())
-        ForEachChange(patch.Data.front(), [&](const TChangeRec& change) { count += IsPresent(change, change.Current); });
-    return count;
 }
 
 bool WritePatch(const std::filesystem::path& firmwarePath, const TPatchRec& patch, std::string* failure) {
@@ -202,49 +154,28 @@ void RefreshInstalled(Catalogue& catalogue, const std::filesystem::path& firmwar
     firmware.Close();
 }
 
-std::vector<PatchApplyResult> Apply(Catalogue& catalogue, const std::filesystem::path& firmwarePath,
-                                    ApplyQuestions& questions, const ApplyOptions& options) {
-    std::vector<PatchApplyResult> results;
-    // One exclusive open for the whole Apply, so no other program writes between our patches and
-    // the refresh; closed quietly on a failure that leaves here.
-    std::optional<FirmwareFile> firmware;
-    std::string openFailure;
-    try {
-        firmware.emplace(FirmwareFile::Open(firmwarePath));
-    } catch (const std::exception& e) {
-        openFailure = e.what();
-    }
-    std::string idBytes;
-    if (firmware) {
-        const RecoveryReport recovery = RecoverFirmware(*firmware, firmwarePath);
-        if (recovery.WorthTelling()) questions.ReportRecovery(recovery);
-        try {
-            idBytes = firmware->ReadRaw(options.Id.Offset, options.Id.Length);
-        } catch (const InOutError&) {
-            // The identification is not where it was: nothing left to protect.
-        }
-    }
 
-    // Everything that can be decided is decided before the first byte is written.
+ApplyDecisions DecideApply(Catalogue& catalogue, FirmwareFile& firmware, ApplyQuestions& questions,
+                           const ApplyOptions& options) {
+    ApplyDecisions decisions;
+    std::string idBytes;
+    try {
+        idBytes = firmware.ReadRaw(options.Id.Offset, options.Id.Length);
+    } catch (const InOutError&) {
+        // The identification is not where it was: nothing left to protect.
+    }
     std::vector<bool> conflictSkip;
-    if (firmware && options.Conflicts)
+    if (options.Conflicts)
         conflictSkip = AskConflicts(catalogue.PatchRecs, *options.Conflicts, options.RemovePresent, questions);
-    std::vector<WriteUnit> units;
-    std::vector<std::size_t> unitOf;  // index into results of each unit
     for (std::size_t i = 0; i < catalogue.PatchRecs.size(); ++i) {
         TPatchRec& patch = catalogue.PatchRecs[i];
         const auto chosen = std::find_if(options.OptionValues.begin(), options.OptionValues.end(),
                                          [&](const auto& values) { return values.first == static_cast<int32_t>(i); });
         const std::vector<std::string>* shown = chosen == options.OptionValues.end() ? nullptr : &chosen->second;
         if (!patch.Pending && !shown) continue;
-        PatchApplyResult& result = results.emplace_back();
+        PatchApplyResult& result = decisions.Results.emplace_back();
         result.PatchIndex = static_cast<int32_t>(i);
         result.OptionsOnly = !patch.Pending;
-        if (!firmware) {
-            result.Outcome = ApplyOutcome::Failed;
-            result.Failure = openFailure;
-            continue;
-        }
         if (!conflictSkip.empty() && conflictSkip[i]) {
             result.Outcome = ApplyOutcome::Skipped;
             result.Skip = SkipReason::Conflict;
@@ -264,7 +195,7 @@ std::vector<PatchApplyResult> Apply(Catalogue& catalogue, const std::filesystem:
         WriteUnit unit;
         try {
             if (removePresent) {
-                unit = DecodePresentRemovals(*firmware, patch, result.PresentChanges);
+                unit = DecodePresentRemovals(firmware, patch, result.PresentChanges);
                 result.TotalChanges = CountChanges(patch);
             } else if (!result.OptionsOnly) {
                 unit = DecodeWrites(patch);
@@ -276,6 +207,7 @@ std::vector<PatchApplyResult> Apply(Catalogue& catalogue, const std::filesystem:
         } catch (const std::exception& e) {
             result.Outcome = ApplyOutcome::Failed;
             result.Failure = e.what();
+            result.Report = WriteFailedText(patch);
             continue;
         }
         if (const WriteRange* over = OverwritesIdentification(unit, options.Id, idBytes);
@@ -285,47 +217,87 @@ std::vector<PatchApplyResult> Apply(Catalogue& catalogue, const std::filesystem:
             result.Skip = SkipReason::IdentificationBytes;
             continue;
         }
-        units.push_back(std::move(unit));
-        unitOf.push_back(results.size() - 1);
+        decisions.Units.push_back(std::move(unit));
+        decisions.UnitOf.push_back(decisions.Results.size() - 1);
     }
+    return decisions;
+}
 
-    // Failures of the new kinds (refused, not put back) say why after the report the user knows.
-    std::vector<bool> explained(results.size(), false);
-    JournalPlan plan;
-    if (firmware && !units.empty()) {
-        const std::vector<UnitResult> written = WriteOrPlan(*firmware, firmwarePath, units, results, unitOf, options, plan);
-        for (std::size_t u = 0; u < written.size(); ++u) {
-            PatchApplyResult& result = results[unitOf[u]];
-            result.Failure = UnitFailureText(written[u]);
-            result.Outcome = written[u].Outcome == UnitOutcome::Written ? ApplyOutcome::Written : ApplyOutcome::Failed;
-            explained[unitOf[u]] = written[u].Outcome != UnitOutcome::Written && written[u].Outcome != UnitOutcome::Failed;
+namespace {
+
+// The units' outcomes into their results, then the flags of the written patches.
+void TakeOutcomes(Catalogue& catalogue, ApplyDecisions& decisions, const std::vector<UnitResult>& written) {
+    for (std::size_t u = 0; u < written.size(); ++u) {
+        PatchApplyResult& result = decisions.Results[decisions.UnitOf[u]];
+        const TPatchRec& patch = catalogue.PatchRecs[static_cast<std::size_t>(result.PatchIndex)];
+        result.Failure = UnitFailureText(written[u]);
+        if (written[u].Outcome == UnitOutcome::Written) {
+            result.Outcome = ApplyOutcome::Written;
+            continue;
         }
+        result.Outcome = ApplyOutcome::Failed;
+        // Failures of the new kinds (refused, not put back) say why after the report the user knows.
+        result.Report = WriteFailedText(patch);
+        if (written[u].Outcome != UnitOutcome::Failed) result.Report += "\r\n" + result.Failure;
     }
-
-    for (std::size_t r = 0; r < results.size(); ++r) {
-        const PatchApplyResult& result = results[r];
+    for (const PatchApplyResult& result : decisions.Results) {
+        if (result.Outcome != ApplyOutcome::Written) continue;
         TPatchRec& patch = catalogue.PatchRecs[static_cast<std::size_t>(result.PatchIndex)];
-        if (result.Outcome == ApplyOutcome::Written) {
-            if (result.PresentChanges < 0 && !result.OptionsOnly) patch.Installed = !patch.Installed;
-            patch.Pending = false;
-        } else if (result.Outcome == ApplyOutcome::Failed) {
-            questions.ReportFailure(WriteFailedText(patch) + (explained[r] ? "\r\n" + result.Failure : std::string()));
-        }
+        if (result.PresentChanges < 0 && !result.OptionsOnly) patch.Installed = !patch.Installed;
+        patch.Pending = false;
     }
+}
 
-    if (!firmware) firmware.emplace(FirmwareFile::Open(firmwarePath));
-    const PlanOverlay overlay(plan);
-    const auto read = [&](int32_t offset, int32_t count) {
-        return options.Plan ? ReadHexAfterPlan(*firmware, overlay, offset, count) : ReadHexBytes(*firmware, offset, count);
-    };
-    if (options.Plan) {
-        RefreshAfterPlan(catalogue, *firmware, overlay);
+}  // namespace
+
+void WriteDecided(Catalogue& catalogue, FirmwareFile& firmware, const std::filesystem::path& firmwarePath,
+                  ApplyDecisions& decisions, const WriteHook& hook) {
+    std::vector<UnitResult> written;
+    if (!decisions.Units.empty()) written = WriteJournaled(firmware, firmwarePath, decisions.Units, hook);
+    TakeOutcomes(catalogue, decisions, written);
+}
+
+JournalPlan PlanDecided(Catalogue& catalogue, FirmwareFile& firmware, ApplyDecisions& decisions, ApplyPlan& plan) {
+    JournalPlan journal;
+    if (!decisions.Units.empty()) journal = PlanJournaled(firmware, decisions.Units);
+    for (std::size_t u = 0; u < journal.Results.size(); ++u)
+        if (journal.Results[u].Outcome == UnitOutcome::Written)
+            plan.Patches.push_back({decisions.Results[decisions.UnitOf[u]].PatchIndex,
+                                    PlannedRanges(journal, decisions.Units, u)});
+    TakeOutcomes(catalogue, decisions, journal.Results);
+    return journal;
+}
+
+void RefreshAfterApply(Catalogue& catalogue, FirmwareFile& firmware, const ApplyOptions& options,
+                       const JournalPlan* plan) {
+    const JournalPlan none;
+    const PlanOverlay overlay(plan ? *plan : none);
+    if (plan) {
+        RefreshAfterPlan(catalogue, firmware, overlay);
     } else {
-        RefreshInstalled(catalogue, *firmware);
+        RefreshInstalled(catalogue, firmware);
     }
-    if (!options.OptionValues.empty()) ReadOptionsBack(catalogue, read);
-    firmware->Close();
-    return results;
+    if (options.OptionValues.empty()) return;
+    ReadOptionsBack(catalogue, [&](int32_t offset, int32_t count) {
+        return plan ? ReadHexAfterPlan(firmware, overlay, offset, count) : ReadHexBytes(firmware, offset, count);
+    });
+}
+
+std::vector<PatchApplyResult> Apply(Catalogue& catalogue, FirmwareFile& firmware,
+                                    const std::filesystem::path& firmwarePath, ApplyQuestions& questions,
+                                    const ApplyOptions& options) {
+    ApplyDecisions decisions = DecideApply(catalogue, firmware, questions, options);
+    WriteDecided(catalogue, firmware, firmwarePath, decisions, options.Hook);
+    RefreshAfterApply(catalogue, firmware, options);
+    return std::move(decisions.Results);
+}
+
+std::vector<PatchApplyResult> DryRunApply(Catalogue& catalogue, FirmwareFile& firmware, ApplyQuestions& questions,
+                                          const ApplyOptions& options, ApplyPlan& plan) {
+    ApplyDecisions decisions = DecideApply(catalogue, firmware, questions, options);
+    const JournalPlan journal = PlanDecided(catalogue, firmware, decisions, plan);
+    RefreshAfterApply(catalogue, firmware, options, &journal);
+    return std::move(decisions.Results);
 }
 
 }  // namespace tessolan

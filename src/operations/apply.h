@@ -11,8 +11,10 @@
 #include "firmware/firmware_file.h"
 #include "firmware/firmware_id.h"
 #include "firmware/journal.h"
+#include "firmware/journal_plan.h"
 #include "firmware/journaled_write.h"
 #include "operations/apply_questions.h"
+#include "patchdef/patch_state.h"
 
 namespace tessolan {
 
@@ -40,6 +42,9 @@ struct PatchApplyResult {
     ApplyOutcome Outcome = ApplyOutcome::Written;
     SkipReason Skip = SkipReason::UndoData;
     std::string Failure;  // the failure's own text when Failed
+    // Failed: what the user is told (WriteFailedText, and on a second line why, when the failure is
+    // of a kind the first line does not cover).
+    std::string Report;
     // A removal of the present changes only (ApplyOptions::RemovePresent): how many changes held
     // their To bytes and got their From bytes back, of how many the patch has.
     int32_t PresentChanges = -1;
@@ -77,31 +82,48 @@ struct ApplyOptions {
     const std::vector<PatchConflict>* Conflicts = nullptr;
     // The undo-data question adds where the bytes differ and which installed patches stand there.
     bool ExplainUndoMismatch = false;
-    // A dry run when set: every step runs as for the real Apply (recovery, questions, decoding, the
-    // journal's planning) except that the firmware is not written; the plan is recorded here and
-    // the results and states are those the bytes would give once written.
-    ApplyPlan* Plan = nullptr;
 };
 
-// Applies every pending change. The firmware is opened once, exclusively, for the whole Apply; a
-// journal left by an interrupted action is rolled back first and reported. Then, before the first
-// byte, for every pending patch in index order: the undo-data check before an installation (Current against
-// From of the first data block's changes, letter case ignored; a mismatch asks, and No skips the
-// patch, which stays marked), every text decoded, and the question when the patch would overwrite
-// the identification bytes. The patches are then written through one journal (WriteJournaled),
-// each all or nothing: Installed inverted and Pending cleared when written; a patch that starts
-// past the end of the file or whose write failed is reported and stays marked, with nothing of it
-// left in the file. Failures are reported in index order after the writes. Ends with
-// RefreshInstalled, whose failure propagates (the results are lost; the caller shows the text), as
-// does a journal that cannot be made (nothing written). A firmware that cannot be opened fails
-// every pending patch with its text before the refresh fails too.
-std::vector<PatchApplyResult> Apply(Catalogue& catalogue, const std::filesystem::path& firmwarePath,
-                                    ApplyQuestions& questions, const ApplyOptions& options = {});
+// What an Apply decided before its first byte: a result for every pending patch and every patch
+// with option values, in index order, and the units to write, each all or nothing.
+struct ApplyDecisions {
+    std::vector<PatchApplyResult> Results;  // Skipped and Failed final; the others Written until written
+    std::vector<WriteUnit> Units;
+    std::vector<std::size_t> UnitOf;  // the result of each unit
+};
 
-// The changes of the first data block (own, then resource packs') whose Current equals To (letter
-// case ignored) where To and From differ: the part of a patch that is present.
-int32_t CountPresentChanges(const TPatchRec& patch);
-int32_t CountChanges(const TPatchRec& patch);
+// The first step of an Apply, on a firmware held open after its recovery; nothing is written.
+// For every pending patch in index order: the conflict question (with options.Conflicts), the
+// undo-data check before an installation (Current against From of the first data block's changes,
+// letter case ignored; a mismatch asks, and No skips the patch, which stays marked), every text
+// decoded (a text that is not hexadecimal fails the patch), and the question when the patch would
+// overwrite the identification bytes.
+ApplyDecisions DecideApply(Catalogue& catalogue, FirmwareFile& firmware, ApplyQuestions& questions,
+                           const ApplyOptions& options);
+
+// The second step: the decided units written through one journal (WriteJournaled). Each result
+// becomes Written (Installed inverted, Pending cleared) or Failed (nothing of it left in the file,
+// the patch stays marked, Report says so). A journal that cannot be made throws; nothing is written.
+void WriteDecided(Catalogue& catalogue, FirmwareFile& firmware, const std::filesystem::path& firmwarePath,
+                  ApplyDecisions& decisions, const WriteHook& hook = {});
+// The same step for a dry run: the journal planned instead of written. The results and the flags are
+// those the write would give; returns what would be written.
+JournalPlan PlanDecided(Catalogue& catalogue, FirmwareFile& firmware, ApplyDecisions& decisions, ApplyPlan& plan);
+
+// The last step: every patch's Installed from the bytes now in the firmware (or, after a dry run,
+// as plan would leave them) and, when options were written, every option read back. A failure
+// propagates (see RefreshInstalled).
+void RefreshAfterApply(Catalogue& catalogue, FirmwareFile& firmware, const ApplyOptions& options,
+                       const JournalPlan* plan = nullptr);
+
+// The three steps on a firmware held open after its recovery, which stays open.
+std::vector<PatchApplyResult> Apply(Catalogue& catalogue, FirmwareFile& firmware,
+                                    const std::filesystem::path& firmwarePath, ApplyQuestions& questions,
+                                    const ApplyOptions& options = {});
+// A dry run: the decisions and the plan without the write; the catalogue ends as the write would
+// leave it.
+std::vector<PatchApplyResult> DryRunApply(Catalogue& catalogue, FirmwareFile& firmware, ApplyQuestions& questions,
+                                          const ApplyOptions& options, ApplyPlan& plan);
 
 // The question text for a patch whose undo data differ, and the failed-write report.
 std::string UndoMismatchText(const TPatchRec& patch);

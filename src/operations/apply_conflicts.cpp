@@ -14,11 +14,7 @@ namespace {
 
 constexpr std::size_t kMaxListedDifferences = 5;
 
-std::string OffsetText(int32_t offset) {
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "0x%X", static_cast<unsigned>(offset));
-    return buffer;
-}
+std::string OffsetText(int32_t offset) { return HexOffset(static_cast<uint32_t>(offset)); }
 
 std::string Quoted(const std::string& title) { return "\"" + title + "\""; }
 

@@ -4,9 +4,7 @@
 
 namespace tessolan {
 
-struct RecoveryReport;
-
-// The questions and reports of an Apply. The window answers with message boxes, the command line
+// The questions of an Apply, asked before its first byte. The window answers with message boxes, the command line
 // with its --force flag, tests with recorded answers. Texts are Windows-1251.
 class ApplyQuestions {
 public:
@@ -20,11 +18,6 @@ public:
     // Warning with Yes and No before installing a patch that conflicts with another marked or an
     // installed one (asked only when ApplyOptions::Conflicts is given); true (Yes) installs it.
     virtual bool AskInstallConflicting(const std::string& /*text*/) { return true; }
-    // Error with OK after a patch could not be written.
-    virtual void ReportFailure(const std::string& text) = 0;
-    // A leftover journal found when the firmware was opened for the Apply (an action of another
-    // program run was interrupted), and what became of it; Apply goes on.
-    virtual void ReportRecovery(const RecoveryReport& report) = 0;
 };
 
 }  // namespace tessolan

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "catalogue/catalogue.h"
 #include "operations/rgb_color.h"
@@ -24,6 +25,21 @@ bool MarkFromChecks(Catalogue& catalogue, std::span<const PatchesRowCheck> rows)
 
 // Inverts Pending of one patch. Returns true when any patch of the catalogue is pending afterwards.
 bool InvertPending(Catalogue& catalogue, int32_t patchIndex);
+
+// Marks each named patch whose state is not the one wanted (installed, or removed): a patch to
+// remove that is not installed but has changes present is marked too, and listed in RemovePresent
+// (only those changes are given back). The named patches already as wanted are listed in
+// AlreadyDone. Patches not named keep their marks.
+struct NamedMarks {
+    std::vector<int32_t> RemovePresent;
+    std::vector<int32_t> AlreadyDone;
+};
+NamedMarks MarkForState(Catalogue& catalogue, std::span<const int32_t> named, bool install);
+
+// Installed, or removed with none of its changes left present.
+bool InWantedState(const TPatchRec& patch, bool install);
+
+void ClearMarks(Catalogue& catalogue) noexcept;
 
 bool AnyPending(const Catalogue& catalogue) noexcept;
 

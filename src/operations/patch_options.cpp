@@ -57,27 +57,17 @@ WriteUnit OptionWrites(const TPatchRec& patch, const std::vector<std::string>& s
     return unit;
 }
 
-RecoveryReport WriteOptions(Catalogue& catalogue, const std::filesystem::path& firmwarePath, int32_t patchIndex,
-                            const std::vector<std::string>& shown, const WriteHook& hook) {
+void WriteOptions(Catalogue& catalogue, FirmwareFile& firmware, const std::filesystem::path& firmwarePath,
+                  int32_t patchIndex, const std::vector<std::string>& shown, const WriteHook& hook) {
     TPatchRec& patch = catalogue.PatchRecs.at(static_cast<std::size_t>(patchIndex));
     // Every value is decoded before the first write, so a malformed one leaves the file untouched.
     const WriteUnit unit = OptionWrites(patch, shown);
-
-    FirmwareFile firmware = FirmwareFile::Open(firmwarePath);
-    const RecoveryReport recovery = RecoverFirmware(firmware, firmwarePath);
     const UnitResult result = WriteJournaled(firmware, firmwarePath, {unit}, hook).front();
-    if (result.Outcome != UnitOutcome::Written) {
-        std::string text = UnitFailureText(result);
-        // Said together, so that a rollback found on the way is not lost with the failure.
-        if (recovery.WorthTelling()) text = RecoveryText(recovery) + "\n" + text;
-        throw TessolanError(text);
-    }
+    if (result.Outcome != UnitOutcome::Written) throw TessolanError(UnitFailureText(result));
     const auto options = FirstBlockOptions(patch);
     for (std::size_t i = 0; i < shown.size() && i < options.size(); ++i)
         if (const std::size_t j = NamedValue(options[i], shown[i]); j != std::string::npos) options[i].Current = options[i].Values[j];
     ReadOptionsBack(catalogue, [&](int32_t offset, int32_t count) { return ReadHexBytes(firmware, offset, count); });
-    firmware.Close();
-    return recovery;
 }
 
 OptionRowBackground OptionRowColor(const std::string& shown) {

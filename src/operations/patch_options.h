@@ -39,15 +39,15 @@ void ReadOptionsBack(Catalogue& catalogue, Read&& read) {
 
 // Writes every option whose shown value names a value (one positioned write per option) and sets
 // its Current to that value, then reads back Current of every option of every patch and flushes.
-// The options are written all or nothing, through the journal (WriteJournaled) after a leftover
-// journal was rolled back (RecoverFirmware, whose report is returned). The values are checked
+// The options are written all or nothing, through the journal (WriteJournaled), into a firmware held
+// open after its recovery (RecoverFirmware), which stays open. The values are checked
 // first, so a text that is not hexadecimal, or a value that would start past the end of the file,
 // writes nothing.
 // Throws TessolanError (InOutError, ConversionError, JournalError) on failure: what was written is
 // put back (or, when even that fails, restored by the next open, as the text says), options not yet
 // read back keep their previous Current.
-RecoveryReport WriteOptions(Catalogue& catalogue, const std::filesystem::path& firmwarePath, int32_t patchIndex,
-                            const std::vector<std::string>& shown, const WriteHook& hook = {});
+void WriteOptions(Catalogue& catalogue, FirmwareFile& firmware, const std::filesystem::path& firmwarePath,
+                  int32_t patchIndex, const std::vector<std::string>& shown, const WriteHook& hook = {});
 
 // The background an option is shown on, by its shown value: "Да" on the installed colour, "Нет" on
 // the pending colour, anything else on the normal background.

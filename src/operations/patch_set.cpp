@@ -172,4 +172,10 @@ std::vector<SetEntryPlan> ResolvePatchSet(const Catalogue& catalogue, const Patc
     return plans;
 }
 
+bool EntryApplied(const Catalogue& catalogue, const SetEntry& entry, const SetEntryPlan& plan) {
+    if (plan.PatchIndex < 0 || !plan.Problems.empty()) return false;
+    if (!catalogue.PatchRecs[static_cast<std::size_t>(plan.PatchIndex)].Installed) return false;
+    return entry.Options.empty() || OptionsShownValues(catalogue, plan.PatchIndex) == plan.Shown;
+}
+
 }  // namespace tessolan

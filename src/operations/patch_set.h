@@ -66,4 +66,8 @@ struct SetEntryPlan {
 // entry and is left as it is.
 std::vector<SetEntryPlan> ResolvePatchSet(const Catalogue& catalogue, const PatchSet& set);
 
+// Whether an entry is as the set wants it: its patch installed and every option it names showing
+// the chosen value. An entry with problems never is.
+bool EntryApplied(const Catalogue& catalogue, const SetEntry& entry, const SetEntryPlan& plan);
+
 }  // namespace tessolan

@@ -258,4 +258,34 @@ void PatchSemantics::FinishFile(BitmapIconCache& cache) {
     CompleteResourceMaps(m_record, cache, m_budget);
 }
 
+namespace {
+
+void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
+    std::string out;
+    out.reserve(text.size());
+    std::size_t pos = 0;
+    while (true) {
+        const std::size_t hit = text.find(from, pos);
+        if (hit == std::string::npos) {
+            break;
+        }
+        out.append(text, pos, hit - pos);
+        out.append(to);
+        pos = hit + from.size();
+    }
+    out.append(text, pos, std::string::npos);
+    text = std::move(out);
+}
+
+}  // namespace
+
+std::string DecodeDescription(std::string_view description) {
+    std::string text(description);
+    ReplaceAll(text, "\\n", "\r\n");
+    ReplaceAll(text, "&gt;", ">");
+    ReplaceAll(text, "&apos;", "'");
+    ReplaceAll(text, "&quot;", "\"");
+    return text;
+}
+
 }  // namespace tessolan

@@ -94,4 +94,8 @@ private:
     ExpansionBudget m_budget;
 };
 
+// A patch description as text: "\n" becomes a line break (CR LF), "&gt;", "&apos;" and "&quot;"
+// become their characters; every other sequence stays as written.
+std::string DecodeDescription(std::string_view description);
+
 }  // namespace tessolan

@@ -5,6 +5,7 @@
 
 #include "settings/atomic_replace.h"
 #include "text/errors.h"
+#include "text/lines.h"
 #include "text/text_file.h"
 #include "text/text_utils.h"
 
@@ -67,19 +68,11 @@ struct Line {
 // Calls fn(line, text of the line) for every line as SplitLines cuts them, without copying: a damaged
 // file may hold millions of lines, or one line of any length.
 template <typename Fn>
-void ForEachLine(std::string_view text, Fn&& fn) {
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find_first_of("\r\n", start);
-        std::size_t next = end;
-        if (end == std::string_view::npos) {
-            end = next = text.size();
-        } else {
-            next = end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
-        }
-        if (!fn(Line{start, end, next}, text.substr(start, end - start))) return;
-        start = next;
-    }
+void ForEachLineAt(std::string_view text, Fn&& fn) {
+    ForEachLine(text, [&](std::string_view line, std::size_t next) {
+        const auto start = static_cast<std::size_t>(line.data() - text.data());
+        return fn(Line{start, start + line.size(), next}, line);
+    });
 }
 
 // Where a key stands: its line, or where a missing key goes (after the last non-blank line of the
@@ -92,7 +85,7 @@ struct KeyPlace {
 KeyPlace FindKey(std::string_view text, std::string_view section, std::string_view key) {
     KeyPlace place;
     bool inSection = false;
-    ForEachLine(text, [&](const Line& line, std::string_view chars) {
+    ForEachLineAt(text, [&](const Line& line, std::string_view chars) {
         if (auto name = SectionName(chars)) {
             inSection = SameName(*name, section);
             if (inSection) place.SectionEnd = line;
@@ -152,7 +145,7 @@ std::string WithEntry(std::string_view file, std::string_view section, std::stri
     } else {
         out += text;
         std::string_view lastLine;
-        ForEachLine(text, [&lastLine](const Line&, std::string_view chars) {
+        ForEachLineAt(text, [&lastLine](const Line&, std::string_view chars) {
             lastLine = chars;
             return true;
         });

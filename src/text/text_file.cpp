@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "text/errors.h"
+#include "text/lines.h"
 
 namespace tessolan {
 
@@ -31,14 +32,7 @@ std::string ReadWholeFile(const std::filesystem::path& path) {
 
 std::vector<std::string> SplitLines(std::string_view text) {
     std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\r' && text[i] != '\n') continue;
-        lines.emplace_back(text.substr(start, i - start));
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-        start = i + 1;
-    }
-    if (start < text.size()) lines.emplace_back(text.substr(start));
+    ForEachLine(text, [&lines](std::string_view line, std::size_t) { lines.emplace_back(line); });
     return lines;
 }
 

@@ -210,4 +210,20 @@ std::string FailureTextToUtf8(std::string_view text) {
     return out;
 }
 
+std::string HexDigits(uint64_t value) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    char buffer[16];
+    std::size_t n = sizeof buffer;
+    do {
+        buffer[--n] = kDigits[value & 0xF];
+        value >>= 4;
+    } while (value != 0);
+    return std::string(buffer + n, sizeof buffer - n);
+}
+
+std::string HexOffset(int64_t offset) {
+    // The magnitude of the most negative value still fits the unsigned type.
+    return offset < 0 ? "-0x" + HexDigits(0 - static_cast<uint64_t>(offset)) : "0x" + HexDigits(static_cast<uint64_t>(offset));
+}
+
 }  // namespace tessolan

@@ -11,6 +11,11 @@ namespace tessolan {
 char UpCaseChar(char c) noexcept;
 std::string UpperText(std::string_view text);
 
+// A number in upper-case hexadecimal without leading zeros ("1A2B"), and an offset as the program
+// shows it: "0x1A2B", a negative one "-0x10".
+std::string HexDigits(uint64_t value);
+std::string HexOffset(int64_t offset);
+
 // The text without leading and trailing space characters (tabs are kept).
 std::string TrimSpaces(std::string_view text);
 

@@ -17,6 +17,10 @@ inline constexpr std::string_view kObsoleteNodeText = "\xD3\xF1\xF2\xE0\xF0\xE5\
 inline constexpr std::string_view kInstalledText = "\xD3\xF1\xF2\xE0\xED\xEE\xE2\xEB\xE5\xED";  // State label: installed
 // "Не установлен"
 inline constexpr std::string_view kNotInstalledText = "\xCD\xE5 \xF3\xF1\xF2\xE0\xED\xEE\xE2\xEB\xE5\xED";  // State label: not installed
+// "Частично установлен"
+inline constexpr std::string_view kPartlyInstalledText = "\xD7\xE0\xF1\xF2\xE8\xF7\xED\xEE \xF3\xF1\xF2\xE0\xED\xEE\xE2\xEB\xE5\xED";  // State label: some changes present
+// " из "
+inline constexpr std::string_view kOutOf = " \xE8\xE7 ";  // "3 of 5" in the partial state label
 // ", отменить"
 inline constexpr std::string_view kRemoveSuffix = ", \xEE\xF2\xEC\xE5\xED\xE8\xF2\xFC";  // State label suffix while a removal is pending
 // ", применить"

@@ -19,9 +19,7 @@ constexpr int kProgressMs = 50;
 }  // namespace
 
 struct CatalogueLoader::Job {
-    Catalogue Result;
-    std::vector<PatchConflict> Conflicts;
-    std::exception_ptr Failure;
+    BuiltCatalogue Result;
     std::atomic<std::size_t> Read{0};
     std::atomic<std::size_t> Listed{0};
     Done OnDone;
@@ -51,8 +49,7 @@ CatalogueLoader::~CatalogueLoader() {
     Cancel();
 }
 
-void CatalogueLoader::Start(const std::filesystem::path& firmware, const std::string& version,
-                            const std::filesystem::path& patchesDir, Done done) {
+void CatalogueLoader::Start(FirmwareSession& session, Done done) {
     Cancel();
     auto job = std::make_shared<Job>();
     job->OnDone = std::move(done);
@@ -60,7 +57,7 @@ void CatalogueLoader::Start(const std::filesystem::path& firmware, const std::st
     // after the thread has ended.
     const std::weak_ptr<Job> weak = job;
     Job& work = *job;
-    work.Thread = std::jthread([this, weak, &work, firmware, version, patchesDir](std::stop_token stop) {
+    work.Thread = std::jthread([this, weak, &work, &session](std::stop_token stop) {
         BuildControl control;
         control.Stop = stop;
         control.Progress = [&work](std::size_t read, std::size_t listed) {
@@ -68,12 +65,9 @@ void CatalogueLoader::Start(const std::filesystem::path& firmware, const std::st
             work.Listed.store(listed, std::memory_order_relaxed);
         };
         try {
-            VerBinChange(work.Result, firmware, version, patchesDir, 0, control);
-            if (!stop.stop_requested()) work.Conflicts = FindConflicts(work.Result.PatchRecs);
+            work.Result = session.Build(&control);
         } catch (const BuildCancelled&) {
             return;
-        } catch (...) {
-            work.Failure = std::current_exception();
         }
         if (stop.stop_requested()) return;
         QMetaObject::invokeMethod(
@@ -108,7 +102,7 @@ void CatalogueLoader::Deliver(const std::shared_ptr<Job>& job) {
     job->Thread.join();  // it ends right after handing over
     m_job.reset();
     EndProgress();
-    job->OnDone(std::move(job->Result), std::move(job->Conflicts), job->Failure);
+    job->OnDone(std::move(job->Result));
 }
 
 void CatalogueLoader::ShowProgress() {

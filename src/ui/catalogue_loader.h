@@ -8,8 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "analysis/conflicts.h"
-#include "catalogue/catalogue.h"
+#include "session/firmware_session.h"
 
 class QFrame;
 class QProgressBar;
@@ -28,19 +27,17 @@ class CatalogueLoader : public QObject {
 public:
     // The catalogue as the build left it, the conflicts among its patches (none after a failure),
     // and the build's failure (null when it succeeded).
-    using Done = std::function<void(Catalogue catalogue, std::vector<PatchConflict> conflicts, std::exception_ptr failure)>;
+    using Done = std::function<void(BuiltCatalogue built)>;
 
     // window: gets the busy cursor; the status strip is added at the end of its box layout.
     explicit CatalogueLoader(QWidget* window);
     ~CatalogueLoader() override;  // cancels a running build and waits for its thread
 
-    // Starts building the catalogue of version from the firmware and the patch files of
-    // patchesDir (VerBinChange); done runs on the user-interface thread when the build ends,
-    // unless it was cancelled. A build still running is cancelled first.
-    void Start(const std::filesystem::path& firmware, const std::string& version,
-               const std::filesystem::path& patchesDir, Done done);
-    // Stops a running build and waits for its thread, which closes the firmware; nothing of that
-    // build is delivered.
+    // Starts the session's build (FirmwareSession::Build), which the session must outlive; done
+    // runs on the user-interface thread when the build ends, unless it was cancelled. A build
+    // still running is cancelled first. Nothing else may use the session until done runs.
+    void Start(FirmwareSession& session, Done done);
+    // Stops a running build and waits for its thread; nothing of that build is delivered.
     void Cancel();
     bool Running() const noexcept { return m_job != nullptr; }
 

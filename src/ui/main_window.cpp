@@ -25,7 +25,7 @@
 #include "settings/settings_file.h"
 #include "filename_edit.h"
 #include "finally.h"
-#include "firmware/recognise.h"
+#include "prompt_questions.h"
 #include "group_page.h"
 #include "icon_preview.h"
 #include "mouse_label.h"
@@ -46,25 +46,6 @@ namespace tessolan {
 namespace {
 
 constexpr const char* kSection = "Settings";
-
-// Apply's questions, answered through the window's message boxes.
-class PromptQuestions : public ApplyQuestions {
-public:
-    PromptQuestions(UserPrompts& prompts, QWidget* parent) : m_prompts(prompts), m_parent(parent) {}
-    bool AskContinueInstall(const std::string& text) override { return m_prompts.AskYesNo(m_parent, Ui(text)); }
-    bool AskOverwriteIdentification(const std::string& text) override {
-        return m_prompts.AskYesNo(m_parent, Ui(text));
-    }
-    bool AskInstallConflicting(const std::string& text) override { return m_prompts.AskYesNo(m_parent, Ui(text)); }
-    void ReportFailure(const std::string& text) override { m_prompts.Error(m_parent, Ui(text)); }
-    void ReportRecovery(const RecoveryReport& report) override {
-        m_prompts.Warn(m_parent, FailureText(RecoveryText(report)));
-    }
-
-private:
-    UserPrompts& m_prompts;
-    QWidget* m_parent;
-};
 
 // A path from the settings: this program stores UTF-8, older settings files Windows-1251.
 QString PathSetting(const std::string& stored) {
@@ -90,7 +71,13 @@ std::string PathForSetting(const QString& path) {
 }  // namespace
 
 TForm1::TForm1(std::filesystem::path appDir, UserPrompts& prompts, QWidget* parent)
-    : QWidget(parent), m_appDir(std::move(appDir)), m_settingsDir(m_appDir), m_prompts(prompts) {
+    : QWidget(parent),
+      m_appDir(std::move(appDir)),
+      m_settingsDir(m_appDir),
+      m_prompts(prompts),
+      m_session(SessionFolders::In(m_appDir), FileHold::PerAction),
+      m_catalogue(m_session.Patches()) {
+    m_session.SetInteractive(true);
     setObjectName(QStringLiteral("Form1"));
     BuildLayout();
     WireEvents();
@@ -327,20 +314,31 @@ void TForm1::Button2Click() {
     if (!ConfirmHiddenMarks()) {
         return;
     }
-    ApplyOptions options;
-    ApplyAndRefresh(options);
-}
-
-void TForm1::ApplyAndRefresh(ApplyOptions& options) {
     PromptQuestions questions(m_prompts, this);
     {
         // Disabled after every Apply, also when the refresh fails.
         const Finally disable([this] { m_Button2->setEnabled(false); });
-        options.Id = m_firmwareId;
-        options.Conflicts = &m_conflicts;
-        options.ExplainUndoMismatch = true;
-        Apply(m_catalogue, ToPath(m_firmwarePath), questions, options);
+        ShowActionResult(m_session.Apply(questions));
     }
+    RefreshStates();
+}
+
+void TForm1::ShowActionResult(const ActionResult& result) {
+    if (result.Recovery.WorthTelling()) {
+        m_prompts.Warn(this, FailureText(RecoveryText(result.Recovery)));
+    }
+    for (const PatchApplyResult& patch : result.Patches) {
+        if (patch.Outcome == ApplyOutcome::Failed) {
+            m_prompts.Error(this, Ui(patch.Report));
+        }
+    }
+    if (result.ChangedOutside) {
+        m_prompts.Warn(this, QStringLiteral("Прошивка изменена другой программой после того, как была прочитана. "
+                                            "Состояние патчей обновлено; ничего не записано."));
+    }
+}
+
+void TForm1::RefreshStates() {
     m_patchFacts.clear();  // the states have changed
     if (m_filterBar->Active()) {
         FilterTreeNodes();
@@ -393,9 +391,10 @@ void TForm1::Button6Click() {
     if (BuildRunning() || !FieldNamesLoadedFirmware()) {
         return;
     }
-    const RecoveryReport recovery = m_options->WriteOptions(ToPath(m_firmwarePath));
-    if (recovery.WorthTelling()) {
-        m_prompts.Warn(this, FailureText(RecoveryText(recovery)));
+    const ActionResult result = m_options->WriteOptions(m_session);
+    ShowActionResult(result);
+    if (result.ChangedOutside) {
+        RefreshStates();
     }
 }
 

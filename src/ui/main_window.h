@@ -14,7 +14,7 @@
 #include "analysis/conflicts.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/patch_filter.h"
-#include "firmware/firmware_id.h"
+#include "session/firmware_session.h"
 #include "tree_mirror.h"
 
 class QFrame;
@@ -100,7 +100,7 @@ public:
     // State the handlers share, readable by tests and the benchmark.
     const Catalogue& PatchRecs() const { return m_catalogue; }
     const QString& FirmwarePath() const { return m_firmwarePath; }
-    const std::string& FirmwareVersion() const { return m_firmwareVersion; }
+    const std::string& FirmwareVersion() const { return m_session.Identity().Version; }
     // The patch the patch page shows for the state label: the row of Patches it came from
     // (CurrentRow() >= 0), else CurrentPatch(), set by the last patch or options node.
     int32_t CurrentPatch() const { return m_currentPatch; }
@@ -150,9 +150,9 @@ private:
 
     void BuildCatalogue();
     // The end of the selection sequence once the build has ended, on the user-interface thread.
-    void CatalogueBuilt(Catalogue catalogue, std::vector<PatchConflict> conflicts, std::exception_ptr failure);
+    void CatalogueBuilt(BuiltCatalogue built);
     void ShowTreeAndPages();
-    void ShowTree(std::vector<PatchConflict> conflicts);
+    void ShowTree();
     void MarkFromTicks();
     void SetSplitterPosition(int position);
     // Shows and hides the tabs, then brings front (when given) to the front.
@@ -169,9 +169,11 @@ private:
     void SelectPatchNode(int32_t p);
     // False (after a warning) when the field no longer names the loaded firmware.
     bool FieldNamesLoadedFirmware();
-    // Apply as the Apply button runs it (its questions, conflicts and undo-data explanation), then
-    // the tree and the pages show the new states where the user was.
-    void ApplyAndRefresh(ApplyOptions& options);
+    // Shows what a writing action found and did: the recovery, each failure, a firmware changed by
+    // another program.
+    void ShowActionResult(const ActionResult& result);
+    // After a write: the tree and the pages show the new states where the user was.
+    void RefreshStates();
     // The set buttons work only on a loaded firmware.
     void UpdateSetButtons();
 
@@ -180,12 +182,11 @@ private:
     QString m_startFirmware;
     UserPrompts& m_prompts;
 
-    Catalogue m_catalogue;
-    std::vector<PatchConflict> m_conflicts;  // of m_catalogue, found when its tree is shown
+    // The chosen firmware and its catalogue; every use-case runs through it.
+    FirmwareSession m_session;
+    Catalogue& m_catalogue;  // the session's
     TreeMirror m_mirror;
     QString m_firmwarePath;
-    std::string m_firmwareVersion;
-    IdentificationBytes m_firmwareId;  // where the recognised version's bytes are
     int32_t m_currentPatch = 0;
     int m_currentRow = -1;
     std::unique_ptr<IniFile> m_iniFile;

@@ -2,6 +2,7 @@
 // about marked patches the filter hides.
 #include <QTreeWidget>
 
+#include "analysis/conflicts.h"
 #include "main_window.h"
 #include "text/text_utils.h"
 #include "tree_filter.h"
@@ -21,7 +22,7 @@ void TForm1::FilterTreeNodes() {
         }
         const StateFilter state = m_filterBar->State();
         if ((state == StateFilter::Partial || state == StateFilter::WithConflicts) && m_patchFacts.empty()) {
-            m_patchFacts = FindPatchFacts(m_catalogue.PatchRecs);
+            m_patchFacts = FindPatchFacts(m_catalogue.PatchRecs, m_session.Conflicts());
         }
         m_matches = m_patchFilter->Match(m_catalogue.PatchRecs, Utf8ToCp1251(m_filterBar->Text().toStdString()),
                                          state, m_patchFacts);
@@ -29,7 +30,7 @@ void TForm1::FilterTreeNodes() {
         m_matches.assign(m_catalogue.PatchRecs.size(), true);
     }
     const FilterCount count = FilterTree(m_mirror.RootItem, m_matches, active);
-    QString root = Ui(m_firmwareVersion);
+    QString root = Ui(m_session.Identity().Version);
     if (active) {
         root += QStringLiteral(" (%1 из %2)").arg(count.Shown).arg(count.Total);
     }

@@ -11,7 +11,6 @@
 #include "catalogue_loader.h"
 #include "filename_edit.h"
 #include "finally.h"
-#include "firmware/recognise.h"
 #include "group_page.h"
 #include "main_window.h"
 #include "patch_browser.h"
@@ -42,9 +41,7 @@ void TForm1::Edit1AfterDialog(const QString& name) {
     m_browser->ClearChangesList();
     m_groups->ClearPatchesList();
     m_Label8->clear();
-    m_firmwareVersion.clear();
-    m_catalogue.Clear();
-    m_conflicts.clear();
+    m_session.Clear();
     m_browser->SetConflictPartners({});
     // The state label and the options page address patches by index; they must not stay on offer
     // for the emptied catalogue when no tree selection follows (unsupported file, failed build).
@@ -52,20 +49,15 @@ void TForm1::Edit1AfterDialog(const QString& name) {
 
     // Opened exclusively first: an interrupted change is undone before anything is read, and a file
     // that cannot be opened says why (the failure's box) instead of reading as unsupported.
-    m_firmwareId = {};
-    std::string version;
     const bool missing = !m_firmwarePath.isEmpty() && !QFileInfo::exists(m_firmwarePath);
     if (!m_firmwarePath.isEmpty() && !missing) {
-        const RecognisedFirmware found = RecogniseFirmware(ToPath(m_firmwarePath), m_appDir / "FW");
-        if (found.Recovery.WorthTelling()) {
-            m_prompts.Warn(this, FailureText(RecoveryText(found.Recovery)));
+        const RecoveryReport recovery = m_session.Select(ToPath(m_firmwarePath));
+        if (recovery.WorthTelling()) {
+            m_prompts.Warn(this, FailureText(RecoveryText(recovery)));
         }
-        version = found.Identity.Version;
-        m_firmwareId = found.Identity.Id;
     }
-    if (!version.empty()) {
-        m_firmwareVersion = version;
-        m_Label8->setText(Ui(version));
+    if (m_session.Recognised()) {
+        m_Label8->setText(Ui(m_session.Identity().Version));
         BuildCatalogue();
         building = true;
     } else {
@@ -81,23 +73,21 @@ void TForm1::Edit1AfterDialog(const QString& name) {
 }
 
 void TForm1::BuildCatalogue() {
-    m_loader->Start(ToPath(m_firmwarePath), m_firmwareVersion, m_appDir / "Patches",
-                    [this](Catalogue catalogue, std::vector<PatchConflict> conflicts, std::exception_ptr failure) {
-                        CatalogueBuilt(std::move(catalogue), std::move(conflicts), std::move(failure));
-                    });
+    m_loader->Start(m_session, [this](BuiltCatalogue built) { CatalogueBuilt(std::move(built)); });
 }
 
-void TForm1::CatalogueBuilt(Catalogue catalogue, std::vector<PatchConflict> conflicts, std::exception_ptr failure) {
-    m_catalogue = std::move(catalogue);
+void TForm1::CatalogueBuilt(BuiltCatalogue built) {
     Guard([&] {
         // Shown again before the failure's box, as the selection sequence ends.
         const Finally showAgain([this] { ShowTreeAndPages(); });
-        if (failure) {
+        try {
+            m_session.Adopt(std::move(built));
+        } catch (...) {
             // The build leaves the root alone and selects nothing.
             m_mirror = MirrorTree(*m_Tree, m_catalogue);
-            std::rethrow_exception(failure);
+            throw;
         }
-        ShowTree(std::move(conflicts));
+        ShowTree();
     });
     if (std::exchange(m_activateAfterBuild, false) && isActiveWindow() && !m_inActivate) {
         m_inActivate = true;
@@ -111,17 +101,16 @@ void TForm1::ShowTreeAndPages() {
     m_PageControl1->show();
 }
 
-void TForm1::ShowTree(std::vector<PatchConflict> conflicts) {
+void TForm1::ShowTree() {
     UpdateSetButtons();
-    m_conflicts = std::move(conflicts);
-    m_browser->SetConflictPartners(ConflictPartners(m_conflicts, m_catalogue.PatchRecs.size()));
+    m_browser->SetConflictPartners(ConflictPartners(m_session.Conflicts(), m_catalogue.PatchRecs.size()));
     m_mirror = MirrorTree(*m_Tree, m_catalogue);
     m_patchFilter.reset();
     m_patchFacts.clear();
     if (m_filterBar->Active()) {
         FilterTreeNodes();
     }
-    if (!m_firmwareVersion.empty()) {
+    if (m_session.Recognised()) {
         setWindowTitle(QStringLiteral("Tessolan — ") + QFileInfo(m_firmwarePath).fileName());
     }
     if (m_mirror.RootItem != nullptr) {
@@ -136,10 +125,9 @@ void TForm1::ShowCatalogue(Catalogue catalogue, const QString& firmwarePath, con
     m_firmwarePath = firmwarePath;
     m_groups->ClearPatchesList();
     m_browser->ClearChangesList();
-    m_catalogue = std::move(catalogue);
-    m_firmwareVersion = version;
+    m_session.Show(std::move(catalogue), ToPath(firmwarePath), version);
     m_Label8->setText(Ui(version));
-    Guard([&] { ShowTree(FindConflicts(m_catalogue.PatchRecs)); });
+    Guard([&] { ShowTree(); });
 }
 
 }  // namespace tessolan

@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "main_window.h"
-#include "operations/apply.h"
+#include "finally.h"
+#include "prompt_questions.h"
 #include "operations/patch_options.h"
 #include "operations/patch_set.h"
 #include "text/errors.h"
@@ -37,30 +38,23 @@ QString EntryName(const SetEntry& entry) {
     return entry.Title.empty() ? Ui(entry.Id) : Ui(entry.Id) + QStringLiteral(" (") + Ui(entry.Title) + QStringLiteral(")");
 }
 
-// Whether the entry ended as the set wants it: its patch installed and its options at the chosen values.
-bool EntryApplied(const Catalogue& catalogue, const SetEntry& entry, const SetEntryPlan& plan) {
-    if (plan.PatchIndex < 0 || !plan.Problems.empty()) return false;
-    if (!catalogue.PatchRecs[static_cast<std::size_t>(plan.PatchIndex)].Installed) return false;
-    return entry.Options.empty() || OptionsShownValues(catalogue, plan.PatchIndex) == plan.Shown;
-}
-
 }  // namespace
 
 void TForm1::UpdateSetButtons() {
-    const bool loaded = !m_firmwareVersion.empty();
+    const bool loaded = m_session.Recognised();
     m_saveSet->setEnabled(loaded);
     m_applySet->setEnabled(loaded);
 }
 
 void TForm1::SaveSetClick() {
-    if (BuildRunning() || m_firmwareVersion.empty()) {
+    if (BuildRunning() || !m_session.Recognised()) {
         return;
     }
     const QString file = m_setFileChooser ? m_setFileChooser(this, true) : ChooseWithDialog(this, true);
     if (file.isEmpty()) {
         return;
     }
-    const std::string json = PatchSetToJson(ExportPatchSet(m_catalogue, m_firmwareVersion));
+    const std::string json = PatchSetToJson(ExportPatchSet(m_catalogue, m_session.Identity().Version));
     QFile out(file);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
         out.write(json.data(), static_cast<qint64>(json.size())) != static_cast<qint64>(json.size()) || !out.flush()) {
@@ -69,7 +63,7 @@ void TForm1::SaveSetClick() {
 }
 
 void TForm1::ApplySetClick() {
-    if (BuildRunning() || m_firmwareVersion.empty() || !FieldNamesLoadedFirmware()) {
+    if (BuildRunning() || !m_session.Recognised() || !FieldNamesLoadedFirmware()) {
         return;
     }
     const QString file = m_setFileChooser ? m_setFileChooser(this, false) : ChooseWithDialog(this, false);
@@ -89,58 +83,44 @@ void TForm1::ApplySetClick() {
         return;
     }
 
-    const std::vector<SetEntryPlan> plans = ResolvePatchSet(m_catalogue, set);
+    const SetPlan plan = m_session.PlanSet(std::move(set));
     QStringList skipped;
-    std::vector<int32_t> named;
-    for (std::size_t n = 0; n < plans.size(); ++n) {
-        for (const std::string& problem : plans[n].Problems) {
-            skipped << EntryName(set.Patches[n]) + QStringLiteral(": ") + FailureText(problem);
-        }
-        if (plans[n].PatchIndex >= 0 && std::find(named.begin(), named.end(), plans[n].PatchIndex) == named.end()) {
-            named.push_back(plans[n].PatchIndex);
+    for (std::size_t n = 0; n < plan.Entries.size(); ++n) {
+        for (const std::string& problem : plan.Entries[n].Problems) {
+            skipped << EntryName(plan.Set.Patches[n]) + QStringLiteral(": ") + FailureText(problem);
         }
     }
+    const std::string& version = m_session.Identity().Version;
     const QString otherFirmware =
-        !set.Firmware.empty() && set.Firmware != m_firmwareVersion
-            ? QStringLiteral("Набор сохранён на прошивке %1, применяется к %2.").arg(Ui(set.Firmware), Ui(m_firmwareVersion))
+        plan.OtherFirmware
+            ? QStringLiteral("Набор сохранён на прошивке %1, применяется к %2.").arg(Ui(plan.Set.Firmware), Ui(version))
             : QString();
-    if (named.empty()) {
+    if (plan.Named.empty()) {
         QString text = QStringLiteral("В наборе нет патчей, которые можно установить на эту прошивку.");
         if (!skipped.isEmpty()) text += QStringLiteral("\n\n") + skipped.join(QLatin1Char('\n'));
         m_prompts.Error(this, text + nothingWritten);
         return;
     }
 
-    QString question = QStringLiteral("Установить патчи набора (%1) с их опциями в прошивку?").arg(named.size());
+    QString question = QStringLiteral("Установить патчи набора (%1) с их опциями в прошивку?").arg(plan.Named.size());
     if (!otherFirmware.isEmpty()) question = otherFirmware + QLatin1Char('\n') + question;
     if (!m_prompts.AskYesNo(this, question)) {
         return;
     }
 
-    // The set replaces the marks: only its patches are installed by this Apply.
-    ApplyOptions options;
-    for (TPatchRec& patch : m_catalogue.PatchRecs) patch.Pending = false;
-    for (std::size_t n = 0; n < plans.size(); ++n) {
-        const SetEntryPlan& plan = plans[n];
-        if (plan.PatchIndex < 0) continue;
-        TPatchRec& patch = m_catalogue.PatchRecs[static_cast<std::size_t>(plan.PatchIndex)];
-        patch.Pending = !patch.Installed;
-        const bool listed = std::any_of(options.OptionValues.begin(), options.OptionValues.end(),
-                                        [&](const auto& values) { return values.first == plan.PatchIndex; });
-        if (!listed && OptionsDiffer(m_catalogue, plan.PatchIndex, plan.Shown)) {
-            options.OptionValues.emplace_back(plan.PatchIndex, plan.Shown);
-        }
+    PromptQuestions questions(m_prompts, this);
+    SetResult result;
+    {
+        // Disabled after every Apply, also when the refresh fails.
+        const Finally disable([this] { m_Button2->setEnabled(false); });
+        result = m_session.ApplySet(plan, questions);
+        ShowActionResult(result.Action);
     }
-    const bool anything = !options.OptionValues.empty() ||
-                          std::any_of(m_catalogue.PatchRecs.begin(), m_catalogue.PatchRecs.end(),
-                                      [](const TPatchRec& p) { return p.Pending; });
-    if (anything) {
-        ApplyAndRefresh(options);
-    }
+    RefreshStates();
 
-    for (std::size_t n = 0; n < plans.size(); ++n) {
-        if (plans[n].PatchIndex >= 0 && plans[n].Problems.empty() && !EntryApplied(m_catalogue, set.Patches[n], plans[n])) {
-            skipped << EntryName(set.Patches[n]) + QStringLiteral(": не установлен");
+    for (std::size_t n = 0; n < plan.Entries.size(); ++n) {
+        if (plan.Entries[n].PatchIndex >= 0 && plan.Entries[n].Problems.empty() && !result.EntryDone[n]) {
+            skipped << EntryName(plan.Set.Patches[n]) + QStringLiteral(": не установлен");
         }
     }
     if (skipped.isEmpty() && otherFirmware.isEmpty()) {

@@ -177,16 +177,16 @@ void OptionsPage::Redraw() {
     m_ListO->viewport()->update();
 }
 
-RecoveryReport OptionsPage::WriteOptions(const std::filesystem::path& firmwarePath) {
+ActionResult OptionsPage::WriteOptions(FirmwareSession& session) {
     // An empty list writes nothing, but every option is still read back (through any patch).
     const int32_t listed = ListedPatch();
-    RecoveryReport recovery;
+    ActionResult result;
     if (listed >= 0 || !m_catalogue.PatchRecs.empty()) {
-        recovery = tessolan::WriteOptions(m_catalogue, firmwarePath, listed >= 0 ? listed : 0, ShownValues());
+        result = session.WriteOptions(listed >= 0 ? listed : 0, ShownValues());
     }
     m_Button6->setEnabled(false);
     m_ListO->viewport()->update();
-    return recovery;
+    return result;
 }
 
 std::optional<QColor> OptionsPage::RowColor(const QTreeWidgetItem* row) const {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "firmware/journal.h"
+#include "session/firmware_session.h"
 
 class QComboBox;
 class QLabel;
@@ -42,9 +42,9 @@ public:
     // ComboBox1Change: the chosen name becomes the row's shown value; Button6 follows the difference.
     void ComboChange();
     void Redraw();
-    // Button6Click: writes the shown values into the firmware and reads every option back; returns
-    // what was found of an interrupted change on the way, for the window to tell.
-    RecoveryReport WriteOptions(const std::filesystem::path& firmwarePath);
+    // Button6Click: writes the shown values through the session, which reads every option back;
+    // returns what the action found and did, for the window to tell.
+    ActionResult WriteOptions(FirmwareSession& session);
     // ListOCustomDrawItem: background by the row's shown value; nothing for the normal background.
     std::optional<QColor> RowColor(const QTreeWidgetItem* row) const;
 

@@ -6,11 +6,13 @@
 #include <QVBoxLayout>
 
 #include "analysis/change_check.h"
-#include "analysis/written_changes.h"
+#include "patchdef/patch_semantics.h"
+#include "patchdef/patch_state.h"
 #include "catalogue/catalogue.h"
 #include "mouse_label.h"
 #include "operations/marking.h"
 #include "report_list.h"
+#include "text/text_utils.h"
 #include "text/texts.h"
 #include "ui_layout.h"
 #include "ui_pictures.h"
@@ -20,22 +22,6 @@ namespace tessolan {
 
 namespace {
 
-void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
-    std::string out;
-    out.reserve(text.size());
-    std::size_t pos = 0;
-    while (true) {
-        const std::size_t hit = text.find(from, pos);
-        if (hit == std::string::npos) {
-            break;
-        }
-        out.append(text, pos, hit - pos);
-        out.append(to);
-        pos = hit + from.size();
-    }
-    out.append(text, pos, std::string::npos);
-    text = std::move(out);
-}
 
 // Item data role of a changes row: its ChangeStatus.
 constexpr int kChangeStatusRole = Qt::UserRole + 20;
@@ -66,17 +52,9 @@ void SetOtherBytesTip(QTreeWidgetItem* row, const ChangeCheck& item, const Catal
 
 }  // namespace
 
-std::string DecodeDescription(std::string_view description) {
-    std::string text(description);
-    ReplaceAll(text, "\\n", "\r\n");
-    ReplaceAll(text, "&gt;", ">");
-    ReplaceAll(text, "&apos;", "'");
-    ReplaceAll(text, "&quot;", "\"");
-    return text;
-}
 
 QString OffsetText(int32_t offset) {
-    return QStringLiteral("0x") + QString::number(static_cast<uint32_t>(offset), 16).toUpper();
+    return QString::fromStdString(HexOffset(static_cast<uint32_t>(offset)));
 }
 
 PatchBrowser::PatchBrowser(const Catalogue& catalogue, QWidget* parent)
@@ -157,15 +135,7 @@ const TPatchRec& PatchBrowser::Patch(int32_t p) const {
 void PatchBrowser::ShowStateLabel(int32_t p) {
     const TPatchRec& patch = Patch(p);
     const StateLabel state = PatchStateLabel(patch);
-    QString text = Ui(state.Text);
-    RecordedBytes recorded;
-    const PatchSummary summary = SummarizePatch(patch, recorded);
-    if (summary.State == PatchState::Partial) {
-        text.replace(Ui(texts::kNotInstalledText), QStringLiteral("Частично установлен (%1 из %2)")
-                                                       .arg(summary.Patched)
-                                                       .arg(summary.Changes));
-    }
-    m_label11->setText(text);
+    m_label11->setText(Ui(state.Text));
     m_label11->SetRestColor(ToQColor(state.Color));
 }
 

@@ -12,15 +12,13 @@ class QLabel;
 class QPlainTextEdit;
 class QTreeWidget;
 
+#include "patchdef/patch_semantics.h"
+
 namespace tessolan {
 
 struct Catalogue;
 struct TPatchRec;
 class TabcMouseLabel;
-
-// A patch description for the description box: "\n" becomes a line break, "&gt;", "&apos;" and
-// "&quot;" become their characters; every other sequence stays as written.
-std::string DecodeDescription(std::string_view description);
 
 // "0x" and the offset in upper-case hexadecimal without leading zeros.
 QString OffsetText(int32_t offset);

@@ -6,8 +6,6 @@
 #include <QTreeWidgetItem>
 #include <QVBoxLayout>
 
-#include "analysis/change_check.h"
-#include "analysis/conflicts.h"
 #include "catalogue/patch_tree.h"
 #include "tree_mirror.h"
 
@@ -126,17 +124,5 @@ FilterCount FilterTree(QTreeWidgetItem* root, const std::vector<bool>& matches, 
     return count;
 }
 
-std::vector<PatchFacts> FindPatchFacts(const std::vector<TPatchRec>& patches) {
-    std::vector<PatchFacts> facts(patches.size());
-    RecordedBytes recorded;
-    for (std::size_t i = 0; i < patches.size(); ++i) {
-        facts[i].Partial = SummarizePatch(patches[i], recorded).State == PatchState::Partial;
-    }
-    const std::vector<std::vector<int32_t>> partners = ConflictPartners(FindConflicts(patches), patches.size());
-    for (std::size_t i = 0; i < patches.size() && i < partners.size(); ++i) {
-        facts[i].Conflicts = !partners[i].empty();
-    }
-    return facts;
-}
 
 }  // namespace tessolan

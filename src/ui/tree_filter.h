@@ -56,7 +56,4 @@ struct FilterCount {
 // is. With the filter inactive every node is shown again. The root itself is never hidden.
 FilterCount FilterTree(QTreeWidgetItem* root, const std::vector<bool>& matches, bool active);
 
-// Partial state and conflicts of every patch, from the bytes last read.
-std::vector<PatchFacts> FindPatchFacts(const std::vector<TPatchRec>& patches);
-
 }  // namespace tessolan

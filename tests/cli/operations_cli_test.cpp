@@ -273,3 +273,36 @@ TEST_F(OperationsCliTest, AReadOnlyFirmwareIsAccessDeniedAlsoForRoot) {
 
 }  // namespace
 }  // namespace tessolan
+
+namespace tessolan::test {
+namespace {
+
+// Opens of exactly this path in an strace log (the journal's name only begins with it).
+int OpensOf(const std::filesystem::path& log, const std::filesystem::path& file) {
+    const std::string text = ReadFile(log);
+    const std::string quoted = "\"" + file.string() + "\"";
+    int count = 0;
+    for (std::size_t at = text.find(quoted); at != std::string::npos; at = text.find(quoted, at + 1)) ++count;
+    return count;
+}
+
+// One open from the first read to the last write: no other program can come between the bytes a
+// decision rests on and the write, and a leftover journal is looked at once.
+TEST_F(OperationsCliTest, EachCommandOpensTheFirmwareOnce) {
+    if (std::system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
+    const std::filesystem::path log = m_dir / "strace.log";
+    const std::vector<std::vector<std::string>> commands = {
+        {"install", "alpha", "--force"}, {"remove", "alpha"}, {"list"}, {"set-export"},
+        {"options", "opts", "--set", "Switch=" + std::string("\xD0\x94\xD0\xB0")}};
+    for (const auto& args : commands) {
+        std::string line = "strace -f -qq -e trace=open,openat -o '" + log.string() + "' '" TESSOLAN_CLI "' " + args[0] +
+                           " '" + Firmware().string() + "'";
+        for (std::size_t i = 1; i < args.size(); ++i) line += " '" + args[i] + "'";
+        line += " --app-dir '" + (m_dir / "app").string() + "' >/dev/null 2>&1";
+        ASSERT_EQ(std::system(line.c_str()), 0) << args[0];
+        EXPECT_EQ(OpensOf(log, Firmware()), 1) << args[0];
+    }
+}
+
+}  // namespace
+}  // namespace tessolan::test

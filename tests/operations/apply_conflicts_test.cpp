@@ -12,6 +12,8 @@
 namespace tessolan {
 namespace {
 
+using test::Apply;
+
 using test::Change;
 using test::PatchWith;
 

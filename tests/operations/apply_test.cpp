@@ -17,6 +17,8 @@
 namespace tessolan {
 namespace {
 
+using test::Apply;
+
 using test::Change;
 using test::PatchWith;
 using test::RecordingQuestions;

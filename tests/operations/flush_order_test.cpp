@@ -72,6 +72,10 @@ int __wrap_unlink(const char* path) {
 namespace tessolan {
 namespace {
 
+using test::WriteOptions;
+
+using test::Apply;
+
 using test::Change;
 using test::PatchWith;
 

@@ -76,6 +76,23 @@ TEST(PatchStateLabel, TextAndColourFollowInstalledAndPending) {
     }
 }
 
+// Some of its changes present: the label says how many, and keeps the pending suffix.
+TEST(PatchStateLabel, APartlyPresentPatchSaysHowMuchOfItIsThere) {
+    TPatchRec patch;
+    auto& changes = patch.Data.emplace_back().Changes;
+    changes.resize(3);
+    const char* currents[] = {"AA", "01", "cc"};
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+        changes[i].From = "01";
+        changes[i].To = i == 2 ? "CC" : "AA";
+        changes[i].Current = currents[i];
+    }
+    patch.Pending = true;
+    const StateLabel label = PatchStateLabel(patch);
+    EXPECT_EQ(label.Text, test::Cp("Частично установлен (2 из 3), применить"));
+    EXPECT_EQ(label.Color, (RgbColor{255, 0, 0}));
+}
+
 TEST(PatchRowColor, PendingBeforeInstalled) {
     struct Case {
         bool installed;

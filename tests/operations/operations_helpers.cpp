@@ -2,6 +2,10 @@
 
 #include "firmware/firmware_file.h"
 #include "firmware/hex_bytes.h"
+#include "operations/patch_options.h"
+#include "text/errors.h"
+
+#include <optional>
 
 namespace tessolan::test {
 
@@ -49,6 +53,38 @@ TOptionsType Option(std::string title, int32_t offset, std::vector<std::string> 
     option.Values = std::move(values);
     option.Current = std::move(current);
     return option;
+}
+
+}  // namespace tessolan::test
+
+namespace tessolan::test {
+
+std::vector<PatchApplyResult> Apply(Catalogue& catalogue, const std::filesystem::path& firmware,
+                                    RecordingQuestions& questions, const ApplyOptions& options) {
+    std::optional<FirmwareFile> file;
+    try {
+        file.emplace(FirmwareFile::Open(firmware));
+    } catch (const InOutError& e) {
+        for (const TPatchRec& patch : catalogue.PatchRecs)
+            if (patch.Pending) questions.Reported.push_back(WriteFailedText(patch));
+        throw;
+    }
+    const RecoveryReport recovery = RecoverFirmware(*file, firmware);
+    if (recovery.WorthTelling()) questions.Recoveries.push_back(recovery);
+    std::vector<PatchApplyResult> results = tessolan::Apply(catalogue, *file, firmware, questions, options);
+    for (const PatchApplyResult& result : results)
+        if (result.Outcome == ApplyOutcome::Failed) questions.Reported.push_back(result.Report);
+    file->Close();
+    return results;
+}
+
+RecoveryReport WriteOptions(Catalogue& catalogue, const std::filesystem::path& firmware, int32_t patchIndex,
+                            const std::vector<std::string>& shown, const WriteHook& hook) {
+    FirmwareFile file = FirmwareFile::Open(firmware);
+    const RecoveryReport recovery = RecoverFirmware(file, firmware);
+    tessolan::WriteOptions(catalogue, file, firmware, patchIndex, shown, hook);
+    file.Close();
+    return recovery;
 }
 
 }  // namespace tessolan::test

@@ -7,6 +7,7 @@
 
 #include "catalogue/catalogue.h"
 #include "firmware/journal.h"
+#include "operations/apply.h"
 #include "operations/apply_questions.h"
 
 namespace tessolan::test {
@@ -38,15 +39,23 @@ public:
         Asked.push_back(text);
         return m_answer;
     }
-    void ReportFailure(const std::string& text) override { Reported.push_back(text); }
-    void ReportRecovery(const RecoveryReport& report) override { Recoveries.push_back(report); }
 
     std::vector<std::string> Asked;
-    std::vector<std::string> Reported;
-    std::vector<RecoveryReport> Recoveries;
+    std::vector<std::string> Reported;          // the failure reports of the Applies below
+    std::vector<RecoveryReport> Recoveries;    // the recoveries they found, when worth telling
 
 private:
     bool m_answer;
 };
+
+// One action on the firmware at path as the window runs it: opened exclusively, a leftover journal
+// recovered (kept in questions.Recoveries when worth telling), Apply, closed. A firmware that cannot
+// be opened fails every pending patch with its text (kept in Reported) and then throws.
+std::vector<PatchApplyResult> Apply(Catalogue& catalogue, const std::filesystem::path& firmware,
+                                    RecordingQuestions& questions, const ApplyOptions& options = {});
+
+// The same for one patch's options (WriteOptions); returns the recovery.
+RecoveryReport WriteOptions(Catalogue& catalogue, const std::filesystem::path& firmware, int32_t patchIndex,
+                            const std::vector<std::string>& shown, const WriteHook& hook = {});
 
 }  // namespace tessolan::test

@@ -10,6 +10,8 @@
 namespace tessolan {
 namespace {
 
+using test::WriteOptions;
+
 using test::Option;
 
 const std::string kYes(texts::kYes);

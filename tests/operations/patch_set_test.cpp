@@ -14,6 +14,8 @@
 namespace tessolan {
 namespace {
 
+using test::Apply;
+
 using test::Option;
 
 TEST(PatchSet, JsonKeepsCyrillicTextsAndReadsBackTheSameSet) {

@@ -26,6 +26,10 @@
 namespace tessolan {
 namespace {
 
+using test::WriteOptions;
+
+using test::Apply;
+
 using test::Change;
 using test::FolderFiles;
 using test::PatchWith;

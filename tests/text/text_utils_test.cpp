@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "support/test_support.h"
 #include "text/errors.h"
 #include "text/text_file.h"
@@ -114,6 +116,15 @@ TEST(SplitLines, AllLineEnds) {
     EXPECT_EQ(SplitLines("a\n"), (std::vector<std::string>{"a"}));
     EXPECT_EQ(SplitLines("a\n\nb\r\r\n"), (std::vector<std::string>{"a", "", "b", ""}));
     EXPECT_TRUE(SplitLines("").empty());
+}
+
+TEST(HexOffset, UpperCaseWithoutLeadingZerosAndASign) {
+    EXPECT_EQ(HexOffset(0), "0x0");
+    EXPECT_EQ(HexOffset(0x1A2B), "0x1A2B");
+    EXPECT_EQ(HexOffset(-16), "-0x10");
+    EXPECT_EQ(HexOffset(INT64_MIN), "-0x8000000000000000");
+    EXPECT_EQ(HexOffset(static_cast<uint32_t>(-1)), "0xFFFFFFFF");  // how a 32-bit offset is shown unsigned
+    EXPECT_EQ(HexDigits(0xABCDEF0123456789ull), "ABCDEF0123456789");
 }
 
 }  // namespace

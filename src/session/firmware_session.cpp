@@ -1,0 +1,241 @@
+#include "session/firmware_session.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "operations/patch_options.h"
+#include "patchdef/hex_compare.h"
+#include "patchdef/patch_state.h"
+#include "text/errors.h"
+
+namespace tessolan {
+
+namespace {
+
+// The bytes a catalogue shows: every Current of every patch, in catalogue order.
+struct ShownBytes {
+    std::vector<HexText> Changes;
+    std::vector<std::string> Options;
+
+    explicit ShownBytes(const Catalogue& catalogue) {
+        for (const TPatchRec& patch : catalogue.PatchRecs) {
+            ForEachChange(patch, [&](const TChangeRec& change) { Changes.push_back(change.Current); });
+            for (const TDataRec& block : patch.Data)
+                for (const TOptionsType& option : block.Options) Options.push_back(option.Current);
+        }
+    }
+
+    bool operator==(const ShownBytes& other) const {
+        return std::equal(Changes.begin(), Changes.end(), other.Changes.begin(), other.Changes.end(),
+                          [](const HexText& a, const HexText& b) { return SameHexText(a, b); }) &&
+               std::equal(Options.begin(), Options.end(), other.Options.begin(), other.Options.end(),
+                          [](const std::string& a, const std::string& b) { return SameHexText(std::string_view(a), std::string_view(b)); });
+    }
+};
+
+}  // namespace
+
+int32_t ActionResult::Count(ApplyOutcome outcome) const {
+    return static_cast<int32_t>(
+        std::count_if(Patches.begin(), Patches.end(), [&](const PatchApplyResult& r) { return r.Outcome == outcome; }));
+}
+
+const PatchApplyResult* ActionResult::Of(int32_t patchIndex) const {
+    const auto it = std::find_if(Patches.begin(), Patches.end(),
+                                 [&](const PatchApplyResult& r) { return r.PatchIndex == patchIndex; });
+    return it == Patches.end() ? nullptr : &*it;
+}
+
+bool SetResult::AllDone() const {
+    return std::all_of(EntryDone.begin(), EntryDone.end(), [](bool done) { return done; });
+}
+
+FirmwareSession::FirmwareSession(SessionFolders folders, FileHold hold) : m_folders(std::move(folders)), m_hold(hold) {}
+
+FirmwareSession::~FirmwareSession() = default;
+
+RecoveryReport FirmwareSession::Select(const std::filesystem::path& firmware) {
+    Clear();
+    m_path = firmware;
+    File();
+    const RecoveryReport recovery = std::exchange(m_pendingRecovery, {});
+    try {
+        m_identity = IdentifyFirmware(*m_file, m_folders.Definitions);
+    } catch (...) {
+        m_file.reset();
+        throw;
+    }
+    // An unsupported file has nothing more to read.
+    if (!Recognised() && m_hold == FileHold::PerAction) Release();
+    return recovery;
+}
+
+BuiltCatalogue FirmwareSession::Build(const BuildControl* control) {
+    BuiltCatalogue built;
+    try {
+        VerBinChange(built.Patches, File(), m_identity.Version, m_folders.Patches, 0, control ? *control : BuildControl{});
+        if (!control || !control->Stop.stop_requested()) built.Conflicts = FindConflicts(built.Patches.PatchRecs);
+    } catch (const BuildCancelled&) {
+        throw;
+    } catch (...) {
+        built.Failure = std::current_exception();
+    }
+    return built;
+}
+
+void FirmwareSession::Adopt(BuiltCatalogue built) {
+    m_catalogue = std::move(built.Patches);
+    m_conflicts = std::move(built.Conflicts);
+    if (built.Failure) {
+        // A failed build has nothing more to read; its file is let go quietly.
+        if (m_hold == FileHold::PerAction) m_file.reset();
+        std::rethrow_exception(built.Failure);
+    }
+    if (m_hold == FileHold::PerAction) Release();
+}
+
+void FirmwareSession::Load() {
+    Adopt(Build());
+}
+
+void FirmwareSession::Show(Catalogue catalogue, const std::filesystem::path& firmware, const std::string& version) {
+    m_file.reset();
+    m_path = firmware;
+    m_catalogue = std::move(catalogue);
+    m_identity.Version = version;
+    m_conflicts = FindConflicts(m_catalogue.PatchRecs);
+}
+
+void FirmwareSession::Clear() {
+    m_file.reset();
+    m_path.clear();
+    m_identity = {};
+    m_catalogue.Clear();
+    m_conflicts.clear();
+    m_pendingRecovery = {};
+}
+
+bool FirmwareSession::MarkFromTicks(std::span<const PatchesRowCheck> rows) {
+    return MarkFromChecks(m_catalogue, rows);
+}
+
+bool FirmwareSession::InvertMark(int32_t patchIndex) {
+    return InvertPending(m_catalogue, patchIndex);
+}
+
+NamedMarks FirmwareSession::MarkNamed(std::span<const int32_t> named, bool install) {
+    return MarkForState(m_catalogue, named, install);
+}
+
+FirmwareFile& FirmwareSession::File() {
+    if (!m_file) {
+        m_file.emplace(FirmwareFile::Open(m_path));
+        m_pendingRecovery = RecoverFirmware(*m_file, m_path);
+    }
+    return *m_file;
+}
+
+void FirmwareSession::Release() {
+    if (!m_file) return;
+    FirmwareFile file = std::move(*m_file);
+    m_file.reset();
+    file.Close();
+}
+
+bool FirmwareSession::OpenForAction(ActionResult& result) {
+    if (m_file) {
+        result.Recovery = std::exchange(m_pendingRecovery, {});
+        return true;
+    }
+    File();
+    result.Recovery = std::exchange(m_pendingRecovery, {});
+    // The user decided on what the catalogue showed; another program may have written since.
+    const ShownBytes shown(m_catalogue);
+    const auto unread = ReadPresentBytes(*m_file, m_catalogue.PatchRecs, true, BuildThreads(0));
+    for (std::size_t i = 0; i < (unread ? unread->Index : m_catalogue.PatchRecs.size()); ++i)
+        CheckSetted(m_catalogue.PatchRecs[i]);
+    if (unread) throw InOutError(unread->Code);
+    if (ShownBytes(m_catalogue) == shown) return true;
+    result.ChangedOutside = true;
+    return false;
+}
+
+void FirmwareSession::EndAction() {
+    if (m_hold == FileHold::PerAction) Release();
+}
+
+ActionResult FirmwareSession::Run(ApplyQuestions& questions, ApplyOptions options, bool dryRun) {
+    ActionResult result;
+    options.Id = m_identity.Id;
+    options.Hook = m_hook;
+    if (m_interactive) {
+        options.Conflicts = &m_conflicts;
+        options.ExplainUndoMismatch = true;
+    }
+    try {
+        if (OpenForAction(result)) {
+            if (dryRun) {
+                result.Patches = DryRunApply(m_catalogue, *m_file, questions, options, result.Plan);
+            } else {
+                result.Patches = tessolan::Apply(m_catalogue, *m_file, m_path, questions, options);
+            }
+        }
+    } catch (...) {
+        if (m_hold == FileHold::PerAction) m_file.reset();
+        throw;
+    }
+    EndAction();
+    return result;
+}
+
+ActionResult FirmwareSession::Apply(ApplyQuestions& questions, ApplyOptions extra, bool dryRun) {
+    return Run(questions, std::move(extra), dryRun);
+}
+
+SetPlan FirmwareSession::PlanSet(PatchSet set) const {
+    SetPlan plan;
+    plan.Entries = ResolvePatchSet(m_catalogue, set);
+    plan.OtherFirmware = !set.Firmware.empty() && set.Firmware != m_identity.Version;
+    for (const SetEntryPlan& entry : plan.Entries)
+        if (entry.PatchIndex >= 0 && std::find(plan.Named.begin(), plan.Named.end(), entry.PatchIndex) == plan.Named.end())
+            plan.Named.push_back(entry.PatchIndex);
+    plan.Set = std::move(set);
+    return plan;
+}
+
+SetResult FirmwareSession::ApplySet(const SetPlan& plan, ApplyQuestions& questions, bool dryRun) {
+    SetResult result;
+    if (!plan.Named.empty()) {
+        // The set replaces the marks: only its patches are written by this Apply.
+        ClearMarks(m_catalogue);
+        MarkForState(m_catalogue, plan.Named, true);
+        ApplyOptions options;
+        for (const int32_t index : plan.Named) {
+            // The first entry of a patch decides its values.
+            const auto entry = std::find_if(plan.Entries.begin(), plan.Entries.end(),
+                                            [&](const SetEntryPlan& e) { return e.PatchIndex == index; });
+            if (OptionsDiffer(m_catalogue, index, entry->Shown)) options.OptionValues.emplace_back(index, entry->Shown);
+        }
+        if (AnyPending(m_catalogue) || !options.OptionValues.empty())
+            result.Action = Run(questions, std::move(options), dryRun);
+    }
+    for (std::size_t n = 0; n < plan.Entries.size(); ++n)
+        result.EntryDone.push_back(EntryApplied(m_catalogue, plan.Set.Patches[n], plan.Entries[n]));
+    return result;
+}
+
+ActionResult FirmwareSession::WriteOptions(int32_t patchIndex, const std::vector<std::string>& shown) {
+    ActionResult result;
+    try {
+        if (OpenForAction(result)) tessolan::WriteOptions(m_catalogue, *m_file, m_path, patchIndex, shown, m_hook);
+    } catch (const std::exception& e) {
+        if (m_hold == FileHold::PerAction) m_file.reset();
+        // Said together, so that a rollback found on the way is not lost with the failure.
+        if (result.Recovery.WorthTelling()) throw TessolanError(RecoveryText(result.Recovery) + "\n" + e.what());
+        throw;
+    }
+    EndAction();
+    return result;
+}
+
+}  // namespace tessolan

@@ -1,0 +1,170 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "analysis/conflicts.h"
+#include "catalogue/catalogue.h"
+#include "firmware/firmware_file.h"
+#include "firmware/firmware_id.h"
+#include "firmware/journal.h"
+#include "operations/apply.h"
+#include "operations/apply_questions.h"
+#include "operations/marking.h"
+#include "operations/patch_set.h"
+
+namespace tessolan {
+
+// Where a session finds the definitions (FW/) and the patch files (Patches/).
+struct SessionFolders {
+    std::filesystem::path Definitions;
+    std::filesystem::path Patches;
+    static SessionFolders In(const std::filesystem::path& programFolder) {
+        return {programFolder / "FW", programFolder / "Patches"};
+    }
+};
+
+// How long a session holds the firmware open, exclusively.
+enum class FileHold {
+    // From the first read to the last write: a command, whose decisions and writes no other program
+    // can come between.
+    Throughout,
+    // For each action only, so other programs may open the file between the user's actions (the
+    // window); each action opens it again, undoes an interrupted change and checks that the bytes
+    // still are those the user saw.
+    PerAction,
+};
+
+// A catalogue built on the session's file, with the conflicts among its patches; Failure is the
+// build's failure (the catalogue then holds what it had read, see VerBinChange).
+struct BuiltCatalogue {
+    Catalogue Patches;
+    std::vector<PatchConflict> Conflicts;
+    std::exception_ptr Failure;
+};
+
+// What one writing action did.
+struct ActionResult {
+    // A journal left by an interrupted change, found when the file was opened for this action.
+    RecoveryReport Recovery;
+    // The firmware no longer held what the catalogue showed (another program wrote it): nothing was
+    // written, the catalogue has been read again.
+    bool ChangedOutside = false;
+    std::vector<PatchApplyResult> Patches;
+    ApplyPlan Plan;  // a dry run's record
+
+    int32_t Count(ApplyOutcome outcome) const;
+    const PatchApplyResult* Of(int32_t patchIndex) const;
+};
+
+// A patch set resolved on the session's catalogue.
+struct SetPlan {
+    PatchSet Set;
+    std::vector<SetEntryPlan> Entries;  // per entry of the set
+    std::vector<int32_t> Named;         // the set's patches, each once, in set order
+    bool OtherFirmware = false;         // the set was saved on another firmware version
+};
+
+// Applying a patch set: how each entry ended.
+struct SetResult {
+    ActionResult Action;
+    std::vector<bool> EntryDone;  // per entry: EntryApplied after the action
+    bool AllDone() const;
+};
+
+// One firmware and its catalogue, and the use-cases on them. Both front ends drive the program
+// through it: the command line with one session per command, the window with one per chosen file.
+// Every write goes through the journal after the firmware was opened exclusively and a leftover
+// journal recovered; the catalogue is read again after every write.
+class FirmwareSession {
+public:
+    FirmwareSession(SessionFolders folders, FileHold hold);
+    ~FirmwareSession();
+    FirmwareSession(const FirmwareSession&) = delete;
+    FirmwareSession& operator=(const FirmwareSession&) = delete;
+
+    // Selection: the catalogue of the previous firmware is emptied; the firmware is opened
+    // exclusively, an interrupted change undone and the version recognised (Identity().Version
+    // empty when no definition matches). Throws the open failure (InOutError: "File not found",
+    // "File access denied", ...) and a definition's read failure.
+    RecoveryReport Select(const std::filesystem::path& firmware);
+
+    // The catalogue of the recognised version, read from the held file. Safe on another thread as
+    // long as nothing else uses the session meanwhile. Throws BuildCancelled when control stops it.
+    BuiltCatalogue Build(const BuildControl* control = nullptr);
+    // Takes a built catalogue as the session's own; the file is let go (PerAction) and the build's
+    // failure, if any, is thrown.
+    void Adopt(BuiltCatalogue built);
+    // Build and Adopt in one.
+    void Load();
+    // A catalogue made elsewhere (tests, the benchmark), as if built from the selected firmware.
+    void Show(Catalogue catalogue, const std::filesystem::path& firmware, const std::string& version);
+    // Forgets the firmware and the catalogue, lets go of the file.
+    void Clear();
+
+    const std::filesystem::path& Path() const noexcept { return m_path; }
+    const FirmwareIdentity& Identity() const noexcept { return m_identity; }
+    bool Recognised() const noexcept { return !m_identity.Version.empty(); }
+    Catalogue& Patches() noexcept { return m_catalogue; }
+    const Catalogue& Patches() const noexcept { return m_catalogue; }
+    const std::vector<PatchConflict>& Conflicts() const noexcept { return m_conflicts; }
+
+    // Marking through operations/marking: ticks of listed rows, one patch's mark inverted, named
+    // patches toward a wanted state.
+    bool MarkFromTicks(std::span<const PatchesRowCheck> rows);
+    bool InvertMark(int32_t patchIndex);
+    NamedMarks MarkNamed(std::span<const int32_t> named, bool install);
+
+    // The marked patches (and extra's option values and partial removals) written: the questions
+    // asked first, the writes journaled, the catalogue read again. With dryRun nothing is written
+    // and the catalogue shows what the write would leave. The window asks about conflicts and
+    // explains undo-data mismatches (window true).
+    ActionResult Apply(ApplyQuestions& questions, ApplyOptions extra = {}, bool dryRun = false);
+    // A set resolved on the catalogue, nothing marked or written.
+    SetPlan PlanSet(PatchSet set) const;
+    // The set's patches installed with its option values in one Apply; the set replaces the marks.
+    // Nothing is opened when every entry is as the set wants it already.
+    SetResult ApplySet(const SetPlan& plan, ApplyQuestions& questions, bool dryRun = false);
+    // One patch's options written (shown values, see OptionsShownValues).
+    ActionResult WriteOptions(int32_t patchIndex, const std::vector<std::string>& shown);
+
+    // Ask about conflicts and explain undo-data mismatches, as the window does.
+    void SetInteractive(bool interactive) noexcept { m_interactive = interactive; }
+    // Test seam: passed to every journaled write (see WriteJournaled).
+    void SetWriteHook(WriteHook hook) { m_hook = std::move(hook); }
+
+    // The file held now, opened (and recovered) when it is not; the caller must not keep it past
+    // the action.
+    FirmwareFile& File();
+    // Lets go of the file (flushes and closes it); nothing when it is not held. Throws InOutError
+    // when the flush fails.
+    void Release();
+    bool Holding() const noexcept { return m_file.has_value(); }
+
+private:
+    // Opens the file for an action; true when the bytes the catalogue shows are still there (always
+    // when the file was held throughout), else the catalogue has been read again.
+    bool OpenForAction(ActionResult& result);
+    void EndAction();
+    ActionResult Run(ApplyQuestions& questions, ApplyOptions options, bool dryRun);
+
+    SessionFolders m_folders;
+    FileHold m_hold;
+    std::filesystem::path m_path;
+    FirmwareIdentity m_identity;
+    Catalogue m_catalogue;
+    std::vector<PatchConflict> m_conflicts;
+    std::optional<FirmwareFile> m_file;
+    RecoveryReport m_pendingRecovery;  // found by File() outside an action, told by the next one
+    WriteHook m_hook;
+    bool m_interactive = false;
+};
+
+}  // namespace tessolan

@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "firmware/firmware_file.h"
+#include "operations/marking.h"
+#include "session/firmware_session.h"
+#include "support/test_support.h"
+#include "text/errors.h"
+
+namespace tessolan {
+namespace {
+
+using test::ReadFile;
+using test::WriteFile;
+
+// Answers every question Yes.
+class Yes : public ApplyQuestions {
+public:
+    bool AskContinueInstall(const std::string&) override { return true; }
+    bool AskOverwriteIdentification(const std::string&) override { return true; }
+};
+
+// A program folder with a firmware recognised as "FW1" and two patches for it.
+class SessionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string bytes;
+        for (int i = 0; i < 256; ++i) bytes += static_cast<char>(i);
+        bytes.replace(0x10, 3, "FW1");
+        WriteFile(Firmware(), bytes);
+        m_original = bytes;
+        WriteFile(m_dir / "FW" / "phone.rxt", "<x id=\"FW1\" idofs=\"10\" size=\"3\"/>\r\n");
+        Patch("a.smp", "Alpha", "alpha", "<nord offset=\"0x20\" from=\"2021\" to=\"AABB\"/>\r\n");
+        Patch("b.smp", "Beta", "beta",
+              "<nord offset=\"0x50\" from=\"50\" to=\"11\"/>\r\n</changes>\r\n<options>\r\n"
+              "<check title=\"Switch\" offset=\"0x70\" on=\"0101\" off=\"7071\"/>\r\n</options>\r\n<changes>\r\n");
+    }
+
+    void Patch(const std::string& file, const std::string& title, const std::string& id, const std::string& changes) {
+        WriteFile(m_dir / "Patches" / file,
+                  "<info title=\"" + title + "\" id=\"" + id + "\" group=\"G\" version=\"1\">\r\n"
+                  "<patchdata firmware=\"FW1\">\r\n<changes>\r\n" + changes + "</changes>\r\n</patchdata>\r\n");
+    }
+
+    std::filesystem::path Firmware() const { return m_dir / "fw.cla"; }
+    int32_t Index(const FirmwareSession& session, const std::string& title) const {
+        const auto& patches = session.Patches().PatchRecs;
+        const auto it = std::find_if(patches.begin(), patches.end(), [&](const TPatchRec& p) { return p.Title == title; });
+        return it == patches.end() ? -1 : static_cast<int32_t>(it - patches.begin());
+    }
+    // True when nobody holds the firmware: another exclusive open succeeds.
+    bool Free() const {
+        try {
+            FirmwareFile::Open(Firmware()).Close();
+            return true;
+        } catch (const InOutError&) {
+            return false;
+        }
+    }
+
+    test::TempDir m_dir;
+    std::string m_original;
+};
+
+TEST_F(SessionTest, PerActionHoldsTheFileOnlyDuringEachAction) {
+    FirmwareSession session(SessionFolders::In(m_dir.Path()), FileHold::PerAction);
+    session.Select(Firmware());
+    ASSERT_TRUE(session.Recognised());
+    EXPECT_FALSE(Free());  // from the recognition to the end of the build
+    session.Load();
+    EXPECT_TRUE(Free());
+
+    const int32_t alpha = Index(session, "Alpha");
+    session.InvertMark(alpha);
+    Yes yes;
+    const ActionResult result = session.Apply(yes);
+    EXPECT_TRUE(Free());
+    ASSERT_EQ(result.Count(ApplyOutcome::Written), 1);
+    EXPECT_TRUE(session.Patches().PatchRecs[static_cast<std::size_t>(alpha)].Installed);
+    EXPECT_EQ(ReadFile(Firmware()).substr(0x20, 2), "\xAA\xBB");
+}
+
+TEST_F(SessionTest, ThroughoutHoldsTheFileUntilReleased) {
+    FirmwareSession session(SessionFolders::In(m_dir.Path()), FileHold::Throughout);
+    session.Select(Firmware());
+    session.Load();
+    session.InvertMark(Index(session, "Alpha"));
+    Yes yes;
+    session.Apply(yes);
+    EXPECT_FALSE(Free());
+    session.Release();
+    EXPECT_TRUE(Free());
+}
+
+// Another program writes between the window's actions: the decision the user made on the old bytes
+// is not carried out; the catalogue shows the new ones.
+TEST_F(SessionTest, AFirmwareChangedBetweenActionsIsReadAgainAndNothingWritten) {
+    FirmwareSession session(SessionFolders::In(m_dir.Path()), FileHold::PerAction);
+    session.Select(Firmware());
+    session.Load();
+    const int32_t alpha = Index(session, "Alpha");
+    session.InvertMark(alpha);
+
+    std::string changed = m_original;
+    changed.replace(0x20, 2, "\xAA\xBB");  // Alpha installed by someone else
+    WriteFile(Firmware(), changed);
+    Yes yes;
+    const ActionResult result = session.Apply(yes);
+    EXPECT_TRUE(result.ChangedOutside);
+    EXPECT_TRUE(result.Patches.empty());
+    EXPECT_EQ(ReadFile(Firmware()), changed);
+    EXPECT_TRUE(session.Patches().PatchRecs[static_cast<std::size_t>(alpha)].Installed);
+    EXPECT_TRUE(Free());
+
+    // Options are decided on what was shown just the same.
+    changed[0x70] = 0x01;
+    WriteFile(Firmware(), changed);
+    const ActionResult options = session.WriteOptions(Index(session, "Beta"), {"\xC4\xE0"});
+    EXPECT_TRUE(options.ChangedOutside);
+    EXPECT_EQ(ReadFile(Firmware()), changed);
+}
+
+TEST_F(SessionTest, ASetReplacesTheMarksAndReportsEachEntry) {
+    FirmwareSession session(SessionFolders::In(m_dir.Path()), FileHold::PerAction);
+    session.Select(Firmware());
+    session.Load();
+    session.InvertMark(Index(session, "Beta"));  // marked before, not in the set
+
+    PatchSet set;
+    set.Firmware = "FW0";
+    set.Patches.emplace_back().Id = "ALPHA";
+    set.Patches.emplace_back().Id = "missing";
+    const SetPlan plan = session.PlanSet(set);
+    EXPECT_TRUE(plan.OtherFirmware);
+    EXPECT_EQ(plan.Named, std::vector<int32_t>{Index(session, "Alpha")});
+    Yes yes;
+    const SetResult result = session.ApplySet(plan, yes);
+    EXPECT_EQ(result.EntryDone, (std::vector<bool>{true, false}));
+    EXPECT_FALSE(result.AllDone());
+    EXPECT_FALSE(session.Patches().PatchRecs[static_cast<std::size_t>(Index(session, "Beta"))].Installed);
+    EXPECT_FALSE(AnyPending(session.Patches()));
+    EXPECT_EQ(ReadFile(Firmware()).substr(0x50, 1), "\x50");
+}
+
+TEST_F(SessionTest, AnUnsupportedOrMissingFirmware) {
+    FirmwareSession session(SessionFolders::In(m_dir.Path()), FileHold::PerAction);
+    WriteFile(m_dir / "other.cla", std::string(64, '\0'));
+    session.Select(m_dir / "other.cla");
+    EXPECT_FALSE(session.Recognised());
+    EXPECT_FALSE(session.Holding());
+    EXPECT_THROW(session.Select(m_dir / "none.cla"), InOutError);
+    EXPECT_FALSE(session.Recognised());
+}
+
+}  // namespace
+}  // namespace tessolan
