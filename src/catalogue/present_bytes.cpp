@@ -8,8 +8,8 @@
 
 #include "catalogue/catalogue.h"
 #include "firmware/firmware_file.h"
-#include "firmware/hex_bytes.h"
 #include "text/errors.h"
+#include "text/hex_byte_text.h"
 
 namespace tessolan {
 

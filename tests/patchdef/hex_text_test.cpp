@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "firmware/firmware_file.h"
-#include "firmware/hex_bytes.h"
 #include "patchdef/hex_text.h"
 #include "support/test_support.h"
 #include "text/errors.h"
+#include "text/hex_byte_text.h"
 
 namespace tessolan {
 namespace {

@@ -1,4 +1,4 @@
-#include "firmware/hex_bytes.h"
+#include "text/hex_byte_text.h"
 
 #include <gtest/gtest.h>
 
