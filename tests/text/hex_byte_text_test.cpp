@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "text/errors.h"
 
@@ -16,6 +18,27 @@ TEST(HexBytes, DecodeAndValidate) {
     EXPECT_TRUE(IsHexByteText("0aFf1"));
     EXPECT_FALSE(IsHexByteText("0g"));
     EXPECT_THROW(DecodeHexBytes("0g"), ConversionError);
+}
+
+// The pairs before the first bad one are appended to what the bytes held; its position is returned.
+TEST(HexBytes, PrefixStopsAtTheFirstBadPair) {
+    struct Case {
+        const char* text;
+        std::size_t bad;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"", std::string_view::npos, ""},
+        {"0aFf1", std::string_view::npos, "\x0A\xFF"},
+        {"12G4", 2, "\x12"},
+        {"g0", 0, ""},
+        {"01 2", 2, "\x01"},
+    };
+    for (const Case& c : cases) {
+        std::string bytes = "<";
+        EXPECT_EQ(DecodeHexPrefix(c.text, bytes), c.bad) << c.text;
+        EXPECT_EQ(bytes, "<" + c.bytes) << c.text;
+    }
 }
 
 TEST(HexBytes, ByteCountIsHalfTheLengthRoundedDown) {
