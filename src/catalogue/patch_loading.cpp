@@ -8,10 +8,10 @@
 #include <thread>
 #include <vector>
 
+#include "base/bulk_memory.h"
+#include "base/file_buffer.h"
 #include "catalogue/catalogue.h"
 #include "patchdef/patch_reader.h"
-#include "text/bulk_memory.h"
-#include "text/file_buffer.h"
 
 namespace tessolan {
 

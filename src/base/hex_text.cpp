@@ -1,4 +1,4 @@
-#include "patchdef/hex_text.h"
+#include "base/hex_text.h"
 
 #include <algorithm>
 #include <bit>

@@ -4,8 +4,8 @@
 #include <thread>
 #include <vector>
 
+#include "base/hex_text.h"
 #include "firmware/firmware_file.h"
-#include "patchdef/hex_text.h"
 #include "support/test_support.h"
 #include "text/errors.h"
 #include "text/hex_byte_text.h"
