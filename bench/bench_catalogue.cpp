@@ -46,7 +46,7 @@ double Seconds(Fn&& fn) {
 
 void Build(Catalogue& cat, unsigned threads) {
     const Collection& c = TheCollection();
-    VerBinChange(cat, c.Firmware(), c.Version, c.Patches(), threads);
+    VerBinChange(cat, c.Firmware(), c.Version, c.Patches(), {.Threads = threads});
 }
 
 bool ReadFloor() {

@@ -1,5 +1,6 @@
 #include "catalogue/catalogue.h"
 
+#include "base/hex_text_arena.h"
 #include "firmware/firmware_file.h"
 #include "text/errors.h"
 
@@ -16,8 +17,8 @@ namespace {
     }
 }
 
-void ThrowIfStopped(const BuildControl& control, Catalogue& catalogue) {
-    if (!control.Stop.stop_requested()) return;
+void ThrowIfStopped(const BuildControl* control, Catalogue& catalogue) {
+    if (!control || !control->Stop.stop_requested()) return;
     catalogue.Clear();
     throw BuildCancelled();
 }
@@ -31,13 +32,8 @@ void Catalogue::Clear() {
 }
 
 void VerBinChange(Catalogue& catalogue, const std::filesystem::path& firmwarePath,
-                  const std::string& firmwareVersion, const std::filesystem::path& patchesDir, unsigned threads) {
-    VerBinChange(catalogue, firmwarePath, firmwareVersion, patchesDir, threads, BuildControl{});
-}
-
-void VerBinChange(Catalogue& catalogue, const std::filesystem::path& firmwarePath,
-                  const std::string& firmwareVersion, const std::filesystem::path& patchesDir, unsigned threads,
-                  const BuildControl& control) {
+                  const std::string& firmwareVersion, const std::filesystem::path& patchesDir,
+                  const BuildSettings& settings) {
     // The records of an earlier build go together with its tree, so the two never disagree.
     catalogue.Clear();
     catalogue.RootNode = std::make_unique<TreeNode>();
@@ -49,19 +45,22 @@ void VerBinChange(Catalogue& catalogue, const std::filesystem::path& firmwarePat
     // failure below.
     FirmwareFile firmware = FirmwareFile::Open(firmwarePath);
 
-    // The texts of one build live and die together with its catalogue.
-    HexTextArena arena;
+    // Unless the caller keeps them elsewhere, the texts of one build live and die together with its
+    // catalogue.
+    HexTextArena ownArena;
+    BuildSettings build = settings;
+    if (!build.Arena) build.Arena = &ownArena;
     LoadedPatches loaded;
     try {
-        loaded = LoadPatchFiles(patchesDir, firmwareVersion, threads, &arena, &control);
+        loaded = LoadPatchFiles(patchesDir, firmwareVersion, build);
     } catch (const BuildCancelled&) {
         catalogue.Clear();
         throw;
     }
-    ThrowIfStopped(control, catalogue);
+    ThrowIfStopped(settings.Control, catalogue);
     catalogue.PatchRecs = std::move(loaded.Records);
     // Every kept record lies before a failed file, so a failing read comes first in listing order.
-    const auto unread = ReadPresentBytes(firmware, catalogue.PatchRecs, true, BuildThreads(threads), &arena);
+    const auto unread = ReadPresentBytes(firmware, catalogue.PatchRecs, true, build);
     if (unread) {
         catalogue.PatchRecs.erase(catalogue.PatchRecs.begin() + static_cast<std::ptrdiff_t>(unread->Index) + 1,
                                   catalogue.PatchRecs.end());
@@ -74,7 +73,7 @@ void VerBinChange(Catalogue& catalogue, const std::filesystem::path& firmwarePat
         ThrowForFile(loaded.Failure, loaded.FailedFile);
     }
 
-    ThrowIfStopped(control, catalogue);
+    ThrowIfStopped(settings.Control, catalogue);
     try {
         BuildPatchTree(catalogue);
     } catch (...) {

@@ -7,10 +7,10 @@
 #include <memory>
 #include <optional>
 #include <span>
-#include <stop_token>
 #include <string>
 #include <vector>
 
+#include "catalogue/build_settings.h"
 #include "catalogue/patch_tree.h"
 #include "patchdef/patch_rec.h"
 
@@ -52,9 +52,9 @@ struct UnreadPatch {
 // every Current as reading them one by one in patch order would: up to the first read that fails,
 // whose patch keeps the Currents read before it and whose later ones, like every later patch's,
 // are left as they were. Returns that failure, or nullopt when every read succeeded. Many reads are
-// shared out among threads threads; new texts go into arena when one is given.
+// shared out among the settings' threads; new texts go into its arena when one is given.
 std::optional<UnreadPatch> ReadPresentBytes(FirmwareFile& firmware, std::span<TPatchRec> patches, bool withOptions,
-                                            unsigned threads = 1, HexTextArena* arena = nullptr);
+                                            const BuildSettings& settings);
 
 // The patch files read for one firmware version, in listing order: files without a data block for
 // the version are left out (records keep only those blocks). Reading stops at the first file, in
@@ -67,31 +67,13 @@ struct LoadedPatches {
     TPatchRec FailedRecord;
 };
 
-// What a caller on another thread may ask of a running build.
-struct BuildControl {
-    // A stop request ends the build before its next patch file with BuildCancelled.
-    std::stop_token Stop;
-    // Called once per patch file read, from the build's threads (from several at once), with the
-    // files read so far and the files listed so far (which grows until the listing ends).
-    std::function<void(std::size_t done, std::size_t total)> Progress;
-};
-
-// Thrown by a build whose stop was requested; the catalogue is left empty.
-class BuildCancelled : public std::exception {
-public:
-    const char* what() const noexcept override { return "catalogue build cancelled"; }
-};
-
-// The threads a build uses when threads are asked for: 0 means one per processor core.
-unsigned BuildThreads(unsigned wanted);
-
-// Lists the patch files of patchesDir (ListPatchFiles) and reads them with LoadPatchFile on threads
-// threads (0: one per processor core), each reusing one read buffer, the first files while the
-// folders are still being listed. The result is the same whatever the number of threads. Long texts
-// go into arena when one is given. With control given, reports each file read to it and throws
+// Lists the patch files of patchesDir (ListPatchFiles) and reads them with LoadPatchFile on the
+// settings' threads, each reusing one read buffer, the first files while the folders are still being
+// listed. The result is the same whatever the number of threads. Long texts go into the settings'
+// arena when one is given. With a control given, reports each file read to it and throws
 // BuildCancelled once its stop is requested.
 LoadedPatches LoadPatchFiles(const std::filesystem::path& patchesDir, const std::string& firmwareVersion,
-                             unsigned threads = 0, HexTextArena* arena = nullptr, const BuildControl* control = nullptr);
+                             const BuildSettings& settings = {});
 
 // One flag per patch: true when another patch with the same id or the same title (both compared
 // upper-cased) has a greater upper-cased version (ordinal order). Linear in the number of patches.
@@ -107,14 +89,13 @@ void BuildPatchTree(Catalogue& catalogue);
 // firmware, leaves the records loaded so far and a tree of the root alone, and throws a
 // FileError whose text is the failure's text and, on a second line, the patch file's path.
 // A firmware that cannot be opened throws its own failure unchanged. The patch files are read on
-// threads threads (0: one per processor core) and the firmware in one pass; records, texts and the
-// failure reported are those of reading every file, and then every present byte, one by one.
+// the settings' threads and the firmware in one pass; records, texts and the failure reported are
+// those of reading every file, and then every present byte, one by one. Long texts go into the
+// settings' arena when one is given, else into an arena of the build's own. With a control given,
+// reports each patch file read to it; once its stop is requested the build ends with BuildCancelled,
+// the catalogue empty and the firmware closed.
 void VerBinChange(Catalogue& catalogue, const std::filesystem::path& firmwarePath,
-                  const std::string& firmwareVersion, const std::filesystem::path& patchesDir, unsigned threads = 0);
-// The same, reporting each patch file read to control; once its stop is requested the build ends
-// with BuildCancelled, the catalogue empty and the firmware closed.
-void VerBinChange(Catalogue& catalogue, const std::filesystem::path& firmwarePath,
-                  const std::string& firmwareVersion, const std::filesystem::path& patchesDir, unsigned threads,
-                  const BuildControl& control);
+                  const std::string& firmwareVersion, const std::filesystem::path& patchesDir,
+                  const BuildSettings& settings = {});
 
 }  // namespace tessolan

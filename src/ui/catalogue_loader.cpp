@@ -68,7 +68,7 @@ void CatalogueLoader::Start(const std::filesystem::path& firmware, const std::st
             work.Listed.store(listed, std::memory_order_relaxed);
         };
         try {
-            VerBinChange(work.Result, firmware, version, patchesDir, 0, control);
+            VerBinChange(work.Result, firmware, version, patchesDir, {.Control = &control});
             if (!stop.stop_requested()) work.Conflicts = FindConflicts(work.Result.PatchRecs);
         } catch (const BuildCancelled&) {
             return;
