@@ -25,6 +25,7 @@
 
 #include "bench_collection.h"
 #include "catalogue/catalogue.h"
+#include "catalogue/tree_build.h"
 #include "floor_reader.h"
 
 extern char** environ;

@@ -1,4 +1,7 @@
 #include "catalogue/catalogue.h"
+#include "catalogue/patch_loading.h"
+#include "catalogue/present_bytes.h"
+#include "catalogue/tree_build.h"
 
 #include "base/hex_text_arena.h"
 #include "firmware/firmware_file.h"

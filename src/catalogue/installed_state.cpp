@@ -1,4 +1,4 @@
-#include "catalogue/catalogue.h"
+#include "catalogue/installed_state.h"
 
 namespace tessolan {
 

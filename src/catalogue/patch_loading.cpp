@@ -11,7 +11,8 @@
 #include "base/bulk_memory.h"
 #include "base/file_buffer.h"
 #include "base/hex_text_arena.h"
-#include "catalogue/catalogue.h"
+#include "catalogue/patch_files.h"
+#include "catalogue/patch_loading.h"
 #include "patchdef/patch_reader.h"
 
 namespace tessolan {

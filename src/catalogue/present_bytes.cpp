@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "base/hex_text_arena.h"
-#include "catalogue/catalogue.h"
+#include "catalogue/present_bytes.h"
 #include "firmware/firmware_file.h"
 #include "text/errors.h"
 #include "text/hex_byte_text.h"

@@ -6,6 +6,8 @@
 #include <span>
 #include <utility>
 
+#include "catalogue/installed_state.h"
+#include "catalogue/present_bytes.h"
 #include "firmware/hex_bytes.h"
 #include "firmware/journal.h"
 #include "text/errors.h"

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "catalogue/catalogue.h"
+#include "catalogue/patch_files.h"
 #include "catalogue/collection_helpers.h"
 #include "firmware/firmware_file.h"
 #include "support/test_support.h"
