@@ -25,6 +25,7 @@
 
 #include "bench_collection.h"
 #include "catalogue/catalogue.h"
+#include "catalogue/tree_build.h"
 #include "floor_reader.h"
 
 extern char** environ;
@@ -46,7 +47,7 @@ double Seconds(Fn&& fn) {
 
 void Build(Catalogue& cat, unsigned threads) {
     const Collection& c = TheCollection();
-    VerBinChange(cat, c.Firmware(), c.Version, c.Patches(), threads);
+    VerBinChange(cat, c.Firmware(), c.Version, c.Patches(), {.Threads = threads});
 }
 
 bool ReadFloor() {

@@ -11,12 +11,12 @@
 
 #include "catalogue/catalogue.h"
 #include "firmware/firmware_file.h"
-#include "firmware/hex_bytes.h"
 #include "fuzz_support.h"
 #include "operations/patch_options.h"
 #include "patchdef/patch_reader.h"
 #include "patchdef/patch_semantics.h"
 #include "text/errors.h"
+#include "text/hex_byte_text.h"
 #include "text/text_utils.h"
 
 namespace {

@@ -8,12 +8,13 @@
 
 #include "analysis/conflicts.h"
 #include "analysis/lint_internal.h"
-#include "catalogue/catalogue.h"
+#include "base/file_buffer.h"
+#include "base/parallel_for.h"
+#include "catalogue/build_settings.h"
+#include "catalogue/patch_files.h"
 #include "patchdef/bitmap_import.h"
 #include "patchdef/patch_reader.h"
 #include "text/errors.h"
-#include "text/file_buffer.h"
-#include "text/parallel_for.h"
 #include "text/path_text.h"
 #include "text/text_utils.h"
 

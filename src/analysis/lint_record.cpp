@@ -7,7 +7,7 @@
 #include "patchdef/hex_compare.h"
 #include "analysis/lint_internal.h"
 #include "firmware/firmware_file.h"
-#include "firmware/hex_bytes.h"
+#include "text/hex_byte_text.h"
 
 namespace tessolan::lint {
 

@@ -1,7 +1,11 @@
 #include "catalogue/catalogue.h"
+#include "catalogue/patch_loading.h"
+#include "catalogue/present_bytes.h"
+#include "catalogue/tree_build.h"
 
 #include <optional>
 
+#include "base/hex_text_arena.h"
 #include "firmware/firmware_file.h"
 #include "text/errors.h"
 
@@ -18,8 +22,8 @@ namespace {
     }
 }
 
-void ThrowIfStopped(const BuildControl& control, Catalogue& catalogue) {
-    if (!control.Stop.stop_requested()) return;
+void ThrowIfStopped(const BuildControl* control, Catalogue& catalogue) {
+    if (!control || !control->Stop.stop_requested()) return;
     catalogue.Clear();
     throw BuildCancelled();
 }
@@ -41,13 +45,8 @@ void Catalogue::Clear() {
 }
 
 void VerBinChange(Catalogue& catalogue, const std::filesystem::path& firmwarePath,
-                  const std::string& firmwareVersion, const std::filesystem::path& patchesDir, unsigned threads) {
-    VerBinChange(catalogue, firmwarePath, firmwareVersion, patchesDir, threads, BuildControl{});
-}
-
-void VerBinChange(Catalogue& catalogue, const std::filesystem::path& firmwarePath,
-                  const std::string& firmwareVersion, const std::filesystem::path& patchesDir, unsigned threads,
-                  const BuildControl& control) {
+                  const std::string& firmwareVersion, const std::filesystem::path& patchesDir,
+                  const BuildSettings& settings) {
     // Opened before the patch files are listed, as the files are read while they are listed; the
     // listing itself neither fails nor touches the firmware. Closed by its destructor on every
     // failure. A firmware that cannot be opened leaves the root alone, as every failure does.
@@ -59,27 +58,30 @@ void VerBinChange(Catalogue& catalogue, const std::filesystem::path& firmwarePat
         throw;
     }
     FirmwareFile& firmware = *opened;
-    VerBinChange(catalogue, firmware, firmwareVersion, patchesDir, threads, control);
+    VerBinChange(catalogue, firmware, firmwareVersion, patchesDir, settings);
     firmware.Close();
 }
 
 void VerBinChange(Catalogue& catalogue, FirmwareFile& firmware, const std::string& firmwareVersion,
-                  const std::filesystem::path& patchesDir, unsigned threads, const BuildControl& control) {
+                  const std::filesystem::path& patchesDir, const BuildSettings& settings) {
     StartTree(catalogue, firmwareVersion);
 
-    // The texts of one build live and die together with its catalogue.
-    HexTextArena arena;
+    // Unless the caller keeps them elsewhere, the texts of one build live and die together with its
+    // catalogue.
+    HexTextArena ownArena;
+    BuildSettings build = settings;
+    if (!build.Arena) build.Arena = &ownArena;
     LoadedPatches loaded;
     try {
-        loaded = LoadPatchFiles(patchesDir, firmwareVersion, threads, &arena, &control);
+        loaded = LoadPatchFiles(patchesDir, firmwareVersion, build);
     } catch (const BuildCancelled&) {
         catalogue.Clear();
         throw;
     }
-    ThrowIfStopped(control, catalogue);
+    ThrowIfStopped(settings.Control, catalogue);
     catalogue.PatchRecs = std::move(loaded.Records);
     // Every kept record lies before a failed file, so a failing read comes first in listing order.
-    const auto unread = ReadPresentBytes(firmware, catalogue.PatchRecs, true, BuildThreads(threads), &arena);
+    const auto unread = ReadPresentBytes(firmware, catalogue.PatchRecs, true, build);
     if (unread) {
         catalogue.PatchRecs.erase(catalogue.PatchRecs.begin() + static_cast<std::ptrdiff_t>(unread->Index) + 1,
                                   catalogue.PatchRecs.end());
@@ -92,7 +94,7 @@ void VerBinChange(Catalogue& catalogue, FirmwareFile& firmware, const std::strin
         ThrowForFile(loaded.Failure, loaded.FailedFile);
     }
 
-    ThrowIfStopped(control, catalogue);
+    ThrowIfStopped(settings.Control, catalogue);
     try {
         BuildPatchTree(catalogue);
     } catch (...) {

@@ -1,4 +1,5 @@
-#include "catalogue/catalogue.h"
+#include "catalogue/installed_state.h"
+
 #include "patchdef/patch_state.h"
 
 namespace tessolan {

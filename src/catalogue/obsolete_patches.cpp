@@ -1,7 +1,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "catalogue/catalogue.h"
+#include "catalogue/obsolete_patches.h"
 #include "text/text_utils.h"
 
 namespace tessolan {

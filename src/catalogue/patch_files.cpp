@@ -1,6 +1,6 @@
 #include <system_error>
 
-#include "catalogue/catalogue.h"
+#include "catalogue/patch_files.h"
 #include "text/directory_listing.h"
 #include "text/text_utils.h"
 

@@ -1,4 +1,4 @@
-#include "patch_filter.h"
+#include "catalogue/patch_filter.h"
 
 #include "text/text_utils.h"
 

@@ -8,10 +8,12 @@
 #include <thread>
 #include <vector>
 
-#include "catalogue/catalogue.h"
+#include "base/bulk_memory.h"
+#include "base/file_buffer.h"
+#include "base/hex_text_arena.h"
+#include "catalogue/patch_files.h"
+#include "catalogue/patch_loading.h"
 #include "patchdef/patch_reader.h"
-#include "text/bulk_memory.h"
-#include "text/file_buffer.h"
 
 namespace tessolan {
 
@@ -224,17 +226,10 @@ private:
 
 }  // namespace
 
-unsigned BuildThreads(unsigned wanted) {
-    // More threads than this gain nothing: reading then waits for the disk or the memory bus.
-    constexpr unsigned kMaxThreads = 8;
-    if (wanted == 0) wanted = std::max(1u, std::thread::hardware_concurrency());
-    return std::min(wanted, kMaxThreads);
-}
-
 LoadedPatches LoadPatchFiles(const std::filesystem::path& patchesDir, const std::string& firmwareVersion,
-                             unsigned threads, HexTextArena* arena, const BuildControl* control) {
-    ParallelLoad load(firmwareVersion, arena, control);
-    load.Run(patchesDir, BuildThreads(threads));
+                             const BuildSettings& settings) {
+    ParallelLoad load(firmwareVersion, settings.Arena, settings.Control);
+    load.Run(patchesDir, BuildThreads(settings.Threads));
     if (load.Stopped()) throw BuildCancelled();
     return load.Merge();
 }

@@ -6,10 +6,11 @@
 #include <limits>
 #include <vector>
 
-#include "catalogue/catalogue.h"
+#include "base/hex_text_arena.h"
+#include "catalogue/present_bytes.h"
 #include "firmware/firmware_file.h"
-#include "firmware/hex_bytes.h"
 #include "text/errors.h"
+#include "text/hex_byte_text.h"
 
 namespace tessolan {
 
@@ -180,14 +181,15 @@ private:
 }  // namespace
 
 std::optional<UnreadPatch> ReadPresentBytes(FirmwareFile& firmware, std::span<TPatchRec> patches, bool withOptions,
-                                            unsigned threads, HexTextArena* arena) {
+                                            const BuildSettings& settings) {
     PresentPass pass(patches, withOptions);
-    pass.Read(firmware, threads, arena);
+    pass.Read(firmware, BuildThreads(settings.Threads), settings.Arena);
     return pass.Finish();
 }
 
 void ReadPresentBytes(FirmwareFile& firmware, TPatchRec& patch) {
-    if (const auto unread = ReadPresentBytes(firmware, std::span(&patch, 1), true)) throw InOutError(unread->Code);
+    if (const auto unread = ReadPresentBytes(firmware, std::span(&patch, 1), true, {.Threads = 1}))
+        throw InOutError(unread->Code);
 }
 
 }  // namespace tessolan

@@ -1,7 +1,9 @@
 #include <string>
 #include <unordered_map>
 
-#include "catalogue/catalogue.h"
+#include "catalogue/installed_state.h"
+#include "catalogue/obsolete_patches.h"
+#include "catalogue/tree_build.h"
 #include "text/texts.h"
 
 namespace tessolan {

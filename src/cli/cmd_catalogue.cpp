@@ -6,6 +6,7 @@
 
 #include "analysis_json.h"
 #include "catalogue/catalogue.h"
+#include "catalogue/obsolete_patches.h"
 #include "session/firmware_session.h"
 #include "cli_commands.h"
 #include "firmware/firmware_id.h"

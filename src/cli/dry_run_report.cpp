@@ -10,7 +10,7 @@
 #include "analysis_json.h"
 #include "catalogue/catalogue.h"
 #include "cli_context.h"
-#include "firmware/hex_bytes.h"
+#include "text/hex_byte_text.h"
 
 namespace tessolan::cli {
 

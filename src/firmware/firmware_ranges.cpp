@@ -1,10 +1,10 @@
 #include <algorithm>
 #include <vector>
 
+#include "base/file_buffer.h"
 #include "firmware/firmware_file.h"
 #include "firmware/offset_range.h"
 #include "text/errors.h"
-#include "text/file_buffer.h"
 
 namespace tessolan {
 

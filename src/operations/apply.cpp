@@ -6,6 +6,8 @@
 #include <span>
 #include <utility>
 
+#include "catalogue/installed_state.h"
+#include "catalogue/present_bytes.h"
 #include "firmware/hex_bytes.h"
 #include "firmware/journal.h"
 #include "text/errors.h"
@@ -97,7 +99,7 @@ void RefreshWith(std::span<TPatchRec> patches, Read&& read) {
 void RefreshAfterPlan(Catalogue& catalogue, FirmwareFile& firmware, const PlanOverlay& plan) {
     std::vector<TPatchRec>& patches = catalogue.PatchRecs;
     const auto read = [&](int32_t offset, int32_t count) { return ReadHexAfterPlan(firmware, plan, offset, count); };
-    const auto unread = ReadPresentBytes(firmware, patches, false, BuildThreads(0));
+    const auto unread = ReadPresentBytes(firmware, patches, false, BuildSettings{});
     const std::size_t passed = unread ? unread->Index : patches.size();
     for (std::size_t i = 0; i < passed; ++i) {
         ForEachChange(patches[i], [&](TChangeRec& change) {
@@ -142,7 +144,7 @@ bool WritePatch(const std::filesystem::path& firmwarePath, const TPatchRec& patc
 void RefreshInstalled(Catalogue& catalogue, FirmwareFile& firmware) {
     // One pass over the firmware. A patch whose reading fails keeps its Installed (half-read bytes
     // prove nothing), and so do the patches after it, which are not read.
-    const auto unread = ReadPresentBytes(firmware, catalogue.PatchRecs, false, BuildThreads(0));
+    const auto unread = ReadPresentBytes(firmware, catalogue.PatchRecs, false, BuildSettings{});
     const std::size_t read = unread ? unread->Index : catalogue.PatchRecs.size();
     for (std::size_t i = 0; i < read; ++i) CheckSetted(catalogue.PatchRecs[i]);
     if (unread) throw InOutError(unread->Code);

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "catalogue/catalogue.h"
-#include "firmware/hex_bytes.h"
 #include "firmware/journal.h"
 #include "firmware/journaled_write.h"
+#include "text/hex_byte_text.h"
 
 namespace tessolan {
 

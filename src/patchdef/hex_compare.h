@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "patchdef/hex_text.h"
+#include "base/hex_text.h"
 #include "text/text_utils.h"
 
 namespace tessolan {

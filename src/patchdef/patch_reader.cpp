@@ -4,10 +4,10 @@
 #include <string>
 #include <string_view>
 
+#include "base/file_buffer.h"
 #include "patchdef/bitmap_import.h"
 #include "patchdef/patch_line_scanner.h"
 #include "patchdef/patch_semantics.h"
-#include "text/file_buffer.h"
 #include "text/lines.h"
 
 namespace tessolan {

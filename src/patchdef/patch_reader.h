@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/file_buffer.h"
 #include "patchdef/patch_rec.h"
-#include "text/file_buffer.h"
 
 namespace tessolan {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "patchdef/hex_text.h"
+#include "base/hex_text.h"
 
 // In-memory form of one patch definition file. Texts are Windows-1251 as written in the file;
 // hex byte texts are two digits per byte (file texts keep their case, firmware texts are upper-case).

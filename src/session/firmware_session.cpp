@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "catalogue/installed_state.h"
+#include "catalogue/present_bytes.h"
 #include "operations/patch_options.h"
 #include "patchdef/hex_compare.h"
 #include "patchdef/patch_state.h"
@@ -73,7 +75,7 @@ RecoveryReport FirmwareSession::Select(const std::filesystem::path& firmware) {
 BuiltCatalogue FirmwareSession::Build(const BuildControl* control) {
     BuiltCatalogue built;
     try {
-        VerBinChange(built.Patches, File(), m_identity.Version, m_folders.Patches, 0, control ? *control : BuildControl{});
+        VerBinChange(built.Patches, File(), m_identity.Version, m_folders.Patches, {.Control = control});
         if (!control || !control->Stop.stop_requested()) built.Conflicts = FindConflicts(built.Patches.PatchRecs);
     } catch (const BuildCancelled&) {
         throw;
@@ -151,7 +153,7 @@ bool FirmwareSession::OpenForAction(ActionResult& result) {
     result.Recovery = std::exchange(m_pendingRecovery, {});
     // The user decided on what the catalogue showed; another program may have written since.
     const ShownBytes shown(m_catalogue);
-    const auto unread = ReadPresentBytes(*m_file, m_catalogue.PatchRecs, true, BuildThreads(0));
+    const auto unread = ReadPresentBytes(*m_file, m_catalogue.PatchRecs, true, BuildSettings{});
     for (std::size_t i = 0; i < (unread ? unread->Index : m_catalogue.PatchRecs.size()); ++i)
         CheckSetted(m_catalogue.PatchRecs[i]);
     if (unread) throw InOutError(unread->Code);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "catalogue/catalogue.h"
+#include "catalogue/patch_files.h"
 #include "catalogue/collection_helpers.h"
 #include "firmware/firmware_file.h"
 #include "support/test_support.h"
@@ -51,14 +52,14 @@ TEST_F(BuildControlTest, ReportsEveryFileReadAndBuildsWhatAPlainBuildBuilds) {
     const std::size_t files = PatchFileCount();
     ASSERT_GE(files, static_cast<std::size_t>(kFiles));
     Catalogue plain;
-    VerBinChange(plain, m_c.Firmware, m_c.Version, m_c.Patches, 1);
+    VerBinChange(plain, m_c.Firmware, m_c.Version, m_c.Patches, {.Threads = 1});
     for (const unsigned threads : {1u, 4u}) {
         SCOPED_TRACE("threads " + std::to_string(threads));
         Reports reports;
         BuildControl control;
         control.Progress = [&](std::size_t done, std::size_t total) { reports.Add(done, total); };
         Catalogue cat;
-        VerBinChange(cat, m_c.Firmware, m_c.Version, m_c.Patches, threads, control);
+        VerBinChange(cat, m_c.Firmware, m_c.Version, m_c.Patches, {.Threads = threads, .Control = &control});
         EXPECT_TRUE(cat.PatchRecs == plain.PatchRecs);
         EXPECT_EQ(test::TreeText(cat), test::TreeText(plain));
         // Once per file read, never more read than listed, and in the end every file of both.
@@ -83,7 +84,8 @@ TEST_F(BuildControlTest, AStopRequestedBeforeTheStartReadsNothing) {
     BuildControl control{stop.get_token(), [&](std::size_t done, std::size_t total) { reports.Add(done, total); }};
     Catalogue cat;
     cat.PatchRecs.emplace_back();  // an earlier build's records go as well
-    EXPECT_THROW(VerBinChange(cat, m_c.Firmware, m_c.Version, m_c.Patches, 2, control), BuildCancelled);
+    EXPECT_THROW(VerBinChange(cat, m_c.Firmware, m_c.Version, m_c.Patches, {.Threads = 2, .Control = &control}),
+                 BuildCancelled);
     EXPECT_TRUE(reports.Seen.empty());
     ExpectEmptyAndClosed(cat);
 }
@@ -99,7 +101,8 @@ TEST_F(BuildControlTest, AStopRequestedHalfWayEndsTheBuildEarly) {
                                  if (done == 10) stop.request_stop();
                              }};
         Catalogue cat;
-        EXPECT_THROW(VerBinChange(cat, m_c.Firmware, m_c.Version, m_c.Patches, threads, control), BuildCancelled);
+        EXPECT_THROW(VerBinChange(cat, m_c.Firmware, m_c.Version, m_c.Patches, {.Threads = threads, .Control = &control}),
+                     BuildCancelled);
         // Each thread finishes the file it is reading, and reads no other.
         EXPECT_LE(reports.Seen.size(), 10u + threads);
         EXPECT_LT(reports.Seen.size(), files);
@@ -115,7 +118,8 @@ TEST_F(BuildControlTest, AStopAfterTheLastFileStillCancels) {
                              if (done == files) stop.request_stop();
                          }};
     Catalogue cat;
-    EXPECT_THROW(VerBinChange(cat, m_c.Firmware, m_c.Version, m_c.Patches, 2, control), BuildCancelled);
+    EXPECT_THROW(VerBinChange(cat, m_c.Firmware, m_c.Version, m_c.Patches, {.Threads = 2, .Control = &control}),
+                 BuildCancelled);
     ExpectEmptyAndClosed(cat);
 }
 

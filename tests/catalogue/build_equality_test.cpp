@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "base/hex_text_arena.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/collection_helpers.h"
 #include "firmware/firmware_file.h"
@@ -51,7 +52,8 @@ void ExpectSameBuild(const fs::path& firmware, const std::string& version, const
     EXPECT_EQ(reference.Failure, expectedFailure);
     for (const unsigned threads : kThreadCounts) {
         SCOPED_TRACE("threads " + std::to_string(threads));
-        const Outcome built = RunBuild([&](Catalogue& c) { VerBinChange(c, firmware, version, patches, threads); });
+        const Outcome built =
+            RunBuild([&](Catalogue& c) { VerBinChange(c, firmware, version, patches, {.Threads = threads}); });
         EXPECT_EQ(built.Failure, reference.Failure);
         ASSERT_EQ(built.Cat.PatchRecs.size(), reference.Cat.PatchRecs.size());
         for (std::size_t i = 0; i < built.Cat.PatchRecs.size(); ++i) {
@@ -102,6 +104,19 @@ TEST_F(GeneratedBuildEquality, WholeCollection) {
     std::size_t installed = 0;
     for (const TPatchRec& p : cat.PatchRecs) installed += p.Installed;
     EXPECT_GT(installed, 20u);  // the collection has both states
+}
+
+// Texts kept in the caller's arena make the same catalogue, which may outlive the arena.
+TEST_F(GeneratedBuildEquality, TextsInTheCallersArena) {
+    Catalogue reference;
+    VerBinChange(reference, m_c.Firmware, m_c.Version, m_c.Patches);
+    Catalogue cat;
+    {
+        HexTextArena arena;
+        VerBinChange(cat, m_c.Firmware, m_c.Version, m_c.Patches, {.Threads = 3, .Arena = &arena});
+    }
+    EXPECT_TRUE(cat.PatchRecs == reference.PatchRecs);
+    EXPECT_EQ(test::TreeText(cat), test::TreeText(reference));
 }
 
 // Failing files in the middle of the listing: the records before them stay, the failing one half

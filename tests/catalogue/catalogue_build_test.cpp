@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "catalogue/catalogue.h"
+#include "catalogue/present_bytes.h"
 #include "firmware/firmware_file.h"
 #include "firmware/hex_bytes.h"
 #include "support/test_support.h"

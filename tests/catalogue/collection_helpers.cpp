@@ -4,6 +4,9 @@
 #include <cstdint>
 #include <limits>
 
+#include "catalogue/installed_state.h"
+#include "catalogue/patch_files.h"
+#include "catalogue/tree_build.h"
 #include "firmware/firmware_file.h"
 #include "firmware/hex_bytes.h"
 #include "patchdef/patch_reader.h"

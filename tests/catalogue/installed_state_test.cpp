@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "catalogue/catalogue.h"
+#include "catalogue/installed_state.h"
 
 namespace tessolan {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "catalogue/catalogue.h"
+#include "catalogue/obsolete_patches.h"
 #include "support/test_support.h"
 
 namespace tessolan {

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "catalogue/catalogue.h"
+#include "catalogue/patch_files.h"
 #include "support/test_support.h"
 
 namespace tessolan {

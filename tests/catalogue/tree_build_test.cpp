@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "catalogue/catalogue.h"
+#include "catalogue/tree_build.h"
 #include "support/test_support.h"
 #include "text/texts.h"
 

@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "cli/operations_fixture.h"
-#include "firmware/hex_bytes.h"
+#include "text/hex_byte_text.h"
 
 namespace tessolan {
 namespace {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "catalogue/installed_state.h"
 #include "operations/apply.h"
 #include "operations/operations_helpers.h"
 #include "operations/patch_set.h"

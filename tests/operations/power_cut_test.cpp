@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "firmware/firmware_file.h"
-#include "firmware/hex_bytes.h"
 #include "firmware/journal.h"
 #include "operations/apply.h"
 #include "operations/operations_helpers.h"
@@ -22,6 +21,7 @@
 #include "operations/power_cut_recorder.h"
 #include "operations/power_cut_states.h"
 #include "support/test_support.h"
+#include "text/hex_byte_text.h"
 
 namespace tessolan {
 namespace {

@@ -1,8 +1,8 @@
-#include "text/file_buffer.h"
+#include "base/file_buffer.h"
 
 #include <new>
 
-#include "text/bulk_memory.h"
+#include "base/bulk_memory.h"
 
 namespace tessolan {
 

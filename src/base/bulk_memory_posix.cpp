@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <new>
 
-#include "text/bulk_memory.h"
+#include "base/bulk_memory.h"
 
 namespace tessolan {
 

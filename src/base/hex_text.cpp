@@ -1,4 +1,4 @@
-#include "patchdef/hex_text.h"
+#include "base/hex_text.h"
 
 #include <algorithm>
 #include <bit>
@@ -7,7 +7,7 @@
 #include <ostream>
 #include <stdexcept>
 
-#include "firmware/hex_bytes.h"
+#include "text/hex_byte_text.h"
 #include "text/text_utils.h"
 
 namespace tessolan {

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "patchdef/hex_text_arena.h"
+#include "base/hex_text_arena.h"
 
 namespace tessolan {
 

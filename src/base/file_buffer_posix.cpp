@@ -4,8 +4,8 @@
 
 #include <cerrno>
 
+#include "base/file_buffer.h"
 #include "text/errors.h"
-#include "text/file_buffer.h"
 #include "text/text_file.h"
 
 namespace tessolan {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "base/file_buffer.h"
 #include "text/errors.h"
-#include "text/file_buffer.h"
 #include "text/text_file.h"
 
 namespace tessolan {

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "text/bulk_memory.h"
+#include "base/bulk_memory.h"
 
 namespace tessolan {
 

@@ -1,8 +1,8 @@
-#include "patchdef/hex_text_arena.h"
+#include "base/hex_text_arena.h"
 
 #include <new>
 
-#include "text/bulk_memory.h"
+#include "base/bulk_memory.h"
 
 namespace tessolan {
 

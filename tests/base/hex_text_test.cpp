@@ -4,11 +4,11 @@
 #include <thread>
 #include <vector>
 
+#include "base/hex_text.h"
 #include "firmware/firmware_file.h"
-#include "firmware/hex_bytes.h"
-#include "patchdef/hex_text.h"
 #include "support/test_support.h"
 #include "text/errors.h"
+#include "text/hex_byte_text.h"
 
 namespace tessolan {
 namespace {

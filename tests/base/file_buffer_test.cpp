@@ -1,4 +1,4 @@
-#include "text/file_buffer.h"
+#include "base/file_buffer.h"
 
 #include <gtest/gtest.h>
 

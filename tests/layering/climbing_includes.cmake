@@ -1,0 +1,13 @@
+# Fails naming every #include in SOURCE_DIR whose path climbs out of the including file's folder.
+file(GLOB_RECURSE files ${SOURCE_DIR}/*.h ${SOURCE_DIR}/*.cpp)
+set(found "")
+foreach(file ${files})
+  file(STRINGS ${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<][^\">]*\\.\\.")
+  foreach(line ${lines})
+    file(RELATIVE_PATH name ${SOURCE_DIR} ${file})
+    string(APPEND found "\n  ${name}: ${line}")
+  endforeach()
+endforeach()
+if(found)
+  message(FATAL_ERROR "includes that climb out of their folder:${found}")
+endif()
