@@ -295,7 +295,8 @@ TEST_F(OperationsCliTest, EachCommandOpensTheFirmwareOnce) {
         {"install", "alpha", "--force"}, {"remove", "alpha"}, {"list"}, {"set-export"},
         {"options", "opts", "--set", "Switch=" + std::string("\xD0\x94\xD0\xB0")}};
     for (const auto& args : commands) {
-        std::string line = "strace -f -qq -e trace=open,openat -o '" + log.string() + "' '" TESSOLAN_CLI "' " + args[0] +
+        // LeakSanitizer cannot stop a traced process, so a sanitized build runs without it here.
+        std::string line = "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" strace -f -qq -e trace=open,openat -o '" + log.string() + "' '" TESSOLAN_CLI "' " + args[0] +
                            " '" + Firmware().string() + "'";
         for (std::size_t i = 1; i < args.size(); ++i) line += " '" + args[i] + "'";
         line += " --app-dir '" + (m_dir / "app").string() + "' >/dev/null 2>&1";
