@@ -64,7 +64,7 @@ RecoveryReport WriteOptions(Catalogue& catalogue, const std::filesystem::path& f
     const WriteUnit unit = OptionWrites(patch, shown);
 
     FirmwareFile firmware = FirmwareFile::Open(firmwarePath);
-    const RecoveryReport recovery = RecoverFirmware(firmware, firmwarePath);
+    RecoveryReport recovery = RecoverFirmware(firmware, firmwarePath);
     const UnitResult result = WriteJournaled(firmware, firmwarePath, {unit}, hook).front();
     if (result.Outcome != UnitOutcome::Written) {
         std::string text = UnitFailureText(result);

@@ -60,7 +60,7 @@ void CatalogueLoader::Start(const std::filesystem::path& firmware, const std::st
     // after the thread has ended.
     const std::weak_ptr<Job> weak = job;
     Job& work = *job;
-    work.Thread = std::jthread([this, weak, &work, firmware, version, patchesDir](std::stop_token stop) {
+    work.Thread = std::jthread([this, weak, &work, firmware, version, patchesDir](const std::stop_token& stop) {
         BuildControl control;
         control.Stop = stop;
         control.Progress = [&work](std::size_t read, std::size_t listed) {
