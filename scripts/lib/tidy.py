@@ -50,13 +50,15 @@ def preprocess_args(args, path):
     return out + ["-E", "-P", "-C", "-o", "-"]
 
 
-def digest(common, directory, args, path):
+def digest(common, root, directory, args, path):
     pre = subprocess.run(preprocess_args(args, path), cwd=directory, capture_output=True)
     if pre.returncode != 0:
         return None  # no digest: clang-tidy reports what is wrong
+    # Without the clone's own path (in the flags, and in __FILE__ of assert), so that a clone in
+    # another folder finds what this one remembered.
     h = hashlib.sha256(common)
-    h.update("\0".join(args).encode())
-    h.update(pre.stdout)
+    h.update("\0".join(args).replace(root, "<root>").encode())
+    h.update(pre.stdout.replace(root.encode(), b"<root>"))
     return h.hexdigest()
 
 
@@ -85,7 +87,7 @@ def main():
     if cache:
         os.makedirs(cache, exist_ok=True)
         with concurrent.futures.ThreadPoolExecutor(jobs) as pool:
-            for f, key in zip(files, pool.map(lambda f: digest(common, *entries[f], f), files)):
+            for f, key in zip(files, pool.map(lambda f: digest(common, root, *entries[f], f), files)):
                 keys[f] = key
     todo = [f for f in files if not (keys.get(f) and os.path.exists(os.path.join(cache, keys[f])))]
     print("tidy: %d files, %d of them found clean before; %d at a time" % (len(files), len(files) - len(todo), jobs),
