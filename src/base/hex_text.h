@@ -22,7 +22,7 @@ namespace tessolan {
 class HexText {
 public:
     HexText() noexcept = default;
-    HexText(std::string_view text) { Assign(text); }  // NOLINT: reads like the std::string it replaces
+    HexText(std::string_view text) { Assign(text); }  // NOLINT(google-explicit-constructor): stands in for std::string
     HexText(const std::string& text) : HexText(std::string_view(text)) {}
     HexText(const char* text) : HexText(std::string_view(text)) {}
     HexText(const HexText& other) noexcept { CopyFrom(other); }
@@ -41,7 +41,7 @@ public:
     std::size_t size() const noexcept { return IsPacked() ? 2 * std::size_t{Stored().size()} : Stored().size(); }
     bool empty() const noexcept { return (m_meta & kLengthMask) == 0; }
     std::string Text() const;
-    operator std::string() const { return Text(); }  // NOLINT: callers that print or copy the text
+    operator std::string() const { return Text(); }  // NOLINT(google-explicit-constructor): for printing and copying
     std::string substr(std::size_t pos, std::size_t count = std::string::npos) const;
     HexText& operator+=(std::string_view text);
 

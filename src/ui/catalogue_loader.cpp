@@ -57,7 +57,7 @@ void CatalogueLoader::Start(FirmwareSession& session, Done done) {
     // after the thread has ended.
     const std::weak_ptr<Job> weak = job;
     Job& work = *job;
-    work.Thread = std::jthread([this, weak, &work, &session](std::stop_token stop) {
+    work.Thread = std::jthread([this, weak, &work, &session](const std::stop_token& stop) {
         BuildControl control;
         control.Stop = stop;
         control.Progress = [&work](std::size_t read, std::size_t listed) {

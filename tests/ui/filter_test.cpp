@@ -16,8 +16,6 @@ using namespace tessolan::uitest;
 
 namespace {
 
-const QString kFirmware = QStringLiteral("phone.cla");
-
 struct FixturePatch {
     const char* title;
     const char* group;

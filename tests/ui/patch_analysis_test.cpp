@@ -17,7 +17,6 @@ using namespace tessolan::uitest;
 
 namespace {
 
-const QString kFirmware = QStringLiteral("phone.cla");
 const QColor kPatchedRow(0xEE, 0xFF, 0xEE);
 const QColor kOtherRow(0xFF, 0xE4, 0xB5);
 

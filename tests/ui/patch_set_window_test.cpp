@@ -12,7 +12,6 @@ using namespace tessolan::uitest;
 
 namespace {
 
-const QString kFirmware = QStringLiteral("phone.cla");
 const QString kSetFile = QStringLiteral("my-set.json");
 
 std::string CurrentSet(const TForm1& form) {

@@ -1,9 +1,12 @@
 #include "ui_test_support.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QRegularExpression>
+#include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -224,6 +227,129 @@ QStringList RowTitles(QTreeWidget* list) {
 
 void ClickCheckBox(ReportList* list, QTreeWidgetItem* row) {
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->CheckBoxCentre(row));
+}
+
+void WritePatches(AppFolder& app, int count, const QString& longTitle) {
+    app.WriteStandardFirmware(kFirmware);
+    for (int i = 0; i < count; ++i) {
+        const QString title = i == 0 && !longTitle.isEmpty() ? longTitle : QStringLiteral("Патч %1").arg(i, 3, 10, QLatin1Char('0'));
+        app.WriteCp1251(QStringLiteral("Patches/p%1.smp").arg(i),
+                        SimplePatch(title, QStringLiteral("id%1").arg(i), QStringLiteral("Меню"), 0x100 + i));
+    }
+    app.WriteIniWithLastBin(kFirmware);
+}
+
+QRect InWindow(const QWidget* widget, const QRect& rect) {
+    return QRect(widget->mapTo(widget->window(), rect.topLeft()), rect.size());
+}
+
+QRect TextRect(const QLabel* label) {
+    const QSize text(label->fontMetrics().horizontalAdvance(label->text()), label->fontMetrics().height());
+    return InWindow(label, QRect(QPoint(0, 0), text));
+}
+
+void Settle() {
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::processEvents();
+    }
+}
+
+CollectionFixture::CollectionFixture() = default;
+CollectionFixture::~CollectionFixture() = default;
+
+QString CollectionFixture::Patch(PatchSpec patch, const QString& description) {
+    patch.Info.prepend(DescriptionLine(description));
+    return PatchText(patch);
+}
+
+void CollectionFixture::WriteCollection(AppFolder& app) {
+    app.WriteStandardFirmware(kFirmware);
+    app.WriteCp1251(QStringLiteral("Patches/Menu/a_fast.smp"),
+                    Patch({.Title = QStringLiteral("Быстрое меню"), .Id = QStringLiteral("fast"),
+                           .Group = QStringLiteral("Меню"),
+                           .Info = QStringLiteral("<author nickname=\"Kvant\"/>\r\n<author nickname=\"Sova\"/>\r\n"),
+                           .Data = Changes(Nord(0x100, StandardBytes(0x100, 2), "AABB"))},
+                          QStringLiteral("Строка1\\nСтрока2 &gt; &apos;x&apos; &quot;q&quot; &lt;")));
+    app.WriteCp1251(QStringLiteral("Patches/Menu/b_installed.smp"),
+                    Patch({.Title = QStringLiteral("Установленный"), .Id = QStringLiteral("inst"),
+                           .Group = QStringLiteral("Меню"), .Version = QStringLiteral("2.0"),
+                           .Data = Changes(Nord(0x200, "0000", StandardBytes(0x200, 2)))}));
+    app.WriteCp1251(QStringLiteral("Patches/Menu/c_mismatch.smp"),
+                    Patch({.Title = QStringLiteral("Несовпадение"), .Id = QStringLiteral("mism"),
+                           .Group = QStringLiteral("Меню"), .Data = Changes(Nord(0x300, "1234", "5678"))}));
+    app.WriteCp1251(QStringLiteral("Patches/Screen/clock_1.0.smp"),
+                    Patch({.Title = QStringLiteral("Часы 1.0"), .Id = QStringLiteral("clk"),
+                           .Group = QStringLiteral("Экран"),
+                           .Data = Changes(Nord(0x400, StandardBytes(0x400, 1), "01"))}));
+    app.WriteCp1251(
+        QStringLiteral("Patches/Screen/clock_1.1.smp"),
+        Patch({.Title = QStringLiteral("Часы 1.1"), .Id = QStringLiteral("clk"), .Group = QStringLiteral("Экран"),
+               .Version = QStringLiteral("1.1"),
+               .Data = Changes(Nord(0x400, StandardBytes(0x400, 1), "02")) +
+                       QStringLiteral("<options>\r\n<check title=\"Секунды\" offset=\"0x%1\" on=\"01\" off=\"00\"/>\r\n"
+                                      "</options>\r\n")
+                           .arg(QString::number(kOptionOffset, 16))}));
+    app.WriteCp1251(QStringLiteral("Patches/Screen/icons.smp"),
+                    Patch({.Title = QStringLiteral("Значки"), .Id = QStringLiteral("icons"),
+                           .Group = QStringLiteral("Экран"),
+                           .Data = QStringLiteral("<respack title=\"Набор\">\r\n") +
+                                   Nord(kIconOffset, StandardBytes(kIconOffset, 18), kIconPixels) +
+                                   QStringLiteral("</respack>\r\n<resmap>\r\n<img offset=\"0x%1\" title=\"Три значка\" "
+                                                  "width=\"2\" height=\"1\" count=\"3\" bpp=\"16\"/>\r\n</resmap>\r\n")
+                                       .arg(QString::number(kIconOffset, 16))}));
+    app.WriteIniWithLastBin(kFirmware);
+}
+
+void CollectionFixture::init() {
+    m_app = std::make_unique<AppFolder>();
+    WriteCollection(*m_app);
+    m_prompts = std::make_unique<RecordingPrompts>();
+    m_form = std::make_unique<TForm1>(m_app->Dir(), *m_prompts);
+    m_form->resize(900, 600);
+    QVERIFY(ShowAndWait(*m_form));
+    QVERIFY2(m_prompts->Errors.isEmpty(), qPrintable(m_prompts->Errors.join(QLatin1Char('\n'))));
+    QVERIFY(m_prompts->Warnings.isEmpty());
+}
+
+void CollectionFixture::cleanup() {
+    m_form.reset();
+    m_prompts.reset();
+    m_app.reset();
+}
+
+QWidget* CollectionFixture::Window() const {
+    return m_form.get();
+}
+
+QTreeWidgetItem* CollectionFixture::Node(const QString& text) {
+    return FindNode(Child<QTreeWidget>("Tree")->topLevelItem(0), text);
+}
+
+void CollectionFixture::Select(const QString& nodeText) {
+    QTreeWidgetItem* node = Node(nodeText);
+    QVERIFY2(node != nullptr, qPrintable(nodeText));
+    Child<QTreeWidget>("Tree")->setCurrentItem(node);
+}
+
+void CollectionFixture::ClickCheckBox(QTreeWidgetItem* row) {
+    uitest::ClickCheckBox(Child<ReportList>("Patches"), row);
+}
+
+QByteArray CollectionFixture::FirmwareBytes(int offset, int count) {
+    return m_app->ReadBytes(kFirmware).mid(offset, count);
+}
+
+QTabWidget* CollectionFixture::Pages() {
+    return Child<QTabWidget>("PageControl1");
+}
+
+QList<bool> CollectionFixture::TabsShown() {
+    QList<bool> shown;
+    for (int i = 0; i < 4; ++i) {
+        shown << Pages()->isTabVisible(i);
+    }
+    return shown;
 }
 
 }  // namespace tessolan::uitest

@@ -1,16 +1,23 @@
 #pragma once
 
+#include <QColor>
 #include <QDialog>
 #include <QList>
+#include <QObject>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QWidget>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "ui/user_prompts.h"
 
+class QLabel;
+class QTabWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -56,6 +63,9 @@ public:
     void RunDialog(QDialog& dialog) override;
 };
 
+// The firmware file WriteStandardFirmware writes unless told another name.
+inline const QString kFirmware = QStringLiteral("phone.cla");
+
 // A program folder in a temporary directory: FW/, Patches/, a firmware file and the settings file.
 class AppFolder {
 public:
@@ -65,7 +75,7 @@ public:
     QString Path(const QString& relative) const;
 
     // A definition "TEST-FW-1" at 0x10 and a firmware file of size bytes (bytes i % 251 elsewhere).
-    void WriteStandardFirmware(const QString& name = QStringLiteral("phone.cla"), int size = 0x4000);
+    void WriteStandardFirmware(const QString& name = kFirmware, int size = 0x4000);
     // Writes a text file; utf8 text is stored in Windows-1251.
     void WriteCp1251(const QString& relative, const QString& utf8Text);
     void WriteBytes(const QString& relative, const QByteArray& bytes);
@@ -124,5 +134,66 @@ enum class StartOn { Firmware, Nothing };
 // "Один", C in "Два" with a list and a check option. StartOn::Firmware names the firmware in the
 // settings, so the window opens on it.
 void WriteThreePatchCollection(AppFolder& app, StartOn start);
+
+// A group "Меню" of `count` patches, one byte each from offset 0x100 on, for the standard firmware
+// kFirmware, which the settings name; the first patch is titled longTitle when one is given.
+void WritePatches(AppFolder& app, int count, const QString& longTitle = QString());
+
+// rect, in the coordinates of widget, in those of its window.
+QRect InWindow(const QWidget* widget, const QRect& rect);
+// The rectangle a label's text takes, in window coordinates.
+QRect TextRect(const QLabel* label);
+// Lets posted layout requests and the events they raise run, until nested layouts have settled.
+void Settle();
+
+// The window on a small collection (WriteCollection), shown anew before each test of a test class
+// derived from this one and closed after it, with the helpers those tests share.
+class CollectionFixture : public QObject {
+    Q_OBJECT
+public:
+    CollectionFixture();
+    ~CollectionFixture() override;
+
+    // The standard firmware and six patches in groups "Меню" and "Экран": one to install, one
+    // installed, one whose undo data differ, a clock in versions 1.0 (obsolete) and 1.1 (with a check
+    // option at kOptionOffset), and one with a resource pack of three icons at kIconOffset.
+    static void WriteCollection(AppFolder& app);
+    // Every patch here carries a description line, empty unless given.
+    static QString Patch(PatchSpec patch, const QString& description = QString());
+
+    static inline const QColor kGreenText{0, 128, 0};
+    static inline const QColor kRedText{255, 0, 0};
+    static inline const QColor kInstalledRow{0xEE, 0xFF, 0xEE};
+    static inline const QColor kPendingRow{0xFF, 0xCC, 0xCC};
+    static inline const QColor kNormalRow{0xF3, 0xF3, 0xF3};
+    // Offset 0x4E7 holds 0x00 in the test firmware (1255 = 5 * 251).
+    static constexpr int kOptionOffset = 0x4E7;
+    static constexpr int kIconOffset = 0x1000;
+    static inline const std::string kIconPixels = "FC000003F000000FC000003FFCFFC0000000";  // three icons of 2 x 1
+
+private slots:
+    // QtTest runs these around each test of the derived class.
+    void init();
+    void cleanup();
+
+protected:
+    template <class T>
+    T* Child(const char* name) {
+        return Window()->findChild<T*>(QString::fromLatin1(name));
+    }
+    QTreeWidgetItem* Node(const QString& text);
+    void Select(const QString& nodeText);
+    void ClickCheckBox(QTreeWidgetItem* row);
+    QByteArray FirmwareBytes(int offset, int count);
+    QTabWidget* Pages();
+    QList<bool> TabsShown();
+
+    std::unique_ptr<AppFolder> m_app;
+    std::unique_ptr<RecordingPrompts> m_prompts;
+    std::unique_ptr<TForm1> m_form;
+
+private:
+    QWidget* Window() const;
+};
 
 }  // namespace tessolan::uitest

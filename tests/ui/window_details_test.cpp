@@ -19,7 +19,6 @@ using namespace tessolan::uitest;
 
 namespace {
 
-const QString kFirmware = QStringLiteral("phone.cla");
 const QColor kPendingRow(0xFF, 0xCC, 0xCC);
 
 // The bytes of a settings line as stored, without its line end.
