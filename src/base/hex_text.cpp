@@ -123,11 +123,13 @@ void HexText::FreeBlock(Block* block) noexcept {
 
 HexText::Block* HexText::GetBlock() const noexcept {
     Block* block = nullptr;
-    std::memcpy(&block, m_storage, sizeof block);
+    std::memcpy(&block, m_storage, sizeof block);  // NOLINT(bugprone-sizeof-expression): the pointer itself is stored
     return block;
 }
 
-void HexText::SetBlock(Block* block) noexcept { std::memcpy(m_storage, &block, sizeof block); }
+void HexText::SetBlock(Block* block) noexcept {
+    std::memcpy(m_storage, &block, sizeof block);  // NOLINT(bugprone-sizeof-expression): the pointer itself is stored
+}
 
 void HexText::SetLength(uint32_t length, bool packed) noexcept {
     // One form for each text: the empty text is never kept as bytes.

@@ -14,7 +14,7 @@ namespace tessolan {
 namespace {
 
 // Among thousands of files the bare failure text would not tell which one is at fault.
-[[noreturn]] void ThrowForFile(std::exception_ptr failure, const std::string& fileName) {
+[[noreturn]] void ThrowForFile(const std::exception_ptr& failure, const std::string& fileName) {
     try {
         std::rethrow_exception(failure);
     } catch (const std::exception& e) {

@@ -1,6 +1,7 @@
 #include <CLI/CLI.hpp>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -10,6 +11,7 @@
 
 #ifdef _WIN32
 #include <windows.h>
+// after windows.h, which it needs
 #include <shellapi.h>
 #endif
 
@@ -77,9 +79,20 @@ std::vector<std::string> Utf8Arguments() {
 }
 #endif
 
-}  // namespace
+// std::cout's own buffer comes back however the run ends, so that nothing written at exit reaches a
+// buffer that is gone.
+class RestoreOutput {
+public:
+    explicit RestoreOutput(std::streambuf* own) : m_own(own) {}
+    RestoreOutput(const RestoreOutput&) = delete;
+    RestoreOutput& operator=(const RestoreOutput&) = delete;
+    ~RestoreOutput() { std::cout.rdbuf(m_own); }
 
-int main(int argc, char** argv) {
+private:
+    std::streambuf* m_own;
+};
+
+int Run(int argc, char** argv) {
     using namespace tessolan::cli;
 #ifndef _WIN32
     // A file-size limit or a closed output pipe must fail the write with an error we report (and
@@ -88,7 +101,7 @@ int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
 #endif
     CheckedStdout out;
-    std::streambuf* const standardOut = std::cout.rdbuf(&out);
+    const RestoreOutput restore(std::cout.rdbuf(&out));
     Context ctx;
     ctx.ExeDir = DefaultAppDir(argv[0]);
 
@@ -124,11 +137,24 @@ int main(int argc, char** argv) {
         code = app.exit(e) == 0 ? kExitOk : kExitUsage;
     }
     // A script must not take output cut short (a full disk, a closed pipe) for a finished run.
-    const int failed = out.Finish();
-    std::cout.rdbuf(standardOut);
-    if (failed != 0) {
+    if (const int failed = out.Finish(); failed != 0) {
         std::cerr << "tessolan-cli: writing output failed: " << std::strerror(failed) << '\n';
         return kExitFailure;
     }
     return code;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // The commands report their own failures; what still ends up here (memory exhausted) is said
+    // rather than ending the program without a word.
+    try {
+        return Run(argc, argv);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "tessolan-cli: %s\n", e.what());
+    } catch (...) {
+        std::fputs("tessolan-cli: unexpected failure\n", stderr);
+    }
+    return tessolan::cli::kExitFailure;
 }
