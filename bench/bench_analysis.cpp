@@ -110,7 +110,8 @@ void BM_LintCollection(benchmark::State& state) {
     double total = 0;
     std::size_t findings = 0;
     for (auto _ : state) {
-        const double s = Seconds([&] { findings = LintCollection(c.Dir, withFirmware ? &firmware : nullptr).Findings.size(); });
+        const double s = Seconds(
+            [&] { findings = LintCollection(c.Dir, withFirmware ? &firmware : nullptr).Findings.size(); });
         state.SetIterationTime(s);
         total += s;
     }

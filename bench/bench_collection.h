@@ -41,7 +41,8 @@ inline const Collection& TheCollection() {
         }
         std::ifstream in(c.Dir / "collection.txt");
         for (std::string line; std::getline(in, line);)
-            if (const auto eq = line.find('='); eq != std::string::npos) c.Summary[line.substr(0, eq)] = line.substr(eq + 1);
+            if (const auto eq = line.find('='); eq != std::string::npos)
+                c.Summary[line.substr(0, eq)] = line.substr(eq + 1);
         c.Version = c.Summary["version"];
         return c;
     }();

@@ -22,8 +22,8 @@
 #include <vector>
 
 #include "bench_collection.h"
-#include "floor_reader.h"
 #include "catalogue/catalogue.h"
+#include "floor_reader.h"
 #include "operations/apply.h"
 
 namespace fs = std::filesystem;
@@ -40,7 +40,7 @@ using bench::TheCollection;
 struct Workbench {
     fs::path Firmware;
     Catalogue Cat;
-    std::vector<std::size_t> Applied;  // every tenth patch
+    std::vector<std::size_t> Applied;                     // every tenth patch
     std::vector<std::pair<int32_t, std::string>> Writes;  // what installing them writes
     uint64_t RefreshBytes = 0;
     uint64_t WrittenBytes = 0;
@@ -54,7 +54,8 @@ Workbench& TheWorkbench() {
         fs::copy_file(c.Firmware(), w.Firmware, fs::copy_options::overwrite_existing);
         VerBinChange(w.Cat, w.Firmware, c.Version, c.Patches());
         const std::size_t step = std::max<std::size_t>(1, w.Cat.PatchRecs.size() / kApplied);
-        for (std::size_t i = 0; i < w.Cat.PatchRecs.size() && w.Applied.size() < kApplied; i += step) w.Applied.push_back(i);
+        for (std::size_t i = 0; i < w.Cat.PatchRecs.size() && w.Applied.size() < kApplied; i += step)
+            w.Applied.push_back(i);
         for (const TPatchRec& p : w.Cat.PatchRecs)
             for (const TDataRec& block : p.Data) {
                 for (const TChangeRec& ch : block.Changes) w.RefreshBytes += ch.To.size() / 2;
@@ -172,11 +173,13 @@ int main(int argc, char** argv) {
 
     const Workbench& w = TheWorkbench();
     if (g_applySeconds > 0 && g_floorSeconds > 0) {
-        std::printf("\n%zu patches in the catalogue, %zu applied (%.1f KB in %zu writes), %.1f MB of present bytes re-read\n",
-                    w.Cat.PatchRecs.size(), w.Applied.size(), static_cast<double>(w.WrittenBytes) / 1024.0,
-                    w.Writes.size(), static_cast<double>(w.RefreshBytes) / (1024.0 * 1024.0));
+        std::printf(
+            "\n%zu patches in the catalogue, %zu applied (%.1f KB in %zu writes), %.1f MB of present bytes re-read\n",
+            w.Cat.PatchRecs.size(), w.Applied.size(), static_cast<double>(w.WrittenBytes) / 1024.0, w.Writes.size(),
+            static_cast<double>(w.RefreshBytes) / (1024.0 * 1024.0));
         std::printf("apply+refresh %.1f ms, refresh alone %.1f ms, floor %.1f ms, apply/floor %.2f\n",
-                    g_applySeconds * 1e3, g_refreshSeconds * 1e3, g_floorSeconds * 1e3, g_applySeconds / g_floorSeconds);
+                    g_applySeconds * 1e3, g_refreshSeconds * 1e3, g_floorSeconds * 1e3,
+                    g_applySeconds / g_floorSeconds);
     }
     std::error_code ec;
     fs::remove(w.Firmware, ec);

@@ -45,16 +45,18 @@ std::string GeneratePatch(std::size_t targetBytes) {
     // An icon set that no pack covers makes the reader list the folder for bitmaps (there are too
     // few, so none is read); typical small patches have none.
     if (large) {
-        head += "<resmap>\r\n<img offset=\"0x300000\" title=\"Icons\" width=\"16\" height=\"16\" count=\"1000\" bpp=\"16\"/>\r\n"
-                "</resmap>\r\n";
+        head +=
+            "<resmap>\r\n<img offset=\"0x300000\" title=\"Icons\" width=\"16\" height=\"16\" count=\"1000\" bpp=\"16\"/>\r\n"
+            "</resmap>\r\n";
     }
     const std::size_t blockDigits = large ? 6 * 32 * 32 * 4 : 6 * 4 * 4;
     const std::size_t blockLine = blockDigits + 40;
-    const std::size_t packs = targetBytes > head.size() + 200 ? (targetBytes - head.size() - 200) / (blockLine + 80) : 1;
+    const std::size_t packs = targetBytes > head.size() + 200 ? (targetBytes - head.size() - 200) / (blockLine + 80)
+                                                              : 1;
     std::string body;
     for (std::size_t i = 0; i < packs; ++i) {
-        body += "<respack title=\"Pack " + std::to_string(i) + "\">\r\n<nord offset=\"0x" + Hex(0x400000 + i * blockDigits, 8) +
-                "\" to=\"embedded:" + std::to_string(i) + "\"/>\r\n</respack>\r\n";
+        body += "<respack title=\"Pack " + std::to_string(i) + "\">\r\n<nord offset=\"0x" +
+                Hex(0x400000 + i * blockDigits, 8) + "\" to=\"embedded:" + std::to_string(i) + "\"/>\r\n</respack>\r\n";
     }
     body += "</patchdata>\r\n<embedded>\r\n";
     for (std::size_t i = 0; i < packs; ++i) {
@@ -149,8 +151,8 @@ int main(int argc, char** argv) {
         const auto read = g_readSeconds.find(kb);
         if (parse <= 0 || read == g_readSeconds.end() || read->second <= 0) continue;
         const double mb = static_cast<double>(File(kb).Bytes) / (1024.0 * 1024.0);
-        std::printf("%d KB file (processor time): parse %.1f MB/s, plain read %.1f MB/s, parse/read time %.2f\n", kb, mb / parse,
-                    mb / read->second, parse / read->second);
+        std::printf("%d KB file (processor time): parse %.1f MB/s, plain read %.1f MB/s, parse/read time %.2f\n", kb,
+                    mb / parse, mb / read->second, parse / read->second);
     }
     std::error_code ec;
     fs::remove_all(fs::temp_directory_path() / "tessolan_bench_patchdef", ec);

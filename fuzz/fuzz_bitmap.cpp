@@ -81,7 +81,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     Check(packs.size() == 2, "not one pack per icon set");
     Check(packs[0].Changes.size() == 1 && packs[0].Changes[0].Offset == 0x100, "the first pack is misplaced");
     Check(packs[0].Changes[0].To == (used ? *expected : std::string()), "the icon text differs from the bitmap");
-    Check(cache.Skipped().empty() == (used || width <= 0 || height <= 0), "a bitmap left out for its format was not noted");
+    Check(cache.Skipped().empty() == (used || width <= 0 || height <= 0),
+          "a bitmap left out for its format was not noted");
     Check(packs[1].Changes.size() == 1 && packs[1].Changes[0].To.empty(), "a bitmap of another size was imported");
     return 0;
 }

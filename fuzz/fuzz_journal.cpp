@@ -30,7 +30,9 @@ std::string Sealed(std::string_view body) {
     return bytes;
 }
 
-char Pattern(std::size_t position) { return static_cast<char>(position * 7 + 3); }
+char Pattern(std::size_t position) {
+    return static_cast<char>(position * 7 + 3);
+}
 
 // The firmware as the interrupted action left it: the old size in pattern bytes, every range's new
 // bytes written over it in order (extending it where a range runs past the end).
@@ -63,7 +65,8 @@ std::string RolledBack(const tessolan::Journal& journal, const std::string& inte
 bool Contiguous(const tessolan::Journal& journal) {
     std::vector<std::pair<uint64_t, uint64_t>> spans;
     for (const tessolan::JournalRange& range : journal.Ranges)
-        if (!range.New.empty()) spans.emplace_back(static_cast<uint64_t>(range.Offset), range.Offset + range.New.size());
+        if (!range.New.empty())
+            spans.emplace_back(static_cast<uint64_t>(range.Offset), range.Offset + range.New.size());
     std::sort(spans.begin(), spans.end());
     uint64_t covered = journal.FirmwareSize;
     for (const auto& [from, to] : spans) {

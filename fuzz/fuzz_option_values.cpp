@@ -105,7 +105,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (!shown[0].empty()) {
         bool named = false;
         for (std::size_t j = 0; j < option.Names.size(); ++j)
-            named = named || (option.Names[j] == shown[0] && tessolan::UpperText(option.Values[j]) == tessolan::UpperText(current));
+            named = named || (option.Names[j] == shown[0] &&
+                              tessolan::UpperText(option.Values[j]) == tessolan::UpperText(current));
         Check(named, "the shown value names no value equal to the present bytes");
     }
     tessolan::OptionsDiffer(catalogue, 0, shown);

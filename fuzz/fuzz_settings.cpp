@@ -52,8 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const std::string section(parts.size() > 1 ? parts[1] : "Settings");
     const std::string key(parts.size() > 2 ? parts[2] : "LastBin");
     const std::string value(parts.size() > 3 ? parts[3] : "");
-    std::vector<std::pair<std::string, std::string>> watched = {{"Settings", "LastBin"}, {"Settings", "SplitHPos"},
-                                                                {"Settings", "Showed"}};
+    std::vector<std::pair<std::string, std::string>> watched = {
+        {"Settings", "LastBin"}, {"Settings", "SplitHPos"}, {"Settings", "Showed"}};
     for (std::size_t i = 4; i < parts.size(); ++i) watched.emplace_back(section, parts[i]);
     if (!file.empty()) WriteBytes(path, file);
 
@@ -69,7 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         ini.WriteString(section, key, value);
     } catch (const tessolan::TessolanError& e) {
         Check(e.what() == "Unable to write to " + path.string(), "a write failed with another text");
-        Check(file.empty() ? !std::filesystem::exists(path) : ReadBytes(path) == file, "a refused write changed the file");
+        Check(file.empty() ? !std::filesystem::exists(path) : ReadBytes(path) == file,
+              "a refused write changed the file");
         Check(FilesIn(folder.Path()) == (file.empty() ? 0u : 1u), "a refused write left a file behind");
         return 0;
     }

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <limits>
 
+#include "firmware/firmware_file.h"
 #include "patchdef/hex_compare.h"
 #include "patchdef/patch_state.h"
-#include "firmware/firmware_file.h"
 
 namespace tessolan {
 
@@ -42,8 +42,7 @@ InstalledWrites::InstalledWrites(const std::vector<TPatchRec>& patches) {
         if (!patches[p].Installed) continue;
         ForEachWrittenChange(patches[p], [&](const TChangeRec& change) {
             const ByteRange range = RangeOf(change.Offset, change.To.size());
-            if (range.End > range.Begin)
-                m_writes.push_back({range.Begin, range.End, static_cast<int32_t>(p), &change});
+            if (range.End > range.Begin) m_writes.push_back({range.Begin, range.End, static_cast<int32_t>(p), &change});
         });
     }
     std::sort(m_writes.begin(), m_writes.end(), [](const Write& a, const Write& b) { return a.Begin < b.Begin; });

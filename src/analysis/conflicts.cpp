@@ -55,7 +55,8 @@ void CompareOverlap(const Span& a, const Span& b, OffsetList& list) {
                               static_cast<std::size_t>(from - b.Begin), static_cast<std::size_t>(to - from)))
         return;
     for (int64_t at = from; at < to; ++at) {
-        if (SameHexByte(*a.Text, static_cast<std::size_t>(at - a.Begin), *b.Text, static_cast<std::size_t>(at - b.Begin)))
+        if (SameHexByte(*a.Text, static_cast<std::size_t>(at - a.Begin), *b.Text,
+                        static_cast<std::size_t>(at - b.Begin)))
             continue;
         if (!list.Add(at)) return;
     }
@@ -116,9 +117,11 @@ std::vector<std::vector<int32_t>> ConflictPartners(const std::vector<PatchConfli
     return partners;
 }
 
-std::vector<PatchFacts> FindPatchFacts(const std::vector<TPatchRec>& patches, const std::vector<PatchConflict>& conflicts) {
+std::vector<PatchFacts> FindPatchFacts(const std::vector<TPatchRec>& patches,
+                                       const std::vector<PatchConflict>& conflicts) {
     std::vector<PatchFacts> facts(patches.size());
-    for (std::size_t i = 0; i < patches.size(); ++i) facts[i].Partial = SummarizeRecorded(patches[i]).State == PatchState::Partial;
+    for (std::size_t i = 0; i < patches.size(); ++i)
+        facts[i].Partial = SummarizeRecorded(patches[i]).State == PatchState::Partial;
     const std::vector<std::vector<int32_t>> partners = ConflictPartners(conflicts, patches.size());
     for (std::size_t i = 0; i < patches.size() && i < partners.size(); ++i) facts[i].Conflicts = !partners[i].empty();
     return facts;

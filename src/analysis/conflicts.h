@@ -35,6 +35,7 @@ std::vector<std::vector<int32_t>> ConflictPartners(const std::vector<PatchConfli
 
 // The facts the state filter needs, per patch: partly present (from the Current texts), and in a
 // conflict of the list.
-std::vector<PatchFacts> FindPatchFacts(const std::vector<TPatchRec>& patches, const std::vector<PatchConflict>& conflicts);
+std::vector<PatchFacts> FindPatchFacts(const std::vector<TPatchRec>& patches,
+                                       const std::vector<PatchConflict>& conflicts);
 
 }  // namespace tessolan

@@ -41,7 +41,8 @@ void NoteSkippedBitmaps(const BitmapIconCache& bitmaps, const std::filesystem::p
         finding.Severity = LintSeverity::Warning;
         finding.Code = "unusable-bitmap";
         finding.Message =
-            skipped.Problem + " of an icon set's size: only uncompressed 24-bit bitmaps are used as icons, so it is left out";
+            skipped.Problem +
+            " of an icon set's size: only uncompressed 24-bit bitmaps are used as icons, so it is left out";
     }
 }
 
@@ -150,7 +151,8 @@ LintReport LintCollection(const std::filesystem::path& appDir, const LintFirmwar
         files[i].Read = true;
         NoteSkippedBitmaps(bitmaps, appDir, files[i].Bitmaps);
         lint::CheckRecord(records[i], files[i].Own);
-        if (firmware) lint::CheckAgainstFirmware(records[i], firmware->Version, firmwareSize, identification, files[i].Own);
+        if (firmware)
+            lint::CheckAgainstFirmware(records[i], firmware->Version, firmwareSize, identification, files[i].Own);
         LookUpLines(paths[i], files[i].Own);
     });
     FindDuplicates(records, names, files);

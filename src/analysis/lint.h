@@ -24,7 +24,7 @@ struct LintReport {
     // Definitions first, then patch files in list order, each followed by the bitmaps beside it
     // that its icon sets left out and no earlier file did.
     std::vector<LintFinding> Findings;
-    int32_t Files = 0;                  // definition and patch files read
+    int32_t Files = 0;  // definition and patch files read
 
     bool HasErrors() const;
 };

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "analysis/lint.h"
+#include "patchdef/patch_rec.h"
 #include "patchdef/patch_state.h"
 #include "text/text_utils.h"
-#include "patchdef/patch_rec.h"
 
 namespace tessolan::lint {
 
@@ -64,6 +64,5 @@ int32_t CheckDefinitions(const std::filesystem::path& fwDir, const std::filesyst
 
 // The text of a file name for findings: relative to appDir when the file lies inside it.
 std::string FileText(const std::filesystem::path& file, const std::filesystem::path& appDir);
-
 
 }  // namespace tessolan::lint

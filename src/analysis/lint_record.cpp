@@ -4,9 +4,9 @@
 #include <span>
 #include <string_view>
 
-#include "patchdef/hex_compare.h"
 #include "analysis/lint_internal.h"
 #include "firmware/firmware_file.h"
+#include "patchdef/hex_compare.h"
 #include "text/hex_byte_text.h"
 
 namespace tessolan::lint {
@@ -30,14 +30,17 @@ std::string Quoted(std::string_view text) {
     return "\"" + std::string(text.substr(0, kShownDigits)) + "...\"";
 }
 
-std::string Bytes(int64_t count) { return std::to_string(count) + (count == 1 ? " byte" : " bytes"); }
+std::string Bytes(int64_t count) {
+    return std::to_string(count) + (count == 1 ? " byte" : " bytes");
+}
 
 // "the change at 0x1234", naming its resource pack and, when the file has several, its data block.
 std::string ChangeName(const TPatchRec& record, const Where& at, const TChangeRec& change) {
     std::string name = "the change at " + HexOffset(change.Offset);
     if (at.Pack != kOwn) {
         const std::string& title = record.Data[at.Block].Respacks[at.Pack].Title;
-        name += title.empty() ? std::string(" of the untitled resource pack") : " of the resource pack " + Quoted(title);
+        name += title.empty() ? std::string(" of the untitled resource pack")
+                              : " of the resource pack " + Quoted(title);
     }
     if (record.Data.size() > 1) name += " for the firmware " + Quoted(record.Data[at.Block].Firmware);
     return name;
@@ -65,7 +68,8 @@ bool CheckHexText(std::string_view text, const char* part, Name&& name, const Wh
 }
 // A text kept as bytes is sound hex of an even length by its nature.
 template <typename Name>
-bool CheckHexText(const HexText& text, const char* part, Name&& name, const Where& at, std::vector<PendingFinding>& out) {
+bool CheckHexText(const HexText& text, const char* part, Name&& name, const Where& at,
+                  std::vector<PendingFinding>& out) {
     return text.IsPacked() || CheckHexText(text.Written(), part, name, at, out);
 }
 
@@ -108,8 +112,8 @@ bool Differ(const Placed& a, const Placed& b, bool to) {
     const HexText& x = to ? a.Change->To : a.Change->From;
     const HexText& y = to ? b.Change->To : b.Change->From;
     const int64_t from = std::max(a.Range.Begin, b.Range.Begin);
-    const int64_t end = std::min({a.Range.End, b.Range.End, RangeOf(a.Change->Offset, x.size()).End,
-                                  RangeOf(b.Change->Offset, y.size()).End});
+    const int64_t end = std::min(
+        {a.Range.End, b.Range.End, RangeOf(a.Change->Offset, x.size()).End, RangeOf(b.Change->Offset, y.size()).End});
     for (int64_t at = from; at < end; ++at)
         if (!SameHexByte(x, static_cast<std::size_t>(at - a.Range.Begin), y,
                          static_cast<std::size_t>(at - b.Range.Begin)))
@@ -153,7 +157,8 @@ void CheckOptions(const TDataRec& block, std::size_t b, std::vector<PendingFindi
         }
         if (!sameLength)
             Add(out, at, LintSeverity::Warning, "option-length-mismatch",
-                "the option " + Quoted(option.Title) + " has values of different lengths: the program reads back only " +
+                "the option " + Quoted(option.Title) +
+                    " has values of different lengths: the program reads back only " +
                     Bytes(static_cast<int64_t>(option.Values.front().size() / 2)) + ", as many as its first value has");
     }
 }
@@ -185,11 +190,12 @@ void CheckIconSets(const TDataRec& block, std::size_t b, std::vector<PendingFind
         const int64_t size = int64_t{set.Width} * set.Height * set.Count * 3;
         const int64_t covered = Covered({set.Offset, set.Offset + size}, packs);
         if (covered == size) continue;
-        const std::string name = "the icon set " + Quoted(set.Title) + " at " + HexOffset(set.Offset) + " (" + Bytes(size) + ")";
+        const std::string name = "the icon set " + Quoted(set.Title) + " at " + HexOffset(set.Offset) + " (" +
+                                 Bytes(size) + ")";
         Add(out, {Where::Kind::IconSet, b, kOwn, k}, LintSeverity::Warning, "icon-set-uncovered",
             covered == 0 ? name + " is written by no resource pack: the patch only shows the icons the firmware has"
-                         : name + " is written by the resource packs only in part (" + std::to_string(covered) + " of " +
-                               std::to_string(size) + " bytes)");
+                         : name + " is written by the resource packs only in part (" + std::to_string(covered) +
+                               " of " + std::to_string(size) + " bytes)");
     }
 }
 
@@ -219,7 +225,8 @@ void CheckPlaced(Name&& name, int32_t offset, std::size_t longestHex, const Text
     const ByteRange range = RangeOf(offset, longestHex);
     if (range.End > range.Begin && (range.Begin < 0 || range.End > firmware.Size))
         Add(out, at, LintSeverity::Error, "outside-file",
-            name() + " (" + Bytes(range.End - range.Begin) + ") lies outside the firmware (" + Bytes(firmware.Size) + ")");
+            name() + " (" + Bytes(range.End - range.Begin) + ") lies outside the firmware (" + Bytes(firmware.Size) +
+                ")");
     for (const auto& text : written) {
         if (const ByteRange* hit = OverIdentification(offset, text, firmware)) {
             Add(out, at, LintSeverity::Error, "over-identification",
@@ -231,7 +238,6 @@ void CheckPlaced(Name&& name, int32_t offset, std::size_t longestHex, const Text
 }
 
 }  // namespace
-
 
 void CheckRecord(const TPatchRec& record, std::vector<PendingFinding>& out) {
     for (std::size_t b = 0; b < record.Data.size(); ++b) {
@@ -269,7 +275,8 @@ void CheckAgainstFirmware(const TPatchRec& record, const std::string& version, i
         };
         for (std::size_t k = 0; k < block.Changes.size(); ++k) check(block.Changes[k], kOwn, k);
         for (std::size_t p = 0; p < block.Respacks.size(); ++p)
-            for (std::size_t k = 0; k < block.Respacks[p].Changes.size(); ++k) check(block.Respacks[p].Changes[k], p, k);
+            for (std::size_t k = 0; k < block.Respacks[p].Changes.size(); ++k)
+                check(block.Respacks[p].Changes[k], p, k);
         for (std::size_t k = 0; k < block.Options.size(); ++k) {
             const TOptionsType& option = block.Options[k];
             std::size_t longest = 0;

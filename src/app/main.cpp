@@ -36,7 +36,8 @@ int main(int argc, char** argv) {
 #ifdef _WIN32
             // A window program has no console of its own: print into the one it was started from,
             // unless the output already goes to a file or a pipe.
-            if (GetFileType(GetStdHandle(STD_OUTPUT_HANDLE)) == FILE_TYPE_UNKNOWN && AttachConsole(ATTACH_PARENT_PROCESS)) {
+            if (GetFileType(GetStdHandle(STD_OUTPUT_HANDLE)) == FILE_TYPE_UNKNOWN &&
+                AttachConsole(ATTACH_PARENT_PROCESS)) {
                 std::freopen("CONOUT$", "w", stdout);
             }
 #endif

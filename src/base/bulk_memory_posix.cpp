@@ -25,6 +25,8 @@ void* AllocateBulk(std::size_t bytes) {
     return aligned;
 }
 
-void FreeBulk(void* region, std::size_t bytes) noexcept { ::munmap(region, bytes); }
+void FreeBulk(void* region, std::size_t bytes) noexcept {
+    ::munmap(region, bytes);
+}
 
 }  // namespace tessolan

@@ -13,6 +13,8 @@ void* AllocateBulk(std::size_t bytes) {
     return region;
 }
 
-void FreeBulk(void* region, std::size_t) noexcept { ::VirtualFree(region, 0, MEM_RELEASE); }
+void FreeBulk(void* region, std::size_t) noexcept {
+    ::VirtualFree(region, 0, MEM_RELEASE);
+}
 
 }  // namespace tessolan

@@ -97,7 +97,9 @@ uint32_t CheckedLength(std::size_t length) {
     return static_cast<uint32_t>(length);
 }
 
-std::size_t RoundUp(std::size_t bytes, std::size_t unit) { return (bytes + unit - 1) / unit * unit; }
+std::size_t RoundUp(std::size_t bytes, std::size_t unit) {
+    return (bytes + unit - 1) / unit * unit;
+}
 
 }  // namespace
 
@@ -302,14 +304,16 @@ bool HexText::EqualIgnoringCase(const HexText& a, const HexText& b) noexcept {
     if (!a.IsPacked() && !b.IsPacked()) {
         const std::string_view ta = a.Stored();
         const std::string_view tb = b.Stored();
-        return std::equal(ta.begin(), ta.end(), tb.begin(), [](char x, char y) { return UpCaseChar(x) == UpCaseChar(y); });
+        return std::equal(ta.begin(), ta.end(), tb.begin(),
+                          [](char x, char y) { return UpCaseChar(x) == UpCaseChar(y); });
     }
     // A packed text is upper case already, so only the other side needs upper-casing.
     const std::string_view bytes = (a.IsPacked() ? a : b).Stored();
     const std::string_view other = (a.IsPacked() ? b : a).Stored();
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         const auto v = static_cast<unsigned char>(bytes[i]);
-        if (UpCaseChar(other[2 * i]) != kDigits[v >> 4] || UpCaseChar(other[2 * i + 1]) != kDigits[v & 0x0F]) return false;
+        if (UpCaseChar(other[2 * i]) != kDigits[v >> 4] || UpCaseChar(other[2 * i + 1]) != kDigits[v & 0x0F])
+            return false;
     }
     return true;
 }
@@ -319,6 +323,8 @@ std::string HexText::DecodedBytes() const {
     return DecodeHexBytes(Stored());
 }
 
-std::ostream& HexText::Print(std::ostream& out) const { return out << Text(); }
+std::ostream& HexText::Print(std::ostream& out) const {
+    return out << Text();
+}
 
 }  // namespace tessolan

@@ -15,7 +15,9 @@ constexpr std::size_t kRegionHeader = 64;
 // Texts longer than this get a region of their own, so a region is never mostly one text.
 constexpr std::size_t kLargestShared = kBulkUnit / 4;
 
-std::size_t RoundUp(std::size_t bytes, std::size_t unit) { return (bytes + unit - 1) / unit * unit; }
+std::size_t RoundUp(std::size_t bytes, std::size_t unit) {
+    return (bytes + unit - 1) / unit * unit;
+}
 
 }  // namespace
 
@@ -29,11 +31,17 @@ HexTextArena::~HexTextArena() {
     for (Region* region : m_regions) Release(region);
 }
 
-HexTextArena::Scope::Scope(HexTextArena& arena) : m_outer(t_arena) { t_arena = &arena; }
+HexTextArena::Scope::Scope(HexTextArena& arena) : m_outer(t_arena) {
+    t_arena = &arena;
+}
 
-HexTextArena::Scope::~Scope() { t_arena = m_outer; }
+HexTextArena::Scope::~Scope() {
+    t_arena = m_outer;
+}
 
-HexTextArena* HexTextArena::Current() noexcept { return t_arena; }
+HexTextArena* HexTextArena::Current() noexcept {
+    return t_arena;
+}
 
 void HexTextArena::Release(Region* region) noexcept {
     if (region->Live.fetch_sub(1, std::memory_order_acq_rel) == 1) FreeBulk(region, region->Size);

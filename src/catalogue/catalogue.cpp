@@ -44,9 +44,8 @@ void Catalogue::Clear() {
     RootNode.reset();
 }
 
-void VerBinChange(Catalogue& catalogue, const std::filesystem::path& firmwarePath,
-                  const std::string& firmwareVersion, const std::filesystem::path& patchesDir,
-                  const BuildSettings& settings) {
+void VerBinChange(Catalogue& catalogue, const std::filesystem::path& firmwarePath, const std::string& firmwareVersion,
+                  const std::filesystem::path& patchesDir, const BuildSettings& settings) {
     // Opened before the patch files are listed, as the files are read while they are listed; the
     // listing itself neither fails nor touches the firmware. Closed by its destructor on every
     // failure. A firmware that cannot be opened leaves the root alone, as every failure does.

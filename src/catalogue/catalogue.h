@@ -32,9 +32,8 @@ struct Catalogue {
 // settings' arena when one is given, else into an arena of the build's own. With a control given,
 // reports each patch file read to it; once its stop is requested the build ends with BuildCancelled,
 // the catalogue empty and the firmware closed.
-void VerBinChange(Catalogue& catalogue, const std::filesystem::path& firmwarePath,
-                  const std::string& firmwareVersion, const std::filesystem::path& patchesDir,
-                  const BuildSettings& settings = {});
+void VerBinChange(Catalogue& catalogue, const std::filesystem::path& firmwarePath, const std::string& firmwareVersion,
+                  const std::filesystem::path& patchesDir, const BuildSettings& settings = {});
 // The same on a firmware the caller holds open, which stays open whatever happens.
 void VerBinChange(Catalogue& catalogue, FirmwareFile& firmware, const std::string& firmwareVersion,
                   const std::filesystem::path& patchesDir, const BuildSettings& settings = {});

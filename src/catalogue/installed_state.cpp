@@ -4,6 +4,8 @@
 
 namespace tessolan {
 
-void CheckSetted(TPatchRec& patch) { patch.Installed = HoldsEveryChange(patch); }
+void CheckSetted(TPatchRec& patch) {
+    patch.Installed = HoldsEveryChange(patch);
+}
 
 }  // namespace tessolan

@@ -37,24 +37,18 @@ PatchFilter::PatchFilter(const std::vector<TPatchRec>& patches) {
 
 bool MatchesState(const TPatchRec& patch, StateFilter state, const PatchFacts& facts) {
     switch (state) {
-        case StateFilter::All:
-            return true;
-        case StateFilter::Installed:
-            return patch.Installed;
-        case StateFilter::NotInstalled:
-            return !patch.Installed;
-        case StateFilter::Marked:
-            return patch.Pending;
-        case StateFilter::Partial:
-            return facts.Partial;
-        case StateFilter::WithConflicts:
-            return facts.Conflicts;
+    case StateFilter::All: return true;
+    case StateFilter::Installed: return patch.Installed;
+    case StateFilter::NotInstalled: return !patch.Installed;
+    case StateFilter::Marked: return patch.Pending;
+    case StateFilter::Partial: return facts.Partial;
+    case StateFilter::WithConflicts: return facts.Conflicts;
     }
     return true;
 }
 
-std::vector<bool> PatchFilter::Match(const std::vector<TPatchRec>& patches, std::string_view text,
-                                     StateFilter state, const std::vector<PatchFacts>& facts) const {
+std::vector<bool> PatchFilter::Match(const std::vector<TPatchRec>& patches, std::string_view text, StateFilter state,
+                                     const std::vector<PatchFacts>& facts) const {
     const std::string upper = UpperText(text);
     // A text with a field break in it could only match across two fields.
     const bool impossible = upper.find(kFieldBreak) != std::string::npos;

@@ -38,7 +38,6 @@ void ShrinkLists(TPatchRec& patch) {
     }
 }
 
-
 // A name as path::string() gives it, without making a path where the system's own form is that.
 std::string NarrowName(const std::filesystem::path::string_type& name) {
 #ifdef _WIN32

@@ -8,7 +8,7 @@
 namespace tessolan {
 
 // Tag values of PatchIndex for nodes that are not patches.
-inline constexpr int32_t kGroupNode = -1;    // root, group, obsolete branch
+inline constexpr int32_t kGroupNode = -1;  // root, group, obsolete branch
 inline constexpr int32_t kIconSetNode = -2;
 inline constexpr int32_t kOptionsNode = -3;
 

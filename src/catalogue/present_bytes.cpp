@@ -1,9 +1,9 @@
 #include <algorithm>
 #include <atomic>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <thread>
-#include <limits>
 #include <vector>
 
 #include "base/hex_text_arena.h"
@@ -140,8 +140,9 @@ public:
         for (std::size_t i = cutoff; i < m_targets.size(); ++i) {
             if (!m_set[i]) continue;
             if (m_targets[i].What == Kind::Change) {
-                static_cast<TChangeRec*>(m_targets[i].Where)->Current =
-                    m_earlierChanges.empty() ? HexText() : std::move(m_earlierChanges[i]);
+                static_cast<TChangeRec*>(m_targets[i].Where)->Current = m_earlierChanges.empty()
+                                                                            ? HexText()
+                                                                            : std::move(m_earlierChanges[i]);
             } else {
                 static_cast<TOptionsType*>(m_targets[i].Where)->Current.clear();
             }

@@ -8,30 +8,25 @@ namespace tessolan::cli {
 
 const char* StateName(PatchState state) {
     switch (state) {
-    case PatchState::Installed:
-        return "installed";
-    case PatchState::Partial:
-        return "partial";
-    case PatchState::NotInstalled:
-        break;
+    case PatchState::Installed: return "installed";
+    case PatchState::Partial: return "partial";
+    case PatchState::NotInstalled: break;
     }
     return "not installed";
 }
 
 const char* StatusName(ChangeStatus status) {
     switch (status) {
-    case ChangeStatus::Patched:
-        return "patched";
-    case ChangeStatus::Original:
-        return "original";
-    case ChangeStatus::Other:
-        break;
+    case ChangeStatus::Patched: return "patched";
+    case ChangeStatus::Original: return "original";
+    case ChangeStatus::Other: break;
     }
     return "other";
 }
 
-const char* KindName(ConflictKind kind) { return kind == ConflictKind::WriteWrite ? "write-write" : "breaks-undo"; }
-
+const char* KindName(ConflictKind kind) {
+    return kind == ConflictKind::WriteWrite ? "write-write" : "breaks-undo";
+}
 
 nlohmann::json ConflictToJson(const PatchConflict& conflict) {
     return {{"a", conflict.A}, {"b", conflict.B}, {"offsets", conflict.Offsets}, {"kind", KindName(conflict.Kind)}};
@@ -47,12 +42,9 @@ std::vector<PatchSummary> SummarizeCatalogue(const Catalogue& catalogue) {
 
 const char* ListStateColumn(const PatchSummary& summary) {
     switch (summary.State) {
-    case PatchState::Installed:
-        return "yes";
-    case PatchState::Partial:
-        return "partial";
-    case PatchState::NotInstalled:
-        break;
+    case PatchState::Installed: return "yes";
+    case PatchState::Partial: return "partial";
+    case PatchState::NotInstalled: break;
     }
     return "no";
 }

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "analysis/change_check.h"
-#include "text/text_utils.h"
 #include "analysis/conflicts.h"
+#include "text/text_utils.h"
 
 namespace tessolan {
 struct Catalogue;
@@ -20,7 +20,6 @@ namespace tessolan::cli {
 const char* StateName(PatchState state);
 const char* StatusName(ChangeStatus status);
 const char* KindName(ConflictKind kind);
-
 
 // {"a", "b", "offsets", "kind"}.
 nlohmann::json ConflictToJson(const PatchConflict& conflict);

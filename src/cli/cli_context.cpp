@@ -13,7 +13,9 @@
 
 namespace tessolan::cli {
 
-std::string Out(const std::string& cp1251) { return Cp1251ToUtf8(cp1251); }
+std::string Out(const std::string& cp1251) {
+    return Cp1251ToUtf8(cp1251);
+}
 
 void AddAppDirOption(CLI::App& app, Context& ctx) {
     app.add_option("--app-dir", ctx.AppDirOption,
@@ -94,8 +96,8 @@ int32_t FindPatch(const Catalogue& catalogue, const PatchLookup& lookup, const s
         std::cerr << "Several patches are named \"" << name << "\":\n";
         for (std::size_t i : matches) {
             const TPatchRec& patch = catalogue.PatchRecs[i];
-            std::cerr << "  " << Describe(catalogue, i) << " (id " << Out(patch.Id) << ", version " << Out(patch.Version)
-                      << ")\n";
+            std::cerr << "  " << Describe(catalogue, i) << " (id " << Out(patch.Id) << ", version "
+                      << Out(patch.Version) << ")\n";
         }
     }
     return -1;

@@ -16,7 +16,7 @@ namespace tessolan {
 struct Catalogue;
 class FirmwareSession;
 struct RecoveryReport;
-}
+}  // namespace tessolan
 
 namespace tessolan::cli {
 
@@ -33,7 +33,7 @@ inline constexpr int kExitLintErrors = 7;
 // State shared by the subcommands: the program folder (FW/, Patches/) and the chosen command's result.
 struct Context {
     std::filesystem::path ExeDir;  // the folder without --app-dir: $TESSOLAN_DATA_DIR or the executable's
-    std::string AppDirOption;  // --app-dir, empty for ExeDir
+    std::string AppDirOption;      // --app-dir, empty for ExeDir
     int ExitCode = kExitOk;
 
     std::filesystem::path AppDir() const { return AppDirOption.empty() ? ExeDir : PathFromText(AppDirOption); }

@@ -20,7 +20,8 @@ private:
     bool Answer(const std::string& text) const {
         if (m_quiet) return m_force;
         std::string shown = Out(text);
-        for (auto pos = shown.find("\r\n"); pos != std::string::npos; pos = shown.find("\r\n", pos)) shown.erase(pos, 1);
+        for (auto pos = shown.find("\r\n"); pos != std::string::npos; pos = shown.find("\r\n", pos))
+            shown.erase(pos, 1);
         std::cout << shown << (m_force ? " Yes (--force)\n" : " No (use --force to answer Yes)\n");
         return m_force;
     }

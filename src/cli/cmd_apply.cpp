@@ -64,8 +64,9 @@ void ReportResults(const Catalogue& catalogue, const std::vector<PatchApplyResul
             break;
         case ApplyOutcome::Skipped:
             std::cout << "skipped: " << Describe(catalogue, index)
-                      << (result.Skip == SkipReason::UndoData ? " (undo data differ)\n"
-                                                              : " (it would overwrite the bytes that identify the firmware)\n");
+                      << (result.Skip == SkipReason::UndoData
+                              ? " (undo data differ)\n"
+                              : " (it would overwrite the bytes that identify the firmware)\n");
             break;
         case ApplyOutcome::Failed:
             std::cout << "failed: " << Describe(catalogue, index) << ": " << Out(WriteFailedText(patch)) << ' '

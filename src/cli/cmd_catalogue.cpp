@@ -7,11 +7,11 @@
 #include "analysis_json.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/obsolete_patches.h"
-#include "session/firmware_session.h"
 #include "cli_commands.h"
 #include "firmware/firmware_id.h"
-#include "text/text_utils.h"
 #include "patch_json.h"
+#include "session/firmware_session.h"
+#include "text/text_utils.h"
 
 namespace tessolan::cli {
 
@@ -49,8 +49,8 @@ void PrintList(const CatalogueArgs& args, const std::string& version, const Cata
 nlohmann::json NodeToJson(const TreeNode& node) {
     nlohmann::json children = nlohmann::json::array();
     for (const auto& child : node.Children) children.push_back(NodeToJson(*child));
-    return {{"text", Out(node.Text)},       {"PatchIndex", node.PatchIndex}, {"OwnerPatch", node.OwnerPatch},
-            {"IconNo", node.IconNo},        {"HasOptions", node.HasOptions}, {"children", std::move(children)}};
+    return {{"text", Out(node.Text)}, {"PatchIndex", node.PatchIndex}, {"OwnerPatch", node.OwnerPatch},
+            {"IconNo", node.IconNo},  {"HasOptions", node.HasOptions}, {"children", std::move(children)}};
 }
 
 void PrintIndented(const TreeNode& node, int depth) {
@@ -68,7 +68,8 @@ CLI::App* AddCommand(CLI::App& app, const char* name, const char* help, Catalogu
 
 void RunList(const CatalogueArgs& args, Context& ctx) {
     FirmwareSession session = CommandSession(ctx);
-    if (LoadOrReport(session, PathFromText(args.Firmware), ctx)) PrintList(args, session.Identity().Version, session.Patches());
+    if (LoadOrReport(session, PathFromText(args.Firmware), ctx))
+        PrintList(args, session.Identity().Version, session.Patches());
 }
 
 void RunTree(const CatalogueArgs& args, Context& ctx) {
@@ -85,8 +86,10 @@ void RunTree(const CatalogueArgs& args, Context& ctx) {
 
 void RegisterCatalogueCommands(CLI::App& app, Context& ctx) {
     auto listArgs = std::make_shared<CatalogueArgs>();
-    AddCommand(app, "list", "Build the catalogue for the firmware and print every patch: index, installed, obsolete, "
-                            "group, title, version", *listArgs, ctx)
+    AddCommand(app, "list",
+               "Build the catalogue for the firmware and print every patch: index, installed, obsolete, "
+               "group, title, version",
+               *listArgs, ctx)
         ->callback([listArgs, &ctx] { RunList(*listArgs, ctx); });
 
     auto treeArgs = std::make_shared<CatalogueArgs>();

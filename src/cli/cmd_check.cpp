@@ -8,9 +8,9 @@
 #include "analysis/change_check.h"
 #include "analysis_json.h"
 #include "catalogue/catalogue.h"
-#include "session/firmware_session.h"
 #include "cli_commands.h"
 #include "firmware/firmware_id.h"
+#include "session/firmware_session.h"
 
 namespace tessolan::cli {
 

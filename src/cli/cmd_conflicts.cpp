@@ -7,9 +7,9 @@
 #include "analysis/conflicts.h"
 #include "analysis_json.h"
 #include "catalogue/catalogue.h"
-#include "session/firmware_session.h"
 #include "cli_commands.h"
 #include "firmware/firmware_id.h"
+#include "session/firmware_session.h"
 
 namespace tessolan::cli {
 

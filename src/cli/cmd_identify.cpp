@@ -3,9 +3,9 @@
 #include <iostream>
 #include <memory>
 
-#include "session/firmware_session.h"
 #include "cli_commands.h"
 #include "firmware/firmware_id.h"
+#include "session/firmware_session.h"
 
 namespace tessolan::cli {
 
@@ -24,7 +24,8 @@ void RegisterIdentify(CLI::App& app, Context& ctx) {
     AddAppDirOption(*sub, ctx);
     sub->callback([args, &ctx] {
         FirmwareSession session = CommandSession(ctx);
-        if (SelectOrReport(session, PathFromText(args->Firmware), ctx)) std::cout << Out(session.Identity().Version) << '\n';
+        if (SelectOrReport(session, PathFromText(args->Firmware), ctx))
+            std::cout << Out(session.Identity().Version) << '\n';
     });
 }
 

@@ -5,10 +5,10 @@
 #include <memory>
 
 #include "analysis/lint.h"
-#include "session/firmware_session.h"
 #include "cli_commands.h"
-#include "firmware/firmware_id.h"
 #include "firmware/firmware_file.h"
+#include "firmware/firmware_id.h"
+#include "session/firmware_session.h"
 #include "text/text_utils.h"
 
 namespace tessolan::cli {
@@ -26,7 +26,9 @@ std::string Message(const LintFinding& finding) {
     return text;
 }
 
-const char* SeverityName(LintSeverity severity) { return severity == LintSeverity::Error ? "error" : "warning"; }
+const char* SeverityName(LintSeverity severity) {
+    return severity == LintSeverity::Error ? "error" : "warning";
+}
 
 std::string Counted(std::size_t count, const char* one, const char* many) {
     return std::to_string(count) + ' ' + (count == 1 ? one : many);

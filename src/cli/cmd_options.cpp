@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "catalogue/catalogue.h"
-#include "session/firmware_session.h"
 #include "cli_commands.h"
 #include "firmware/firmware_id.h"
 #include "firmware/journal.h"
 #include "operations/patch_options.h"
+#include "session/firmware_session.h"
 #include "text/text_utils.h"
 
 namespace tessolan::cli {

@@ -21,7 +21,9 @@ struct ParseArgs {
     bool Json = false;
 };
 
-std::string Hex(int32_t value) { return HexOffset(static_cast<uint32_t>(value)); }
+std::string Hex(int32_t value) {
+    return HexOffset(static_cast<uint32_t>(value));
+}
 
 void PrintChanges(std::ostream& out, const std::vector<TChangeRec>& changes, const char* indent) {
     for (const TChangeRec& c : changes) {

@@ -12,9 +12,9 @@
 #include "dry_run_report.h"
 #include "firmware/firmware_id.h"
 #include "operations/apply.h"
-#include "session/firmware_session.h"
 #include "operations/patch_options.h"
 #include "operations/patch_set.h"
+#include "session/firmware_session.h"
 #include "text/errors.h"
 #include "text/text_file.h"
 
@@ -38,7 +38,8 @@ void RunExport(const ExportArgs& args, Context& ctx) {
     for (const SetEntry& entry : set.Patches) {
         std::cout << Out(entry.Id) << '\t' << Out(entry.Title) << '\t' << Out(entry.Version) << '\t' << Out(entry.Group)
                   << '\n';
-        for (const SetOption& option : entry.Options) std::cout << "  " << Out(option.Title) << " = " << Out(option.Value) << '\n';
+        for (const SetOption& option : entry.Options)
+            std::cout << "  " << Out(option.Title) << " = " << Out(option.Value) << '\n';
     }
 }
 
@@ -104,13 +105,14 @@ void RunSetApply(const SetApplyArgs& args, Context& ctx) {
     for (const int32_t index : plan.Named) {
         const PatchApplyResult* it = result.Action.Of(index);
         const TPatchRec& patch = catalogue.PatchRecs[static_cast<std::size_t>(index)];
-        std::cout << (it == nullptr                           ? "already installed"
+        std::cout << (it == nullptr                          ? "already installed"
                       : it->Outcome == ApplyOutcome::Skipped ? "skipped"
                       : it->Outcome == ApplyOutcome::Failed  ? "failed"
                       : it->OptionsOnly                      ? "options set"
                                                              : "installed")
                   << ": " << Describe(catalogue, static_cast<std::size_t>(index));
-        if (it != nullptr && it->Outcome == ApplyOutcome::Failed) std::cout << ": " << FailureLine(it->Failure, firmware);
+        if (it != nullptr && it->Outcome == ApplyOutcome::Failed)
+            std::cout << ": " << FailureLine(it->Failure, firmware);
         if (it != nullptr && it->Outcome == ApplyOutcome::Skipped) std::cout << SkipText(*it);
         if (!patch.Installed && it != nullptr && it->Outcome == ApplyOutcome::Written)
             std::cout << " (but the bytes read back do not show it installed)";

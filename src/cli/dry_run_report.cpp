@@ -30,7 +30,8 @@ const PlannedPatch* PlanOf(const DryRunReport& report, int32_t index) {
 
 std::string OneLine(const std::string& cp1251) {
     std::string text = Out(cp1251);
-    for (auto pos = text.find("\r\n"); pos != std::string::npos; pos = text.find("\r\n", pos)) text.replace(pos, 2, " ");
+    for (auto pos = text.find("\r\n"); pos != std::string::npos; pos = text.find("\r\n", pos))
+        text.replace(pos, 2, " ");
     return text;
 }
 
@@ -49,7 +50,8 @@ Decision Decide(const DryRunReport& report, int32_t index) {
     }
     std::string asked;
     for (const auto& [question, answer] : result->Questions)
-        asked += (asked.empty() ? "" : "; ") + OneLine(question) + (answer ? " Yes (--force)" : " No (use --force to answer Yes)");
+        asked += (asked.empty() ? "" : "; ") + OneLine(question) +
+                 (answer ? " Yes (--force)" : " No (use --force to answer Yes)");
     switch (result->Outcome) {
     case ApplyOutcome::Written:
         decision.Action = result->OptionsOnly ? "set options" : report.Install ? "install" : "remove";
@@ -94,10 +96,13 @@ void PrintDryRun(const DryRunReport& report, bool json) {
             nlohmann::json writes = nlohmann::json::array();
             if (const PlannedPatch* planned = PlanOf(report, index))
                 for (const JournalRange& range : planned->Writes)
-                    writes.push_back(
-                        {{"offset", range.Offset}, {"old", EncodeHexBytes(range.Old)}, {"new", EncodeHexBytes(range.New)}});
-            patches.push_back(
-                {{"index", index}, {"action", decision.Action}, {"reason", decision.Reason}, {"writes", std::move(writes)}});
+                    writes.push_back({{"offset", range.Offset},
+                                      {"old", EncodeHexBytes(range.Old)},
+                                      {"new", EncodeHexBytes(range.New)}});
+            patches.push_back({{"index", index},
+                               {"action", decision.Action},
+                               {"reason", decision.Reason},
+                               {"writes", std::move(writes)}});
         }
         nlohmann::json list = nlohmann::json::array();
         for (const PatchConflict& conflict : conflicts) list.push_back(ConflictToJson(conflict));
@@ -111,8 +116,8 @@ void PrintDryRun(const DryRunReport& report, bool json) {
         std::cout << '\n';
         if (const PlannedPatch* planned = PlanOf(report, index))
             for (const JournalRange& range : planned->Writes)
-                std::cout << "  " << HexOffset(range.Offset) << "  old " << Shown(range.Old) << "  new " << Shown(range.New)
-                          << '\n';
+                std::cout << "  " << HexOffset(range.Offset) << "  old " << Shown(range.Old) << "  new "
+                          << Shown(range.New) << '\n';
     }
     for (const PatchConflict& conflict : conflicts) {
         std::cout << "conflict: " << Describe(report.Patches, static_cast<std::size_t>(conflict.A)) << " and "

@@ -18,7 +18,8 @@ std::string RecoveryLine(const RecoveryReport& report) {
     case RecoveryOutcome::RolledBack: return "The last change to this firmware was interrupted and has been undone.";
     case RecoveryOutcome::KeptChanged:
         return "The journal of an interrupted change was not applied: the firmware has been changed since by something "
-               "else. It is kept as " + kept;
+               "else. It is kept as " +
+               kept;
     case RecoveryOutcome::KeptUntrusted: {
         const char* why = "it is not a journal of this program";
         switch (report.Why) {
@@ -31,7 +32,8 @@ std::string RecoveryLine(const RecoveryReport& report) {
         case Distrust::None:
         case Distrust::NotOurs: break;
         }
-        return std::string("A file of this firmware's journal name was not applied (") + why + "). It is kept as " + kept;
+        return std::string("A file of this firmware's journal name was not applied (") + why + "). It is kept as " +
+               kept;
     }
     case RecoveryOutcome::RollbackFailed:
         return "The last change to this firmware was interrupted and could not be undone (" + report.Failure +

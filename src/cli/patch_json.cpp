@@ -8,11 +8,15 @@ namespace {
 
 using nlohmann::json;
 
-json Text(const std::string& cp1251) { return Cp1251ToUtf8(cp1251); }
+json Text(const std::string& cp1251) {
+    return Cp1251ToUtf8(cp1251);
+}
 
 // FileName is a path in the file system's own naming (UTF-8), not a Windows-1251 text; only a name
 // that is no valid UTF-8 is taken as Windows-1251.
-json PathName(const std::string& path) { return FailureTextToUtf8(path); }
+json PathName(const std::string& path) {
+    return FailureTextToUtf8(path);
+}
 
 json Texts(const std::vector<std::string>& list) {
     json out = json::array();
@@ -35,17 +39,26 @@ json DataToJson(const TDataRec& data) {
     }
     json resmaps = json::array();
     for (const TResmapRec& set : data.Resmaps) {
-        resmaps.push_back({{"Offset", set.Offset}, {"Title", Text(set.Title)}, {"Width", set.Width},
-                           {"Height", set.Height}, {"Count", set.Count}, {"Bpp", set.Bpp}});
+        resmaps.push_back({{"Offset", set.Offset},
+                           {"Title", Text(set.Title)},
+                           {"Width", set.Width},
+                           {"Height", set.Height},
+                           {"Count", set.Count},
+                           {"Bpp", set.Bpp}});
     }
     json options = json::array();
     for (const TOptionsType& option : data.Options) {
-        options.push_back({{"Title", Text(option.Title)}, {"Offset", option.Offset},
-                           {"ValueType", Text(option.ValueType)}, {"Names", Texts(option.Names)},
-                           {"Values", Texts(option.Values)}, {"Current", Text(option.Current)}});
+        options.push_back({{"Title", Text(option.Title)},
+                           {"Offset", option.Offset},
+                           {"ValueType", Text(option.ValueType)},
+                           {"Names", Texts(option.Names)},
+                           {"Values", Texts(option.Values)},
+                           {"Current", Text(option.Current)}});
     }
-    return {{"Firmware", Text(data.Firmware)}, {"Changes", ChangesToJson(data.Changes)},
-            {"Respacks", respacks},            {"Resmaps", resmaps},
+    return {{"Firmware", Text(data.Firmware)},
+            {"Changes", ChangesToJson(data.Changes)},
+            {"Respacks", respacks},
+            {"Resmaps", resmaps},
             {"Options", options}};
 }
 
@@ -54,8 +67,12 @@ json DataToJson(const TDataRec& data) {
 json PatchToJson(const TPatchRec& record) {
     json authors = json::array();
     for (const TAuthorRec& a : record.Authors) {
-        authors.push_back({{"Nickname", Text(a.Nickname)}, {"FullName", Text(a.FullName)}, {"Status", Text(a.Status)},
-                           {"Email", Text(a.Email)},       {"Www", Text(a.Www)},           {"Icq", Text(a.Icq)}});
+        authors.push_back({{"Nickname", Text(a.Nickname)},
+                           {"FullName", Text(a.FullName)},
+                           {"Status", Text(a.Status)},
+                           {"Email", Text(a.Email)},
+                           {"Www", Text(a.Www)},
+                           {"Icq", Text(a.Icq)}});
     }
     json data = json::array();
     for (const TDataRec& block : record.Data) data.push_back(DataToJson(block));

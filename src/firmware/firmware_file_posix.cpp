@@ -32,7 +32,9 @@ int CodeForErrno(int err) noexcept {
     }
 }
 
-[[noreturn]] void ThrowErrno(int err) { throw InOutError(CodeForErrno(err)); }
+[[noreturn]] void ThrowErrno(int err) {
+    throw InOutError(CodeForErrno(err));
+}
 
 }  // namespace
 
@@ -65,7 +67,9 @@ FirmwareFile FirmwareFile::Open(const std::filesystem::path& path) {
     return FirmwareFile(std::move(impl));
 }
 
-bool FirmwareFile::IsOpen() const noexcept { return m_impl && m_impl->m_fd >= 0; }
+bool FirmwareFile::IsOpen() const noexcept {
+    return m_impl && m_impl->m_fd >= 0;
+}
 
 void FirmwareFile::Close() {
     if (!IsOpen()) return;
@@ -125,7 +129,8 @@ std::size_t FirmwareFile::ReadAt(int64_t offset, char* out, std::size_t count) {
     if (!IsOpen()) throw InOutError(kErrFileNotOpen);
     std::size_t done = 0;
     while (done < count) {
-        const ssize_t n = ::pread(m_impl->m_fd, out + done, count - done, static_cast<off_t>(offset) + static_cast<off_t>(done));
+        const ssize_t n = ::pread(m_impl->m_fd, out + done, count - done,
+                                  static_cast<off_t>(offset) + static_cast<off_t>(done));
         if (n < 0) {
             if (errno == EINTR) continue;
             ThrowErrno(errno);

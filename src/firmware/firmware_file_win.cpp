@@ -21,7 +21,9 @@ int CodeForError(DWORD err) noexcept {
     }
 }
 
-[[noreturn]] void ThrowLastError() { throw InOutError(CodeForError(::GetLastError())); }
+[[noreturn]] void ThrowLastError() {
+    throw InOutError(CodeForError(::GetLastError()));
+}
 
 OVERLAPPED At(uint64_t position) {
     OVERLAPPED at{};
@@ -51,12 +53,14 @@ FirmwareFile FirmwareFile::Open(const std::filesystem::path& path) {
     if (path.empty()) throw InOutError(kErrFileNotFound);
     // Share mode 0: while the file is open nobody else, this program included, can open it.
     const HANDLE handle = ::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                                       FILE_ATTRIBUTE_NORMAL, nullptr);
+                                        FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) ThrowLastError();
     return FirmwareFile(std::make_unique<Impl>(handle));
 }
 
-bool FirmwareFile::IsOpen() const noexcept { return m_impl && m_impl->m_handle != INVALID_HANDLE_VALUE; }
+bool FirmwareFile::IsOpen() const noexcept {
+    return m_impl && m_impl->m_handle != INVALID_HANDLE_VALUE;
+}
 
 void FirmwareFile::Close() {
     if (!IsOpen()) return;

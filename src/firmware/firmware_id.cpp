@@ -33,7 +33,9 @@ bool EndsWith(const std::string& name, std::string_view tail) {
 
 }  // namespace
 
-bool IsDefinitionFileName(const std::string& name) { return EndsWith(name, "rxt") || EndsWith(name, "bpf"); }
+bool IsDefinitionFileName(const std::string& name) {
+    return EndsWith(name, "rxt") || EndsWith(name, "bpf");
+}
 
 std::optional<int32_t> IdentificationOffset(const std::vector<std::string>& lines, std::size_t index) {
     auto idofs = QuotedValueAfter(lines, index, "idofs");

@@ -88,7 +88,8 @@ void ReadRanges(FirmwareFile& file, std::span<const FirmwareRange> ranges, std::
             continue;
         }
         for (const uint32_t i : members) {
-            sink.OnBytes(i, std::string_view(data + (ranges[i].Offset - start), static_cast<std::size_t>(ranges[i].Count)));
+            sink.OnBytes(
+                i, std::string_view(data + (ranges[i].Offset - start), static_cast<std::size_t>(ranges[i].Count)));
         }
     }
 }

@@ -55,7 +55,9 @@ private:
     std::size_t m_pos = 0;
 };
 
-int64_t RangeEnd(const JournalRange& range) { return int64_t{range.Offset} + static_cast<int64_t>(range.New.size()); }
+int64_t RangeEnd(const JournalRange& range) {
+    return int64_t{range.Offset} + static_cast<int64_t>(range.New.size());
+}
 
 // Every byte of the firmware that a range covers must hold a value the action could have left
 // there: the old byte or the new byte of a range that covers it (ranges overlap, and a patch whose
@@ -208,7 +210,9 @@ JournalParse ParseJournal(std::string_view bytes, Journal& journal) {
     return JournalParse::Complete;
 }
 
-bool RecoveryReport::WorthTelling() const noexcept { return Outcome != RecoveryOutcome::NoJournal; }
+bool RecoveryReport::WorthTelling() const noexcept {
+    return Outcome != RecoveryOutcome::NoJournal;
+}
 
 RecoveryReport RecoverFirmware(FirmwareFile& file, const std::filesystem::path& firmwarePath) {
     RecoveryReport report;
@@ -328,8 +332,8 @@ std::string RecoveryText(const RecoveryReport& report) {
         case Distrust::None:
         case Distrust::NotOurs: break;
         }
-        return std::string(texts::kRecoveryKeptUntrusted) + std::string(why) + std::string(texts::kKeptForInspection) + "\n" +
-               kept();
+        return std::string(texts::kRecoveryKeptUntrusted) + std::string(why) + std::string(texts::kKeptForInspection) +
+               "\n" + kept();
     }
     case RecoveryOutcome::RollbackFailed:
         return std::string(texts::kRecoveryFailedBefore) + report.Failure + "). " +

@@ -75,7 +75,7 @@ enum class RecoveryOutcome {
 struct RecoveryReport {
     RecoveryOutcome Outcome = RecoveryOutcome::NoJournal;
     std::filesystem::path Journal;
-    std::filesystem::path KeptAs;  // Kept*: the journal's new name (empty when it could not be renamed)
+    std::filesystem::path KeptAs;   // Kept*: the journal's new name (empty when it could not be renamed)
     Distrust Why = Distrust::None;  // KeptUntrusted: why
     std::string Failure;            // RollbackFailed: the failure's text
     // Whether the user is to be told (everything but NoJournal): a journal is never removed silently.

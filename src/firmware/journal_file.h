@@ -58,7 +58,7 @@ enum class Distrust { None, Link, NotAFile, OtherOwner, OthersMayWrite, NotOurs,
 struct LeftoverJournal {
     enum class State { None, Trusted, Untrusted };
     State Found = State::None;
-    std::string Bytes;           // Trusted: the whole file
+    std::string Bytes;              // Trusted: the whole file
     Distrust Why = Distrust::None;  // Untrusted: why it is not believed
 };
 

@@ -22,7 +22,9 @@ int CodeForErrno(int err) noexcept {
     }
 }
 
-std::string Reason(int err) { return InOutError::TextFor(CodeForErrno(err)); }
+std::string Reason(int err) {
+    return InOutError::TextFor(CodeForErrno(err));
+}
 
 std::filesystem::path Folder(const std::filesystem::path& path) {
     const auto parent = path.parent_path();
@@ -59,8 +61,7 @@ JournalFile JournalFile::CreateNew(const std::filesystem::path& path, const std:
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
         const int err = errno;
-        if (err == EEXIST)
-            throw JournalFailure(JournalStep::InTheWay, path);
+        if (err == EEXIST) throw JournalFailure(JournalStep::InTheWay, path);
         throw JournalFailure(JournalStep::Create, path, Reason(err));
     }
     auto impl = std::make_unique<Impl>(fd, path);
@@ -82,8 +83,7 @@ void JournalFile::WriteAndFlush(std::string_view bytes) {
         }
         done += static_cast<std::size_t>(n);
     }
-    if (::fsync(m_impl->m_fd) != 0)
-        throw JournalFailure(JournalStep::Write, m_impl->m_path, Reason(errno));
+    if (::fsync(m_impl->m_fd) != 0) throw JournalFailure(JournalStep::Write, m_impl->m_path, Reason(errno));
     FlushFolder(m_impl->m_path);
 }
 
@@ -166,8 +166,7 @@ LeftoverJournal InspectJournal(const std::filesystem::path& path, const std::fil
 }
 
 void RemoveJournal(const std::filesystem::path& path) {
-    if (::unlink(path.c_str()) != 0 && errno != ENOENT)
-        throw JournalFailure(JournalStep::Remove, path, Reason(errno));
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT) throw JournalFailure(JournalStep::Remove, path, Reason(errno));
     FlushFolder(path);
 }
 

@@ -44,7 +44,7 @@ JournalFile::~JournalFile() = default;
 JournalFile JournalFile::CreateNew(const std::filesystem::path& path, const std::filesystem::path&) {
     // CREATE_NEW fails for any name already there, a link included, and never follows one.
     const HANDLE handle = ::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                       FILE_ATTRIBUTE_NORMAL, nullptr);
+                                        FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         const DWORD err = ::GetLastError();
         if (err == ERROR_FILE_EXISTS || err == ERROR_ALREADY_EXISTS) throw JournalFailure(JournalStep::InTheWay, path);
@@ -73,7 +73,7 @@ void JournalFile::Remove() {
     const DWORD err = ::GetLastError();
     // Emptied instead: the next recovery drops an empty journal.
     const HANDLE handle = ::CreateFileW(m_impl->m_path.c_str(), GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
-                                       FILE_ATTRIBUTE_NORMAL, nullptr);
+                                        FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle != INVALID_HANDLE_VALUE) {
         const bool flushed = ::FlushFileBuffers(handle);
         ::CloseHandle(handle);
@@ -85,7 +85,7 @@ void JournalFile::Remove() {
 LeftoverJournal InspectJournal(const std::filesystem::path& path, const std::filesystem::path&, uint64_t maxBytes) {
     LeftoverJournal found;
     const HANDLE handle = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                       FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+                                        FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         const DWORD err = ::GetLastError();
         if (err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND) return found;

@@ -13,7 +13,9 @@ namespace tessolan {
 
 namespace {
 
-int64_t End(const WriteRange& range) { return int64_t{range.Offset} + static_cast<int64_t>(range.Bytes.size()); }
+int64_t End(const WriteRange& range) {
+    return int64_t{range.Offset} + static_cast<int64_t>(range.Bytes.size());
+}
 
 // Fills each journal range's old bytes, those past the end of the file as zero.
 class OldBytes : public FirmwareRangeSink {
@@ -80,7 +82,9 @@ JournalPlan PlanJournaled(FirmwareFile& file, const std::vector<WriteUnit>& unit
             JournalRange& entry = plan.Journal.Ranges.emplace_back();
             entry.Offset = range.Offset;
             entry.New = range.Bytes;
-            const int64_t count = range.Offset >= size ? 0 : std::min<int64_t>(static_cast<int64_t>(range.Bytes.size()), size - range.Offset);
+            const int64_t count = range.Offset >= size ? 0
+                                                       : std::min<int64_t>(static_cast<int64_t>(range.Bytes.size()),
+                                                                           size - range.Offset);
             inside.push_back({range.Offset, static_cast<int32_t>(count)});
         }
     }
@@ -108,7 +112,9 @@ std::vector<JournalRange> PlannedRanges(const JournalPlan& plan, const std::vect
 
 PlanOverlay::PlanOverlay(const JournalPlan& plan) : m_journal(plan.Journal) {
     const std::vector<JournalRange>& ranges = m_journal.Ranges;
-    const auto end = [&](std::size_t i) { return int64_t{ranges[i].Offset} + static_cast<int64_t>(ranges[i].New.size()); };
+    const auto end = [&](std::size_t i) {
+        return int64_t{ranges[i].Offset} + static_cast<int64_t>(ranges[i].New.size());
+    };
     m_byStart.resize(ranges.size());
     for (std::size_t i = 0; i < ranges.size(); ++i) m_byStart[i] = i;
     std::stable_sort(m_byStart.begin(), m_byStart.end(),

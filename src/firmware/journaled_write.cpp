@@ -54,12 +54,14 @@ std::string UnitFailureText(const UnitResult& result) {
     switch (result.Outcome) {
     case UnitOutcome::Written: return {};
     case UnitOutcome::PastEnd:
-        return std::string(texts::kPastEndBefore) + HexDigits(static_cast<uint64_t>(result.Offset)) + std::string(texts::kPastEndMiddle) +
-               std::to_string(result.FileSize) + std::string(texts::kPastEndAfter);
+        return std::string(texts::kPastEndBefore) + HexDigits(static_cast<uint64_t>(result.Offset)) +
+               std::string(texts::kPastEndMiddle) + std::to_string(result.FileSize) + std::string(texts::kPastEndAfter);
     case UnitOutcome::Failed: return result.Failure;
     case UnitOutcome::NotPutBack:
-        return std::string(texts::kPutBackFailedBefore) + result.Failure + "). " + std::string(texts::kRestoredNextOpen);
-    case UnitOutcome::NotAttempted: return std::string(texts::kNotAttempted) + " " + std::string(texts::kRestoredNextOpen);
+        return std::string(texts::kPutBackFailedBefore) + result.Failure + "). " +
+               std::string(texts::kRestoredNextOpen);
+    case UnitOutcome::NotAttempted:
+        return std::string(texts::kNotAttempted) + " " + std::string(texts::kRestoredNextOpen);
     }
     return {};
 }
@@ -119,7 +121,8 @@ std::vector<UnitResult> WriteJournaled(FirmwareFile& file, const std::filesystem
                 before.push_back(BytesBelowSize(file, range.Offset, range.Bytes.size(), sizeBefore));
                 ++entry;
             } else {
-                const int64_t inside = std::clamp<int64_t>(size - range.Offset, 0, static_cast<int64_t>(range.Bytes.size()));
+                const int64_t inside = std::clamp<int64_t>(size - range.Offset, 0,
+                                                           static_cast<int64_t>(range.Bytes.size()));
                 before.push_back(journal.Ranges[entry++].Old.substr(0, static_cast<std::size_t>(inside)));
             }
         }

@@ -28,9 +28,9 @@ enum class UnitOutcome {
 
 struct UnitResult {
     UnitOutcome Outcome = UnitOutcome::Written;
-    int32_t Offset = 0;     // PastEnd: where the refused range starts
-    int64_t FileSize = 0;   // PastEnd: the file's size it was measured against
-    std::string Failure;    // Failed, NotPutBack: the failure's text
+    int32_t Offset = 0;    // PastEnd: where the refused range starts
+    int64_t FileSize = 0;  // PastEnd: the file's size it was measured against
+    std::string Failure;   // Failed, NotPutBack: the failure's text
 };
 
 // What the user reads about a unit that was not written (Windows-1251): a Failed unit's own

@@ -10,10 +10,10 @@
 #include "catalogue/present_bytes.h"
 #include "firmware/hex_bytes.h"
 #include "firmware/journal.h"
-#include "text/errors.h"
-#include "operations/apply_conflicts.h"
 #include "firmware/journal_plan.h"
+#include "operations/apply_conflicts.h"
 #include "operations/patch_options.h"
+#include "text/errors.h"
 #include "text/text_utils.h"
 #include "text/texts.h"
 
@@ -69,7 +69,8 @@ const WriteRange* OverwritesIdentification(const WriteUnit& unit, const Identifi
         const int64_t from = std::max<int64_t>(range.Offset, id.Offset);
         const int64_t to = std::min<int64_t>(int64_t{range.Offset} + static_cast<int64_t>(range.Bytes.size()), idEnd);
         for (int64_t p = from; p < to; ++p)
-            if (range.Bytes[static_cast<std::size_t>(p - range.Offset)] != idBytes[static_cast<std::size_t>(p - id.Offset)])
+            if (range.Bytes[static_cast<std::size_t>(p - range.Offset)] !=
+                idBytes[static_cast<std::size_t>(p - id.Offset)])
                 return &range;
     }
     return nullptr;
@@ -88,7 +89,8 @@ template <typename Read>
 void RefreshWith(std::span<TPatchRec> patches, Read&& read) {
     for (TPatchRec& patch : patches) {
         // A patch whose reading fails keeps its Installed: half-read bytes prove nothing.
-        ForEachChange(patch, [&](TChangeRec& change) { change.Current = read(change.Offset, HexByteCount(change.To)); });
+        ForEachChange(patch,
+                      [&](TChangeRec& change) { change.Current = read(change.Offset, HexByteCount(change.To)); });
         CheckSetted(patch);
     }
 }
@@ -122,8 +124,8 @@ std::string WriteFailedText(const TPatchRec& patch) {
 }
 
 std::string OverwriteIdentificationText(const TPatchRec& patch, int32_t offset) {
-    return std::string(texts::kIdBytesBefore) + patch.Title + std::string(texts::kIdBytesMiddle) + HexDigits(static_cast<uint64_t>(offset)) +
-           std::string(texts::kIdBytesAfter);
+    return std::string(texts::kIdBytesBefore) + patch.Title + std::string(texts::kIdBytesMiddle) +
+           HexDigits(static_cast<uint64_t>(offset)) + std::string(texts::kIdBytesAfter);
 }
 
 bool WritePatch(const std::filesystem::path& firmwarePath, const TPatchRec& patch, std::string* failure) {
@@ -156,7 +158,6 @@ void RefreshInstalled(Catalogue& catalogue, const std::filesystem::path& firmwar
     firmware.Close();
 }
 
-
 ApplyDecisions DecideApply(Catalogue& catalogue, FirmwareFile& firmware, ApplyQuestions& questions,
                            const ApplyOptions& options) {
     ApplyDecisions decisions;
@@ -183,9 +184,9 @@ ApplyDecisions DecideApply(Catalogue& catalogue, FirmwareFile& firmware, ApplyQu
             result.Skip = SkipReason::Conflict;
             continue;
         }
-        const bool removePresent =
-            !patch.Installed && std::find(options.RemovePresent.begin(), options.RemovePresent.end(),
-                                          static_cast<int32_t>(i)) != options.RemovePresent.end();
+        const bool removePresent = !patch.Installed &&
+                                   std::find(options.RemovePresent.begin(), options.RemovePresent.end(),
+                                             static_cast<int32_t>(i)) != options.RemovePresent.end();
         if (!result.OptionsOnly && !removePresent && !patch.Installed && !UndoDataMatches(patch) &&
             !Asked(result,
                    UndoMismatchText(patch) +
@@ -264,8 +265,8 @@ JournalPlan PlanDecided(Catalogue& catalogue, FirmwareFile& firmware, ApplyDecis
     if (!decisions.Units.empty()) journal = PlanJournaled(firmware, decisions.Units);
     for (std::size_t u = 0; u < journal.Results.size(); ++u)
         if (journal.Results[u].Outcome == UnitOutcome::Written)
-            plan.Patches.push_back({decisions.Results[decisions.UnitOf[u]].PatchIndex,
-                                    PlannedRanges(journal, decisions.Units, u)});
+            plan.Patches.push_back(
+                {decisions.Results[decisions.UnitOf[u]].PatchIndex, PlannedRanges(journal, decisions.Units, u)});
     TakeOutcomes(catalogue, decisions, journal.Results);
     return journal;
 }

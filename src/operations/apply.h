@@ -23,8 +23,7 @@ namespace tessolan {
 // those of its resource packs) when it is installed, the To bytes when not. Every text is checked
 // first, so a text that is not hexadecimal writes nothing; the file is flushed and closed before
 // true is returned. Returns false on any failure, with its text in *failure when given.
-bool WritePatch(const std::filesystem::path& firmwarePath, const TPatchRec& patch,
-                std::string* failure = nullptr);
+bool WritePatch(const std::filesystem::path& firmwarePath, const TPatchRec& patch, std::string* failure = nullptr);
 
 // Reads Current of every change of every data block of every patch again and sets Installed by
 // CheckSetted, so the flags equal those of a fresh build. A failure closes the file and throws

@@ -14,9 +14,13 @@ namespace {
 
 constexpr std::size_t kMaxListedDifferences = 5;
 
-std::string OffsetText(int32_t offset) { return HexOffset(static_cast<uint32_t>(offset)); }
+std::string OffsetText(int32_t offset) {
+    return HexOffset(static_cast<uint32_t>(offset));
+}
 
-std::string Quoted(const std::string& title) { return "\"" + title + "\""; }
+std::string Quoted(const std::string& title) {
+    return "\"" + title + "\"";
+}
 
 // A byte text short enough for a message box line: its first 16 bytes, then "...".
 std::string Shortened(const std::string& hex) {
@@ -29,7 +33,9 @@ bool Installs(const TPatchRec& patch, std::size_t index, const std::vector<int32
            std::find(removePresent.begin(), removePresent.end(), static_cast<int32_t>(index)) == removePresent.end();
 }
 
-bool Stays(const TPatchRec& patch) { return patch.Installed && !patch.Pending; }
+bool Stays(const TPatchRec& patch) {
+    return patch.Installed && !patch.Pending;
+}
 
 }  // namespace
 
@@ -56,7 +62,8 @@ std::string UndoMismatchDetails(const std::vector<TPatchRec>& patches, std::size
             text += ")";
         }
     }
-    if (differing.size() > listed) text += "\r\n" + std::string(texts::kUndoMore) + std::to_string(differing.size() - listed);
+    if (differing.size() > listed)
+        text += "\r\n" + std::string(texts::kUndoMore) + std::to_string(differing.size() - listed);
     return text;
 }
 

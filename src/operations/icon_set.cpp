@@ -28,7 +28,8 @@ struct IconDigits {
 IconDigits ShownIconDigits(const IconSet& set) noexcept {
     IconDigits digits;
     digits.Count = SaturatingProduct(
-        SaturatingProduct(static_cast<uint64_t>(set.IconWidth), static_cast<uint64_t>(set.IconHeight)), kDigitsPerPixel);
+        SaturatingProduct(static_cast<uint64_t>(set.IconWidth), static_cast<uint64_t>(set.IconHeight)),
+        kDigitsPerPixel);
     digits.Base = set.IconIndex < 1 ? 0 : SaturatingProduct(static_cast<uint64_t>(set.IconIndex) - 1, digits.Count);
     return digits;
 }
@@ -104,7 +105,8 @@ IconSize IconPageSize(const IconSet& set) {
     const IconDigits digits = ShownIconDigits(set);
     const uint64_t available = set.IconPixels.size();
     const bool whole = set.IconIndex >= 1 && digits.Base <= available && digits.Count - 1 <= available - digits.Base;
-    const uint64_t area = SaturatingProduct(static_cast<uint64_t>(set.IconWidth), static_cast<uint64_t>(set.IconHeight));
+    const uint64_t area = SaturatingProduct(static_cast<uint64_t>(set.IconWidth),
+                                            static_cast<uint64_t>(set.IconHeight));
     // A huge stated size with too short a text gets no surface: the failure is the one drawing
     // would have met first.
     if (!whole && area > kMaxPartialIconPixels) ThrowFirstFailingGroup(set.IconPixels, digits.Base);

@@ -13,10 +13,10 @@ namespace tessolan {
 // resource-pack change that writes the set, three bytes per pixel, icon after icon without gaps,
 // each icon row by row from the top.
 struct IconSet {
-    std::string IconName;    // the set's title, Windows-1251
-    int32_t IconWidth = 0;   // of every icon, in pixels
+    std::string IconName;   // the set's title, Windows-1251
+    int32_t IconWidth = 0;  // of every icon, in pixels
     int32_t IconHeight = 0;
-    uint8_t IconBpp = 0;     // shown only: the pixels are always three bytes each
+    uint8_t IconBpp = 0;  // shown only: the pixels are always three bytes each
     int32_t IconCount = 0;
     int32_t IconIndex = 0;   // the icon shown, from 1; 0 before the first one and for an uncovered set
     std::string IconPixels;  // from the first digit of the set's first pixel on

@@ -7,7 +7,9 @@
 
 namespace tessolan {
 
-bool WantedState(const TPatchRec& patch) noexcept { return patch.Installed != patch.Pending; }
+bool WantedState(const TPatchRec& patch) noexcept {
+    return patch.Installed != patch.Pending;
+}
 
 bool MarkFromChecks(Catalogue& catalogue, std::span<const PatchesRowCheck> rows) {
     bool anySet = false;

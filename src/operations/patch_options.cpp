@@ -66,7 +66,8 @@ void WriteOptions(Catalogue& catalogue, FirmwareFile& firmware, const std::files
     if (result.Outcome != UnitOutcome::Written) throw TessolanError(UnitFailureText(result));
     const auto options = FirstBlockOptions(patch);
     for (std::size_t i = 0; i < shown.size() && i < options.size(); ++i)
-        if (const std::size_t j = NamedValue(options[i], shown[i]); j != std::string::npos) options[i].Current = options[i].Values[j];
+        if (const std::size_t j = NamedValue(options[i], shown[i]); j != std::string::npos)
+            options[i].Current = options[i].Values[j];
     ReadOptionsBack(catalogue, [&](int32_t offset, int32_t count) { return ReadHexBytes(firmware, offset, count); });
 }
 

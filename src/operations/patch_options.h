@@ -34,7 +34,8 @@ template <typename Read>
 void ReadOptionsBack(Catalogue& catalogue, Read&& read) {
     for (TPatchRec& each : catalogue.PatchRecs)
         for (TOptionsType& option : FirstBlockOptions(each))
-            option.Current = option.Values.empty() ? std::string() : read(option.Offset, HexByteCount(option.Values.front()));
+            option.Current = option.Values.empty() ? std::string()
+                                                   : read(option.Offset, HexByteCount(option.Values.front()));
 }
 
 // Writes every option whose shown value names a value (one positioned write per option) and sets

@@ -13,7 +13,9 @@ namespace {
 
 using nlohmann::json;
 
-[[noreturn]] void Shape(const std::string& what) { throw TessolanError("The set file has the wrong shape: " + what); }
+[[noreturn]] void Shape(const std::string& what) {
+    throw TessolanError("The set file has the wrong shape: " + what);
+}
 
 std::string Text(const json& object, const char* key, bool required, const std::string& where) {
     const auto it = object.find(key);
@@ -43,7 +45,9 @@ int32_t NewestWithId(const Catalogue& catalogue, const std::string& id) {
     return found;
 }
 
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+std::string Quoted(const std::string& text) {
+    return "\"" + text + "\"";
+}
 
 }  // namespace
 
@@ -160,7 +164,9 @@ std::vector<SetEntryPlan> ResolvePatchSet(const Catalogue& catalogue, const Patc
             if (j == option.Names.size()) {
                 // A value exported as bytes (no name matched then) may have a name here.
                 j = 0;
-                while (j < option.Values.size() && j < option.Names.size() && !EqualNoCase(option.Values[j], wanted.Value)) ++j;
+                while (j < option.Values.size() && j < option.Names.size() &&
+                       !EqualNoCase(option.Values[j], wanted.Value))
+                    ++j;
             }
             if (j >= option.Names.size() || j >= option.Values.size()) {
                 plan.Problems.push_back("the option " + Quoted(wanted.Title) + " has no value " + Quoted(wanted.Value));

@@ -55,9 +55,9 @@ PatchSet ReadPatchSetFile(const std::filesystem::path& file);
 
 // What one entry of a set means for this catalogue.
 struct SetEntryPlan {
-    int32_t PatchIndex = -1;          // the patch with the entry's id (letter case ignored) and the
-                                      // greatest version; -1 when the catalogue has none
-    std::vector<std::string> Shown;   // the option values to write (see OptionsShownValues)
+    int32_t PatchIndex = -1;            // the patch with the entry's id (letter case ignored) and the
+                                        // greatest version; -1 when the catalogue has none
+    std::vector<std::string> Shown;     // the option values to write (see OptionsShownValues)
     std::vector<std::string> Problems;  // English, Windows-1251 names quoted inside
 };
 

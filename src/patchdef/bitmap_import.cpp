@@ -17,10 +17,14 @@ namespace {
 
 #ifdef _WIN32
 constexpr char kSeparator = '\\';
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+bool IsSeparator(char c) {
+    return c == '\\' || c == '/';
+}
 #else
 constexpr char kSeparator = '/';
-bool IsSeparator(char c) { return c == '/'; }
+bool IsSeparator(char c) {
+    return c == '/';
+}
 #endif
 
 // Up to and including the compression field, which BITMAPINFOHEADER and the larger V4 and V5
@@ -39,7 +43,9 @@ int32_t ReadInt32Le(const unsigned char* p) {
     return static_cast<int32_t>(uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24);
 }
 
-uint16_t ReadUint16Le(const unsigned char* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+uint16_t ReadUint16Le(const unsigned char* p) {
+    return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
 
 // Whether the pixel rows of a picture of width x height that start at pixelOffset lie within a file
 // of fileSize bytes. The padding after the last row need not be in the file. Checked by division so
@@ -121,7 +127,8 @@ const std::vector<std::string>& BitmapIconCache::SortedBitmaps(const std::string
     auto it = m_folders.find(folder);
     if (it == m_folders.end()) {
         std::vector<std::string> files = ListBitmapFiles(folder);
-        std::sort(files.begin(), files.end(), [](const std::string& a, const std::string& b) { return LessPathNoCase(a, b); });
+        std::sort(files.begin(), files.end(),
+                  [](const std::string& a, const std::string& b) { return LessPathNoCase(a, b); });
         it = m_folders.emplace(folder, std::move(files)).first;
     }
     return it->second;

@@ -8,7 +8,9 @@ namespace {
 
 constexpr uint64_t kMaxDigits = 2 * uint64_t{kMaxExpandedBytes};
 
-std::string PastTheLimit() { return "' grows the patch past " + std::to_string(kMaxExpandedBytes >> 20) + " MiB"; }
+std::string PastTheLimit() {
+    return "' grows the patch past " + std::to_string(kMaxExpandedBytes >> 20) + " MiB";
+}
 
 }  // namespace
 

@@ -13,7 +13,9 @@ namespace tessolan {
 
 // Two characters equal without regard to letter case; the plain comparison first, since nearly
 // all characters compared are equal as they stand.
-inline bool SameChar(char x, char y) { return x == y || UpCaseChar(x) == UpCaseChar(y); }
+inline bool SameChar(char x, char y) {
+    return x == y || UpCaseChar(x) == UpCaseChar(y);
+}
 
 // Whole hex byte texts equal without regard to letter case. Texts of resource packs run to
 // hundreds of kilobytes, so equal ones are recognised by one block comparison.
@@ -23,7 +25,9 @@ inline bool SameHexText(std::string_view a, std::string_view b) {
     return std::equal(a.begin(), a.end(), b.begin(), SameChar);
 }
 
-inline bool SameHexText(const HexText& a, const HexText& b) { return EqualNoCase(a, b); }
+inline bool SameHexText(const HexText& a, const HexText& b) {
+    return EqualNoCase(a, b);
+}
 
 // Byte i of one hex byte text equals byte j of another, letter case ignored; both must exist.
 // A text is anything with the characters of std::string's [].

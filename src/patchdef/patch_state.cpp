@@ -32,7 +32,8 @@ PatchSummary SummarizePatch(const TPatchRec& patch, PresentBytes& present) {
     // a source that fails does so whatever the state.
     for (std::size_t b = 1; b < patch.Data.size(); ++b) {
         const TDataRec& block = patch.Data[b];
-        for (const TChangeRec& change : block.Changes) allPatched = SameHexText(change.To, present.At(change)) && allPatched;
+        for (const TChangeRec& change : block.Changes)
+            allPatched = SameHexText(change.To, present.At(change)) && allPatched;
         for (const TRespackRec& pack : block.Respacks)
             for (const TChangeRec& change : pack.Changes)
                 allPatched = SameHexText(change.To, present.At(change)) && allPatched;

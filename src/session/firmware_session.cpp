@@ -31,7 +31,9 @@ struct ShownBytes {
         return std::equal(Changes.begin(), Changes.end(), other.Changes.begin(), other.Changes.end(),
                           [](const HexText& a, const HexText& b) { return SameHexText(a, b); }) &&
                std::equal(Options.begin(), Options.end(), other.Options.begin(), other.Options.end(),
-                          [](const std::string& a, const std::string& b) { return SameHexText(std::string_view(a), std::string_view(b)); });
+                          [](const std::string& a, const std::string& b) {
+                              return SameHexText(std::string_view(a), std::string_view(b));
+                          });
     }
 };
 
@@ -199,7 +201,8 @@ SetPlan FirmwareSession::PlanSet(PatchSet set) const {
     plan.Entries = ResolvePatchSet(m_catalogue, set);
     plan.OtherFirmware = !set.Firmware.empty() && set.Firmware != m_identity.Version;
     for (const SetEntryPlan& entry : plan.Entries)
-        if (entry.PatchIndex >= 0 && std::find(plan.Named.begin(), plan.Named.end(), entry.PatchIndex) == plan.Named.end())
+        if (entry.PatchIndex >= 0 &&
+            std::find(plan.Named.begin(), plan.Named.end(), entry.PatchIndex) == plan.Named.end())
             plan.Named.push_back(entry.PatchIndex);
     plan.Set = std::move(set);
     return plan;

@@ -17,8 +17,8 @@ HANDLE CreateTemporary(const std::filesystem::path& target, std::filesystem::pat
     for (int attempt = 0; attempt < 100; ++attempt) {
         temp = target;
         temp += "." + std::to_string(random() % 1000000000) + ".tmp";
-        const HANDLE handle =
-            ::CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        const HANDLE handle = ::CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                                            nullptr);
         if (handle != INVALID_HANDLE_VALUE || ::GetLastError() != ERROR_FILE_EXISTS) return handle;
     }
     return INVALID_HANDLE_VALUE;

@@ -32,8 +32,8 @@ struct NamedCode {
 };
 
 constexpr NamedCode kNamedCodes[] = {
-    {kErrFileNotFound, "File not found"},         {kErrInvalidFilename, "Invalid filename"},
-    {kErrTooManyOpenFiles, "Too many open files"}, {kErrAccessDenied, "File access denied"},
+    {kErrFileNotFound, "File not found"},           {kErrInvalidFilename, "Invalid filename"},
+    {kErrTooManyOpenFiles, "Too many open files"},  {kErrAccessDenied, "File access denied"},
     {kErrReadBeyondEnd, "Read beyond end of file"}, {kErrDiskFull, "Disk full"},
 };
 

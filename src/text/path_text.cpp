@@ -27,9 +27,9 @@ char32_t UpperLetter(char32_t c) noexcept {
         if (c == 0xFF) return 0x178;  // y with diaeresis
         return c >= 0xE0 && c != 0xF7 ? c - 0x20 : c;
     }
-    if (c < 0x180) {  // Latin Extended-A
-        if (c == 0x131) return 'I';  // dotless i
-        if (c == 0x17F) return 'S';  // long s
+    if (c < 0x180) {                             // Latin Extended-A
+        if (c == 0x131) return 'I';              // dotless i
+        if (c == 0x17F) return 'S';              // long s
         if (c == 0x138 || c == 0x149) return c;  // kra, n preceded by apostrophe: no capital
         if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E)) return pairWithLowerEven();
         return c == 0x178 ? c : pairWithLowerOdd();

@@ -48,7 +48,8 @@ void InputFile::Close() noexcept {
 std::size_t InputFile::ReadAt(uint64_t offset, char* out, std::size_t count) {
     std::size_t done = 0;
     while (done < count) {
-        const ssize_t n = ::pread(static_cast<int>(m_handle), out + done, count - done, static_cast<off_t>(offset + done));
+        const ssize_t n = ::pread(static_cast<int>(m_handle), out + done, count - done,
+                                  static_cast<off_t>(offset + done));
         if (n < 0) {
             if (errno == EINTR) continue;
             throw InOutError(ReadErrorCode(errno));

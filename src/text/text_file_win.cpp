@@ -9,19 +9,23 @@ namespace tessolan {
 
 namespace {
 
-HANDLE AsHandle(std::intptr_t handle) noexcept { return reinterpret_cast<HANDLE>(handle); }
+HANDLE AsHandle(std::intptr_t handle) noexcept {
+    return reinterpret_cast<HANDLE>(handle);
+}
 
 }  // namespace
 
 // The system's codes are the program's own; a missing folder on the way is a missing file too.
-int ReadErrorCode(int err) noexcept { return err == ERROR_PATH_NOT_FOUND ? kErrFileNotFound : err; }
+int ReadErrorCode(int err) noexcept {
+    return err == ERROR_PATH_NOT_FOUND ? kErrFileNotFound : err;
+}
 
 InputFile InputFile::Open(const std::filesystem::path& path) {
     if (path.empty()) throw InOutError(kErrFileNotFound);
     // Others may go on writing, or replace the file (as the settings file is replaced), meanwhile.
     constexpr DWORD kShared = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-    const HANDLE handle =
-        ::CreateFileW(path.c_str(), GENERIC_READ, kShared, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE handle = ::CreateFileW(path.c_str(), GENERIC_READ, kShared, nullptr, OPEN_EXISTING,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) throw InOutError(ReadErrorCode(static_cast<int>(::GetLastError())));
     // A device or pipe behind a file name (CON, a named pipe) is no file to read.
     LARGE_INTEGER size{};

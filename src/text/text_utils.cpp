@@ -31,8 +31,7 @@ std::string TrimSpaces(std::string_view text) {
 int CountOccurrences(std::string_view pattern, std::string_view text) noexcept {
     if (pattern.empty() || text.empty()) return 0;
     int count = 0;
-    for (auto pos = text.find(pattern); pos != std::string_view::npos;
-         pos = text.find(pattern, pos + pattern.size()))
+    for (auto pos = text.find(pattern); pos != std::string_view::npos; pos = text.find(pattern, pos + pattern.size()))
         ++count;
     return count;
 }
@@ -105,22 +104,16 @@ namespace {
 
 // Code points of bytes 0x80..0xFF; 0x98 has no character and maps to U+0098 so that it survives a round trip.
 constexpr std::array<char16_t, 128> kHighHalf = {
-    0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x20AC, 0x2030, 0x0409, 0x2039, 0x040A, 0x040C, 0x040B, 0x040F,
-    0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x0098, 0x2122, 0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F,
-    0x00A0, 0x040E, 0x045E, 0x0408, 0x00A4, 0x0490, 0x00A6, 0x00A7,
-    0x0401, 0x00A9, 0x0404, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x0407,
-    0x00B0, 0x00B1, 0x0406, 0x0456, 0x0491, 0x00B5, 0x00B6, 0x00B7,
-    0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457,
-    0x0410, 0x0411, 0x0412, 0x0413, 0x0414, 0x0415, 0x0416, 0x0417,
-    0x0418, 0x0419, 0x041A, 0x041B, 0x041C, 0x041D, 0x041E, 0x041F,
-    0x0420, 0x0421, 0x0422, 0x0423, 0x0424, 0x0425, 0x0426, 0x0427,
-    0x0428, 0x0429, 0x042A, 0x042B, 0x042C, 0x042D, 0x042E, 0x042F,
-    0x0430, 0x0431, 0x0432, 0x0433, 0x0434, 0x0435, 0x0436, 0x0437,
-    0x0438, 0x0439, 0x043A, 0x043B, 0x043C, 0x043D, 0x043E, 0x043F,
-    0x0440, 0x0441, 0x0442, 0x0443, 0x0444, 0x0445, 0x0446, 0x0447,
-    0x0448, 0x0449, 0x044A, 0x044B, 0x044C, 0x044D, 0x044E, 0x044F,
+    0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021, 0x20AC, 0x2030, 0x0409, 0x2039, 0x040A,
+    0x040C, 0x040B, 0x040F, 0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x0098, 0x2122,
+    0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F, 0x00A0, 0x040E, 0x045E, 0x0408, 0x00A4, 0x0490, 0x00A6,
+    0x00A7, 0x0401, 0x00A9, 0x0404, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x0407, 0x00B0, 0x00B1, 0x0406, 0x0456,
+    0x0491, 0x00B5, 0x00B6, 0x00B7, 0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457, 0x0410,
+    0x0411, 0x0412, 0x0413, 0x0414, 0x0415, 0x0416, 0x0417, 0x0418, 0x0419, 0x041A, 0x041B, 0x041C, 0x041D,
+    0x041E, 0x041F, 0x0420, 0x0421, 0x0422, 0x0423, 0x0424, 0x0425, 0x0426, 0x0427, 0x0428, 0x0429, 0x042A,
+    0x042B, 0x042C, 0x042D, 0x042E, 0x042F, 0x0430, 0x0431, 0x0432, 0x0433, 0x0434, 0x0435, 0x0436, 0x0437,
+    0x0438, 0x0439, 0x043A, 0x043B, 0x043C, 0x043D, 0x043E, 0x043F, 0x0440, 0x0441, 0x0442, 0x0443, 0x0444,
+    0x0445, 0x0446, 0x0447, 0x0448, 0x0449, 0x044A, 0x044B, 0x044C, 0x044D, 0x044E, 0x044F,
 };
 
 void AppendUtf8(std::string& out, char32_t cp) {
@@ -151,8 +144,7 @@ std::string Cp1251ToUtf8(std::string_view text) {
 std::string Utf8ToCp1251(std::string_view text) {
     static const auto reverse = [] {
         std::unordered_map<char32_t, char> map;
-        for (std::size_t i = 0; i < kHighHalf.size(); ++i)
-            map.emplace(kHighHalf[i], static_cast<char>(0x80 + i));
+        for (std::size_t i = 0; i < kHighHalf.size(); ++i) map.emplace(kHighHalf[i], static_cast<char>(0x80 + i));
         return map;
     }();
     std::string out;
@@ -161,15 +153,30 @@ std::string Utf8ToCp1251(std::string_view text) {
         const auto b = static_cast<unsigned char>(text[i]);
         char32_t cp = b;
         std::size_t len = 1;
-        if (b >= 0xF0) { len = 4; cp = b & 0x07u; }
-        else if (b >= 0xE0) { len = 3; cp = b & 0x0Fu; }
-        else if (b >= 0xC0) { len = 2; cp = b & 0x1Fu; }
-        else if (b >= 0x80) { out += '?'; ++i; continue; }
-        if (i + len > text.size()) { out += '?'; break; }
-        for (std::size_t k = 1; k < len; ++k)
-            cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3Fu);
+        if (b >= 0xF0) {
+            len = 4;
+            cp = b & 0x07u;
+        } else if (b >= 0xE0) {
+            len = 3;
+            cp = b & 0x0Fu;
+        } else if (b >= 0xC0) {
+            len = 2;
+            cp = b & 0x1Fu;
+        } else if (b >= 0x80) {
+            out += '?';
+            ++i;
+            continue;
+        }
+        if (i + len > text.size()) {
+            out += '?';
+            break;
+        }
+        for (std::size_t k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3Fu);
         i += len;
-        if (cp < 0x80) { out += static_cast<char>(cp); continue; }
+        if (cp < 0x80) {
+            out += static_cast<char>(cp);
+            continue;
+        }
         const auto it = reverse.find(cp);
         out += it == reverse.end() ? '?' : it->second;
     }
@@ -182,11 +189,16 @@ bool IsValidUtf8(std::string_view text) noexcept {
     for (std::size_t i = 0; i < text.size();) {
         const auto c = static_cast<unsigned char>(text[i]);
         std::size_t extra = 0;
-        if (c < 0x80) extra = 0;
-        else if (c >= 0xC2 && c <= 0xDF) extra = 1;
-        else if ((c & 0xF0) == 0xE0) extra = 2;
-        else if (c >= 0xF0 && c <= 0xF4) extra = 3;
-        else return false;
+        if (c < 0x80)
+            extra = 0;
+        else if (c >= 0xC2 && c <= 0xDF)
+            extra = 1;
+        else if ((c & 0xF0) == 0xE0)
+            extra = 2;
+        else if (c >= 0xF0 && c <= 0xF4)
+            extra = 3;
+        else
+            return false;
         if (i + extra >= text.size() && extra > 0) return false;
         for (std::size_t k = 1; k <= extra; ++k)
             if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
@@ -223,7 +235,8 @@ std::string HexDigits(uint64_t value) {
 
 std::string HexOffset(int64_t offset) {
     // The magnitude of the most negative value still fits the unsigned type.
-    return offset < 0 ? "-0x" + HexDigits(0 - static_cast<uint64_t>(offset)) : "0x" + HexDigits(static_cast<uint64_t>(offset));
+    return offset < 0 ? "-0x" + HexDigits(0 - static_cast<uint64_t>(offset))
+                      : "0x" + HexDigits(static_cast<uint64_t>(offset));
 }
 
 }  // namespace tessolan

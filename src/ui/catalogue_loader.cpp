@@ -109,7 +109,8 @@ void CatalogueLoader::ShowProgress() {
     if (!m_job) {
         return;
     }
-    const auto listed = static_cast<int>(std::min<std::size_t>(m_job->Listed.load(std::memory_order_relaxed), INT32_MAX));
+    const auto listed = static_cast<int>(
+        std::min<std::size_t>(m_job->Listed.load(std::memory_order_relaxed), INT32_MAX));
     const auto read = static_cast<int>(std::min<std::size_t>(m_job->Read.load(std::memory_order_relaxed), INT32_MAX));
     if (listed == 0) {
         return;

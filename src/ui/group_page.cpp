@@ -16,7 +16,8 @@ GroupPage::GroupPage(const Catalogue& catalogue, QWidget* parent) : QWidget(pare
     setObjectName(QStringLiteral("TabSheet1"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_Patches = layout::List(this, "Patches", {QStringLiteral("Название"), QStringLiteral("Версия"), QStringLiteral("Уст.")});
+    m_Patches = layout::List(this, "Patches",
+                             {QStringLiteral("Название"), QStringLiteral("Версия"), QStringLiteral("Уст.")});
     m_Patches->setColumnWidth(1, 60);
     m_Patches->setColumnWidth(2, 50);
     m_Patches->headerItem()->setTextAlignment(1, Qt::AlignCenter);

@@ -2,8 +2,8 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDragEnterEvent>
 #include <QDir>
+#include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QFrame>
@@ -22,10 +22,8 @@
 
 #include "about_form.h"
 #include "catalogue_loader.h"
-#include "settings/settings_file.h"
 #include "filename_edit.h"
 #include "finally.h"
-#include "prompt_questions.h"
 #include "group_page.h"
 #include "icon_preview.h"
 #include "mouse_label.h"
@@ -33,7 +31,9 @@
 #include "operations/marking.h"
 #include "options_page.h"
 #include "patch_browser.h"
+#include "prompt_questions.h"
 #include "report_list.h"
+#include "settings/settings_file.h"
 #include "text/text_utils.h"
 #include "text/texts.h"
 #include "tree_filter.h"
@@ -71,12 +71,8 @@ std::string PathForSetting(const QString& path) {
 }  // namespace
 
 TForm1::TForm1(std::filesystem::path appDir, UserPrompts& prompts, QWidget* parent)
-    : QWidget(parent),
-      m_appDir(std::move(appDir)),
-      m_settingsDir(m_appDir),
-      m_prompts(prompts),
-      m_session(SessionFolders::In(m_appDir), FileHold::PerAction),
-      m_catalogue(m_session.Patches()) {
+    : QWidget(parent), m_appDir(std::move(appDir)), m_settingsDir(m_appDir), m_prompts(prompts),
+      m_session(SessionFolders::In(m_appDir), FileHold::PerAction), m_catalogue(m_session.Patches()) {
     m_session.SetInteractive(true);
     setObjectName(QStringLiteral("Form1"));
     BuildLayout();
@@ -105,8 +101,7 @@ void TForm1::WireEvents() {
             [this](QTreeWidgetItem* item, bool selected) { Guard([&] { PatchesSelectItem(item, selected); }); });
     patches->SetRowColor([this](QTreeWidgetItem* item) { return std::optional<QColor>(PatchesCustomDrawItem(item)); });
     connect(patches, &ReportList::DoubleClicked, this, [this] { Guard([&] { PatchesDblClick(); }); });
-    connect(patches, &ReportList::MouseReleased, this,
-            [this](const QPoint& pos) { Guard([&] { ListMouseUp(pos); }); });
+    connect(patches, &ReportList::MouseReleased, this, [this](const QPoint& pos) { Guard([&] { ListMouseUp(pos); }); });
     connect(m_browser, &PatchBrowser::ConflictChosen, this, [this](int32_t p) { Guard([&] { ConflictClick(p); }); });
     connect(m_browser->label11(), &TabcMouseLabel::clicked, this, [this] { Guard([&] { label11Click(); }); });
     connect(m_Button2, &QPushButton::clicked, this, [this] { Guard([&] { Button2Click(); }); });
@@ -184,8 +179,8 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
         m_Edit1->resize(m_Panel1->width() - 16, m_Edit1->height());
     }
     // The field's edit takes drops itself; a dropped file is chosen, not typed in as its address.
-    if (watched == m_Edit1->LineEdit() && (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove ||
-                                           event->type() == QEvent::Drop)) {
+    if (watched == m_Edit1->LineEdit() &&
+        (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove || event->type() == QEvent::Drop)) {
         auto* drop = static_cast<QDropEvent*>(event);
         const QList<QUrl> urls = drop->mimeData()->urls();
         if (urls.size() == 1 && urls.front().isLocalFile()) {

@@ -200,8 +200,8 @@ private:
     bool m_activateAfterBuild = false;  // an activation came while the build ran
     int m_splitPos = 224;
     std::unique_ptr<PatchFilter> m_patchFilter;  // made for the catalogue the tree shows
-    std::vector<PatchFacts> m_patchFacts;         // found when a state filter first needs them
-    std::vector<bool> m_matches;                  // the filter's last result, per patch
+    std::vector<PatchFacts> m_patchFacts;        // found when a state filter first needs them
+    std::vector<bool> m_matches;                 // the filter's last result, per patch
 
     // Controls of the window's own panes and strips, by their names in the window.
     QSplitter* m_abcBiSplit1 = nullptr;

@@ -24,8 +24,8 @@ void TForm1::FilterTreeNodes() {
         if ((state == StateFilter::Partial || state == StateFilter::WithConflicts) && m_patchFacts.empty()) {
             m_patchFacts = FindPatchFacts(m_catalogue.PatchRecs, m_session.Conflicts());
         }
-        m_matches = m_patchFilter->Match(m_catalogue.PatchRecs, Utf8ToCp1251(m_filterBar->Text().toStdString()),
-                                         state, m_patchFacts);
+        m_matches = m_patchFilter->Match(m_catalogue.PatchRecs, Utf8ToCp1251(m_filterBar->Text().toStdString()), state,
+                                         m_patchFacts);
     } else {
         m_matches.assign(m_catalogue.PatchRecs.size(), true);
     }

@@ -18,11 +18,11 @@ namespace tessolan {
 
 void TForm1::WireKeys() {
     // Enter in the field chooses the typed file exactly as a choice in the browse dialog does.
-    connect(m_Edit1->LineEdit(), &QLineEdit::returnPressed, this, [this] { emit m_Edit1->AfterDialog(m_Edit1->text()); });
+    connect(m_Edit1->LineEdit(), &QLineEdit::returnPressed, this,
+            [this] { emit m_Edit1->AfterDialog(m_Edit1->text()); });
     connect(new QShortcut(QKeySequence::Open, this), &QShortcut::activated, m_Edit1, &TFilenameEdit::Browse);
-    connect(new QShortcut(QKeySequence(Qt::Key_F5), this), &QShortcut::activated, this, [this] {
-        emit m_Edit1->AfterDialog(m_firmwarePath.isEmpty() ? m_Edit1->text() : m_firmwarePath);
-    });
+    connect(new QShortcut(QKeySequence(Qt::Key_F5), this), &QShortcut::activated, this,
+            [this] { emit m_Edit1->AfterDialog(m_firmwarePath.isEmpty() ? m_Edit1->text() : m_firmwarePath); });
     connect(new QShortcut(QKeySequence::Find, this), &QShortcut::activated, m_filterBar, &FilterBar::FocusField);
     for (const QKeyCombination keys : {Qt::CTRL | Qt::Key_Return, Qt::CTRL | Qt::Key_Enter}) {
         connect(new QShortcut(QKeySequence(keys), this), &QShortcut::activated, this, [this] {

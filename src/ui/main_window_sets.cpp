@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "main_window.h"
 #include "finally.h"
-#include "prompt_questions.h"
+#include "main_window.h"
 #include "operations/patch_options.h"
 #include "operations/patch_set.h"
+#include "prompt_questions.h"
 #include "text/errors.h"
 #include "ui_text.h"
 #include "user_prompts.h"
@@ -29,13 +29,14 @@ QString ChooseWithDialog(QWidget* parent, bool save) {
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setDefaultSuffix(QStringLiteral("json"));
         return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().front()
-                                                                                        : QString();
+                                                                                       : QString();
     }
     return QFileDialog::getOpenFileName(parent, QStringLiteral("Применить набор"), QString(), kSetFilter);
 }
 
 QString EntryName(const SetEntry& entry) {
-    return entry.Title.empty() ? Ui(entry.Id) : Ui(entry.Id) + QStringLiteral(" (") + Ui(entry.Title) + QStringLiteral(")");
+    return entry.Title.empty() ? Ui(entry.Id)
+                               : Ui(entry.Id) + QStringLiteral(" (") + Ui(entry.Title) + QStringLiteral(")");
 }
 
 }  // namespace
@@ -75,11 +76,12 @@ void TForm1::ApplySetClick() {
     try {
         set = ReadPatchSetFile(ToPath(file));
     } catch (const InOutError&) {
-        m_prompts.Error(this, QStringLiteral("Не удалось открыть файл набора: ") + QDir::toNativeSeparators(file) +
-                                  nothingWritten);
+        m_prompts.Error(
+            this, QStringLiteral("Не удалось открыть файл набора: ") + QDir::toNativeSeparators(file) + nothingWritten);
         return;
     } catch (const TessolanError& e) {
-        m_prompts.Error(this, QStringLiteral("Файл не является набором патчей: ") + FailureText(e.what()) + nothingWritten);
+        m_prompts.Error(this,
+                        QStringLiteral("Файл не является набором патчей: ") + FailureText(e.what()) + nothingWritten);
         return;
     }
 

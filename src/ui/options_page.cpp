@@ -191,12 +191,9 @@ ActionResult OptionsPage::WriteOptions(FirmwareSession& session) {
 
 std::optional<QColor> OptionsPage::RowColor(const QTreeWidgetItem* row) const {
     switch (OptionRowColor(ShownValue(row))) {
-        case OptionRowBackground::Installed:
-            return ToQColor(kInstalledColor);
-        case OptionRowBackground::Pending:
-            return ToQColor(kPendingColor);
-        case OptionRowBackground::Normal:
-            break;
+    case OptionRowBackground::Installed: return ToQColor(kInstalledColor);
+    case OptionRowBackground::Pending: return ToQColor(kPendingColor);
+    case OptionRowBackground::Normal: break;
     }
     return std::nullopt;
 }

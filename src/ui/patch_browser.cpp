@@ -6,11 +6,11 @@
 #include <QVBoxLayout>
 
 #include "analysis/change_check.h"
-#include "patchdef/patch_semantics.h"
-#include "patchdef/patch_state.h"
 #include "catalogue/catalogue.h"
 #include "mouse_label.h"
 #include "operations/marking.h"
+#include "patchdef/patch_semantics.h"
+#include "patchdef/patch_state.h"
 #include "report_list.h"
 #include "text/text_utils.h"
 #include "text/texts.h"
@@ -21,7 +21,6 @@
 namespace tessolan {
 
 namespace {
-
 
 // Item data role of a changes row: its ChangeStatus.
 constexpr int kChangeStatusRole = Qt::UserRole + 20;
@@ -51,7 +50,6 @@ void SetOtherBytesTip(QTreeWidgetItem* row, const ChangeCheck& item, const Catal
 }
 
 }  // namespace
-
 
 QString OffsetText(int32_t offset) {
     return QString::fromStdString(HexOffset(static_cast<uint32_t>(offset)));
@@ -102,8 +100,8 @@ PatchBrowser::PatchBrowser(const Catalogue& catalogue, QWidget* parent)
     label12->setContentsMargins(2, 0, 0, 2);
     layout->addWidget(label12);
 
-    ReportList* list =
-        layout::List(this, "List", {QStringLiteral("Адрес"), QStringLiteral("Отмена"), QStringLiteral("Установка")});
+    ReportList* list = layout::List(this, "List",
+                                    {QStringLiteral("Адрес"), QStringLiteral("Отмена"), QStringLiteral("Установка")});
     list->setColumnWidth(0, 90);
     list->setColumnWidth(1, 135);
     list->setColumnWidth(2, 135);
@@ -114,12 +112,9 @@ PatchBrowser::PatchBrowser(const Catalogue& catalogue, QWidget* parent)
             return std::nullopt;
         }
         switch (static_cast<ChangeStatus>(status.toInt())) {
-            case ChangeStatus::Patched:
-                return ToQColor(kInstalledColor);
-            case ChangeStatus::Other:
-                return kOtherBytesColor;
-            case ChangeStatus::Original:
-                break;
+        case ChangeStatus::Patched: return ToQColor(kInstalledColor);
+        case ChangeStatus::Other: return kOtherBytesColor;
+        case ChangeStatus::Original: break;
         }
         return std::nullopt;
     });
@@ -150,7 +145,8 @@ void PatchBrowser::FillChangesList(int32_t p) {
                                         InstalledWrites(m_catalogue.PatchRecs));
     QList<QTreeWidgetItem*> rows;
     ForEachWrittenChange(patch, [&](const TChangeRec& change) {
-        auto* row = new QTreeWidgetItem(QStringList{OffsetText(change.Offset), Ui(change.From.Text()), Ui(change.To.Text())});
+        auto* row = new QTreeWidgetItem(
+            QStringList{OffsetText(change.Offset), Ui(change.From.Text()), Ui(change.To.Text())});
         if (rows.size() >= static_cast<qsizetype>(patch.Data.front().Changes.size())) {
             row->setIcon(0, m_packIcon);
         }
@@ -178,7 +174,8 @@ void PatchBrowser::ShowConflicts(int32_t p) {
             links << QStringLiteral("<a href=\"%1\">%2</a>").arg(other).arg(Ui(Patch(other).Title).toHtmlEscaped());
         }
     }
-    m_conflicts->setText(links.isEmpty() ? QString() : QStringLiteral("Конфликтует с: ") + links.join(QStringLiteral(", ")));
+    m_conflicts->setText(links.isEmpty() ? QString()
+                                         : QStringLiteral("Конфликтует с: ") + links.join(QStringLiteral(", ")));
     m_conflicts->setVisible(!links.isEmpty());
 }
 

@@ -14,9 +14,7 @@ class PromptQuestions : public ApplyQuestions {
 public:
     PromptQuestions(UserPrompts& prompts, QWidget* parent) : m_prompts(prompts), m_parent(parent) {}
     bool AskContinueInstall(const std::string& text) override { return m_prompts.AskYesNo(m_parent, Ui(text)); }
-    bool AskOverwriteIdentification(const std::string& text) override {
-        return m_prompts.AskYesNo(m_parent, Ui(text));
-    }
+    bool AskOverwriteIdentification(const std::string& text) override { return m_prompts.AskYesNo(m_parent, Ui(text)); }
     bool AskInstallConflicting(const std::string& text) override { return m_prompts.AskYesNo(m_parent, Ui(text)); }
 
 private:

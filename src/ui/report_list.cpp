@@ -159,8 +159,7 @@ bool ShowElidedTextTip(QAbstractItemView* view, QEvent* event) {
         QToolTip::hideText();
         return true;
     }
-    QToolTip::showText(help->globalPos(), index.data(Qt::DisplayRole).toString(), view->viewport(),
-                       option.rect);
+    QToolTip::showText(help->globalPos(), index.data(Qt::DisplayRole).toString(), view->viewport(), option.rect);
     return true;
 }
 

@@ -124,5 +124,4 @@ FilterCount FilterTree(QTreeWidgetItem* root, const std::vector<bool>& matches, 
     return count;
 }
 
-
 }  // namespace tessolan

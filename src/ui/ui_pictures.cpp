@@ -11,8 +11,8 @@ QPixmap BrowseButtonPicture() {
     QPainter p(&pixmap);
     p.setPen(QColor(128, 96, 0));
     p.setBrush(QColor(240, 200, 80));
-    p.drawRect(1, 4, 12, 9);                          // back of the folder
-    p.drawRect(1, 2, 5, 2);                           // its tab
+    p.drawRect(1, 4, 12, 9);  // back of the folder
+    p.drawRect(1, 2, 5, 2);   // its tab
     p.setBrush(QColor(255, 228, 130));
     p.drawPolygon(QPolygon({QPoint(3, 7), QPoint(15, 7), QPoint(13, 13), QPoint(1, 13)}));  // open front
     return pixmap;

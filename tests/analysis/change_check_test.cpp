@@ -67,15 +67,14 @@ TEST(PatchStateTest, InstalledNotInstalledAndPartialWithKOfN) {
     const Case cases[] = {
         {"every change patched", Patch({Change(0, "00", "11", "11"), Change(4, "00", "22", "22")}),
          PatchState::Installed, 2, 2},
-        {"nothing patched", Patch({Change(0, "00", "11", "00"), Change(4, "00", "22", "33")}),
-         PatchState::NotInstalled, 0, 2},
-        {"one of two patched", Patch({Change(0, "00", "11", "11"), Change(4, "00", "22", "00")}),
-         PatchState::Partial, 1, 2},
+        {"nothing patched", Patch({Change(0, "00", "11", "00"), Change(4, "00", "22", "33")}), PatchState::NotInstalled,
+         0, 2},
+        {"one of two patched", Patch({Change(0, "00", "11", "11"), Change(4, "00", "22", "00")}), PatchState::Partial,
+         1, 2},
         {"a patched change that writes its own From is no sign of a partial install",
          Patch({Change(0, "00", "00", "00"), Change(4, "00", "22", "00")}), PatchState::NotInstalled, 1, 2},
         {"resource-pack changes count among the N", withPack, PatchState::Partial, 1, 2},
-        {"a later data block keeps the patch from installed but is not counted", laterBlock, PatchState::Partial, 1,
-         1},
+        {"a later data block keeps the patch from installed but is not counted", laterBlock, PatchState::Partial, 1, 1},
         {"a later data block only partly present", laterBlockPartly, PatchState::Partial, 1, 1},
         {"no changes at all", Patch({}), PatchState::Installed, 0, 0},
     };
@@ -96,12 +95,12 @@ TEST(PatchStateTest, InstalledNotInstalledAndPartialWithKOfN) {
 TEST(InTheWayTest, InstalledPatchesWhoseToBytesAreWhatIsThere) {
     const std::vector<TPatchRec> patches{
         Patch({Change(0x10, "0001", "FFFF", "AAAA"), Change(0x20, "00", "FF", "00")}),  // 0: checked
-        Patch({Change(0x10, "0001", "aaaa", "AAAA")}, true),                          // 1: in the way
-        Patch({Change(0x10, "0001", "AAAA", "AAAA")}, false),                         // 2: not installed
-        Patch({Change(0x0F, "000000", "BBBBBB", "BBAAAA")}, true),                    // 3: other bytes
+        Patch({Change(0x10, "0001", "aaaa", "AAAA")}, true),                            // 1: in the way
+        Patch({Change(0x10, "0001", "AAAA", "AAAA")}, false),                           // 2: not installed
+        Patch({Change(0x0F, "000000", "BBBBBB", "BBAAAA")}, true),                      // 3: other bytes
         Patch({Change(0x11, "01", "AA", "AA"), Change(0x40, "00", "01", "01")}, true),  // 4: one byte of it
-        Patch({Change(0x0E, "0000", "CCCC", "CCCC")}, true),                          // 5: only next to it
-        Patch({Change(0x12, "00", "AA", "AA")}, true),                                // 6: the byte after it
+        Patch({Change(0x0E, "0000", "CCCC", "CCCC")}, true),                            // 5: only next to it
+        Patch({Change(0x12, "00", "AA", "AA")}, true),                                  // 6: the byte after it
     };
     RecordedBytes present;
     const PatchCheck check = CheckPatch(patches, 0, present, InstalledWrites(patches));

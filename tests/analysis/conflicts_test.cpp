@@ -62,8 +62,10 @@ TEST(ConflictsTest, KindsOfOverlap) {
          {{0, 1, ConflictKind::BreaksUndo, {0x11}}}},
         {"side by side", {Patch({Change(0x10, "0102", "0304")}), Patch({Change(0x12, "0102", "0506")})}, {}},
         {"changes of one patch never conflict with each other",
-         {Patch({Change(0x10, "0102", "0304"), Change(0x10, "0102", "0506")})}, {}},
-        {"resource-pack changes take part", {Patch({Change(0x10, "0102", "0304")}), packed},
+         {Patch({Change(0x10, "0102", "0304"), Change(0x10, "0102", "0506")})},
+         {}},
+        {"resource-pack changes take part",
+         {Patch({Change(0x10, "0102", "0304")}), packed},
          {{0, 1, ConflictKind::WriteWrite, {0x11}}}},
         {"only the first data block is written", {Patch({Change(0x10, "0102", "0304")}), secondBlock}, {}},
     };
@@ -125,7 +127,8 @@ TEST(ConflictsTest, SweepAgreesWithComparingEveryPair) {
                     for (const TChangeRec& y : patches[b].Data[0].Changes)
                         for (int32_t at = 0; at < 80; ++at) {
                             const std::string xTo = byteAt(x.To, x.Offset, at), yTo = byteAt(y.To, y.Offset, at);
-                            const std::string xFrom = byteAt(x.From, x.Offset, at), yFrom = byteAt(y.From, y.Offset, at);
+                            const std::string xFrom = byteAt(x.From, x.Offset, at),
+                                              yFrom = byteAt(y.From, y.Offset, at);
                             if (!xTo.empty() && !yTo.empty() && xTo != yTo) naive[{a, b}][0].insert(at);
                             if (!xTo.empty() && !yFrom.empty() && xTo != yFrom) naive[{a, b}][1].insert(at);
                             if (!xFrom.empty() && !yTo.empty() && xFrom != yTo) naive[{a, b}][1].insert(at);
@@ -136,8 +139,8 @@ TEST(ConflictsTest, SweepAgreesWithComparingEveryPair) {
             const std::set<int32_t>& offsets = writeWrite ? kinds[0] : kinds[1];
             std::vector<int32_t> first(offsets.begin(), offsets.end());
             if (first.size() > kMaxConflictOffsets) first.resize(kMaxConflictOffsets);
-            expected.push_back({pair.first, pair.second, writeWrite ? ConflictKind::WriteWrite : ConflictKind::BreaksUndo,
-                                first});
+            expected.push_back(
+                {pair.first, pair.second, writeWrite ? ConflictKind::WriteWrite : ConflictKind::BreaksUndo, first});
         }
         SCOPED_TRACE(round);
         EXPECT_EQ(Flatten(FindConflicts(patches)), expected);

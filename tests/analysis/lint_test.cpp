@@ -24,7 +24,9 @@ std::string Nord(const std::string& offset, const std::string& from, const std::
 }
 
 // A file name relative to the program folder as findings give it, with the system's separator.
-std::string Rel(const char* name) { return fs::path(name).make_preferred().string(); }
+std::string Rel(const char* name) {
+    return fs::path(name).make_preferred().string();
+}
 
 struct Expected {
     std::string file;
@@ -78,11 +80,14 @@ TEST_F(LintTest, EachCodeOnceWhereItsElementStands) {
     const std::string p = Rel("Patches/a.smp");
     const Case cases[] = {
         {"a sound patch", "<changes>\r\n" + Nord("0x20", "0001", "0203") + "</changes>\r\n", {}, true},
-        {"unreadable", "<changes>\r\n" + Nord("0x2G", "00", "01") + "</changes>\r\n",
+        {"unreadable",
+         "<changes>\r\n" + Nord("0x2G", "00", "01") + "</changes>\r\n",
          {{p, 5, S::Error, "unreadable-file"}}},
-        {"lengths differ", "<changes>\r\n" + Nord("0x20", "0001", "02") + "</changes>\r\n",
+        {"lengths differ",
+         "<changes>\r\n" + Nord("0x20", "0001", "02") + "</changes>\r\n",
          {{p, 5, S::Error, "length-mismatch"}}},
-        {"odd digits", "<changes>\r\n" + Nord("0x20", "000", "010") + "</changes>\r\n",
+        {"odd digits",
+         "<changes>\r\n" + Nord("0x20", "000", "010") + "</changes>\r\n",
          {{p, 5, S::Error, "odd-length"}, {p, 5, S::Error, "odd-length"}}},
         {"not hex, and a reference no block resolves",
          "<changes>\r\n" + Nord("0x20", "00", "0Z") + Nord("0x30", "embedded:gone", "01") + "</changes>\r\n",
@@ -91,7 +96,8 @@ TEST_F(LintTest, EachCodeOnceWhereItsElementStands) {
          "<changes>\r\n" + Nord("0x20", "0001", "0203") + "</changes>\r\n<respack title=\"R\">\r\n" +
              Nord("0x21", "01", "04") + "</respack>\r\n",
          {{p, 8, S::Error, "overlap"}}},
-        {"no undo data", "<changes>\r\n" + Nord("0x20", "", "01") + "</changes>\r\n",
+        {"no undo data",
+         "<changes>\r\n" + Nord("0x20", "", "01") + "</changes>\r\n",
          {{p, 5, S::Warning, "no-undo-data"}}},
         {"option values of two lengths",
          "<options>\r\n<list title=\"L\" offset=\"0x30\" values=\"A=01;B=0102\"/>\r\n</options>\r\n",
@@ -99,15 +105,19 @@ TEST_F(LintTest, EachCodeOnceWhereItsElementStands) {
         {"an icon set no resource pack writes",
          "<resmap>\r\n<img offset=\"0x20\" title=\"I\" width=\"2\" height=\"1\" count=\"1\"/>\r\n</resmap>\r\n",
          {{p, 5, S::Warning, "icon-set-uncovered"}}},
-        {"past the end of the firmware", "<changes>\r\n" + Nord("0x3F", "0000", "0101") + "</changes>\r\n",
-         {{p, 5, S::Error, "outside-file"}}, true},
+        {"past the end of the firmware",
+         "<changes>\r\n" + Nord("0x3F", "0000", "0101") + "</changes>\r\n",
+         {{p, 5, S::Error, "outside-file"}},
+         true},
         {"over the identification bytes",
          "<changes>\r\n" + Nord("0x11", "57", "57") + Nord("0x12", "31", "32") + "</changes>\r\n",
-         {{p, 6, S::Error, "over-identification"}}, true},
+         {{p, 6, S::Error, "over-identification"}},
+         true},
         {"checked against the firmware only for its version",
          "<changes>\r\n" + Nord("0x12", "31", "32") + "</changes>\r\n</patchdata>\r\n<patchdata firmware=\"FW2\">\r\n" +
              Nord("0x3F", "0000", "0101"),
-         {{p, 5, S::Error, "over-identification"}}, true},
+         {{p, 5, S::Error, "over-identification"}},
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -164,13 +174,15 @@ std::string OnePixelBitmap(uint16_t bitCount = 24, uint32_t width = 1) {
 // by its nature: the set is covered and the pack is no missing undo data. Without the bitmap the
 // set is written by nothing.
 TEST_F(LintTest, IconSetFromBitmapsIsCoveredWithoutUndoData) {
-    Write("a.smp", PatchText("a", "1", "<resmap>\r\n<img offset=\"0x20\" title=\"I\" width=\"1\" height=\"1\" "
-                                       "count=\"1\"/>\r\n</resmap>\r\n"));
+    Write("a.smp", PatchText("a", "1",
+                             "<resmap>\r\n<img offset=\"0x20\" title=\"I\" width=\"1\" height=\"1\" "
+                             "count=\"1\"/>\r\n</resmap>\r\n"));
     test::WriteFile(App() / "Patches" / "icon.bmp", OnePixelBitmap());
     EXPECT_EQ(Brief(Lint()), std::vector<Expected>{});
 
     fs::remove(App() / "Patches" / "icon.bmp");
-    EXPECT_EQ(Brief(Lint()), (std::vector<Expected>{{Rel("Patches/a.smp"), 5, LintSeverity::Warning, "icon-set-uncovered"}}));
+    EXPECT_EQ(Brief(Lint()),
+              (std::vector<Expected>{{Rel("Patches/a.smp"), 5, LintSeverity::Warning, "icon-set-uncovered"}}));
 }
 
 // A bitmap of an icon set's size in another format than uncompressed 24-bit is left out: named
@@ -193,8 +205,9 @@ TEST_F(LintTest, BitmapsLeftOutForTheirFormat) {
     };
     EXPECT_EQ(Brief(report), expected);
     ASSERT_EQ(report.Findings.size(), expected.size());
-    EXPECT_EQ(report.Findings[0].Message,
-              "32-bit bitmap of an icon set's size: only uncompressed 24-bit bitmaps are used as icons, so it is left out");
+    EXPECT_EQ(
+        report.Findings[0].Message,
+        "32-bit bitmap of an icon set's size: only uncompressed 24-bit bitmaps are used as icons, so it is left out");
     EXPECT_EQ(report.Files, 4);
 }
 

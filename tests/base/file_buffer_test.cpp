@@ -33,7 +33,8 @@ int FailureCode(const fs::path& path) {
 TEST(ReadRegularFile, ReusedBufferHoldsEachFileWhole) {
     TempDir dir;
     FileBuffer buffer;
-    for (const std::size_t size : {std::size_t{10}, std::size_t{300000}, std::size_t{0}, std::size_t{7}, std::size_t{300001}}) {
+    for (const std::size_t size :
+         {std::size_t{10}, std::size_t{300000}, std::size_t{0}, std::size_t{7}, std::size_t{300001}}) {
         std::string bytes(size, '\0');
         for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 7 + size);
         WriteFile(dir / "f.smp", bytes);

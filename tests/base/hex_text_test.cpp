@@ -35,7 +35,11 @@ TEST(HexText, EveryTextReadsBackAsWritten) {
         {"one past the object", std::string(34, 'E'), true},
         {"long lower case", std::string(1001, 'a'), false},
         {"long upper case", std::string(100000, '7'), true},
-        {"zero bytes", std::string("00\0" "1", 4), false},
+        {"zero bytes",
+         std::string("00\0"
+                     "1",
+                     4),
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -160,7 +164,8 @@ TEST(HexText, ArenaTextsOutliveTheArenaAndMoveBetweenThreads) {
         for (std::size_t i = 1; i < second.size(); i += 2) kept.push_back(second[i]);
     }
     for (std::size_t i = 0; i < written.size() / 2; ++i) EXPECT_EQ(kept[i], written[2 * i]);
-    for (std::size_t i = 0; i < written.size() / 2; ++i) EXPECT_EQ(kept[written.size() / 2 + i], written[2 * i + 1] + "AB");
+    for (std::size_t i = 0; i < written.size() / 2; ++i)
+        EXPECT_EQ(kept[written.size() / 2 + i], written[2 * i + 1] + "AB");
 }
 
 // UpperText(a) == UpperText(b) for every pair of forms.
@@ -170,9 +175,9 @@ TEST(HexText, EqualNoCase) {
         std::string b;
         bool equal;
     } const cases[] = {
-        {"AB01", "ab01", true},     {"AB01", "AB01", true},     {"ab01", "Ab01", true},  {"AB01", "AB02", false},
-        {"ab011", "AB01", false},   {"", "", true},             {"A", "a", true},        {"ABC", "abc", true},
-        {Cp("ё"), Cp("Ё"), true},   {"AB01", "AB0", false},     {"0G", "0g", true},      {"0AFF", "0afe", false},
+        {"AB01", "ab01", true},   {"AB01", "AB01", true}, {"ab01", "Ab01", true}, {"AB01", "AB02", false},
+        {"ab011", "AB01", false}, {"", "", true},         {"A", "a", true},       {"ABC", "abc", true},
+        {Cp("ё"), Cp("Ё"), true}, {"AB01", "AB0", false}, {"0G", "0g", true},     {"0AFF", "0afe", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.a + " / " + c.b);

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "catalogue/catalogue.h"
-#include "catalogue/patch_files.h"
 #include "catalogue/collection_helpers.h"
+#include "catalogue/patch_files.h"
 #include "firmware/firmware_file.h"
 #include "support/test_support.h"
 
@@ -101,8 +101,9 @@ TEST_F(BuildControlTest, AStopRequestedHalfWayEndsTheBuildEarly) {
                                  if (done == 10) stop.request_stop();
                              }};
         Catalogue cat;
-        EXPECT_THROW(VerBinChange(cat, m_c.Firmware, m_c.Version, m_c.Patches, {.Threads = threads, .Control = &control}),
-                     BuildCancelled);
+        EXPECT_THROW(
+            VerBinChange(cat, m_c.Firmware, m_c.Version, m_c.Patches, {.Threads = threads, .Control = &control}),
+            BuildCancelled);
         // Each thread finishes the file it is reading, and reads no other.
         EXPECT_LE(reports.Seen.size(), 10u + threads);
         EXPECT_LT(reports.Seen.size(), files);

@@ -52,8 +52,8 @@ void ExpectSameBuild(const fs::path& firmware, const std::string& version, const
     EXPECT_EQ(reference.Failure, expectedFailure);
     for (const unsigned threads : kThreadCounts) {
         SCOPED_TRACE("threads " + std::to_string(threads));
-        const Outcome built =
-            RunBuild([&](Catalogue& c) { VerBinChange(c, firmware, version, patches, {.Threads = threads}); });
+        const Outcome built = RunBuild(
+            [&](Catalogue& c) { VerBinChange(c, firmware, version, patches, {.Threads = threads}); });
         EXPECT_EQ(built.Failure, reference.Failure);
         ASSERT_EQ(built.Cat.PatchRecs.size(), reference.Cat.PatchRecs.size());
         for (std::size_t i = 0; i < built.Cat.PatchRecs.size(); ++i) {
@@ -123,15 +123,18 @@ TEST_F(GeneratedBuildEquality, TextsInTheCallersArena) {
 // read, and the text names the first failing file in listing order.
 TEST_F(GeneratedBuildEquality, FailuresInTheMiddle) {
     const std::string badNumber = Body("<nord offset=\"0x10\" from=\"00\" to=\"11\"/>\r\n<nord offset=\"12ab\"/>\r\n");
-    const std::string pastEnd =
-        Body("<nord offset=\"0x10\" from=\"00\" to=\"11\"/>\r\n<nord offset=\"" + std::to_string(kFirmwareBytes - 1) +
-             "\" from=\"0000\" to=\"1111\"/>\r\n<nord offset=\"0x20\" from=\"00\" to=\"11\"/>\r\n");
+    const std::string pastEnd = Body(
+        "<nord offset=\"0x10\" from=\"00\" to=\"11\"/>\r\n<nord offset=\"" + std::to_string(kFirmwareBytes - 1) +
+        "\" from=\"0000\" to=\"1111\"/>\r\n<nord offset=\"0x20\" from=\"00\" to=\"11\"/>\r\n");
     const std::string negative = Body("<nord offset=\"-1\" from=\"00\" to=\"11\"/>\r\n");
     // A block for another version before the failing number: the half-read record keeps its texts.
     const std::string otherBlockFirst =
         "<info title=\"O\" id=\"o\" version=\"1\">\r\n<patchdata firmware=\"GEN0\">\r\n<changes>\r\n"
-        "<nord offset=\"0x10\" from=\"" + std::string(64, 'A') + "\" to=\"embedded:e\"/>\r\n</changes>\r\n"
-        "</patchdata>\r\n<embedded>\r\n<block id=\"e\" data=\"" + std::string(40, 'B') + "\"/>\r\n</embedded>\r\n" +
+        "<nord offset=\"0x10\" from=\"" +
+        std::string(64, 'A') +
+        "\" to=\"embedded:e\"/>\r\n</changes>\r\n"
+        "</patchdata>\r\n<embedded>\r\n<block id=\"e\" data=\"" +
+        std::string(40, 'B') + "\"/>\r\n</embedded>\r\n" +
         Body("<nord offset=\"0x10\" from=\"00\" to=\"11\"/>\r\n<nord offset=\"12ab\"/>\r\n");
     struct Case {
         const char* name;

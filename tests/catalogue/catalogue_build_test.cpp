@@ -33,7 +33,8 @@ protected:
     // An info line plus one data block per firmware name, each with the given element lines.
     static std::string Info(const std::string& title, const std::string& id = "", const std::string& version = "1",
                             const std::string& group = "G") {
-        return "<info title=\"" + title + "\" id=\"" + id + "\" group=\"" + group + "\" version=\"" + version + "\">\r\n";
+        return "<info title=\"" + title + "\" id=\"" + id + "\" group=\"" + group + "\" version=\"" + version +
+               "\">\r\n";
     }
     static std::string Block(const std::string& firmware, const std::string& body = "") {
         return "<patchdata firmware=\"" + firmware + "\">\r\n<changes>\r\n" + body + "</changes>\r\n</patchdata>\r\n";
@@ -73,7 +74,7 @@ TEST_F(CatalogueBuildTest, VersionsSharingAPrefixAreDifferentVersions) {
         bool kept;
     };
     const Case cases[] = {
-        {"FW1", "FW10", false}, {"FW10", "FW1", false}, {"V3.1", "V3.10", false},
+        {"FW1", "FW10", false},   {"FW10", "FW1", false},   {"V3.1", "V3.10", false},
         {"V3.10", "V3.1", false}, {"V3.10", "V3.10", true},
     };
     for (const Case& c : cases) {
@@ -117,13 +118,14 @@ TEST_F(CatalogueBuildTest, KeepsOnlyBlocksOfTheVersionWithDenseIndexes) {
 }
 
 TEST_F(CatalogueBuildTest, ReadsEveryCurrentAsManyBytesAsToDescribes) {
-    Patch("p.smp", Info("P") +
-                       "<patchdata firmware=\"FW1\">\r\n<changes>\r\n" +
+    Patch("p.smp", Info("P") + "<patchdata firmware=\"FW1\">\r\n<changes>\r\n" +
                        Nord("0x10", "00", "ab011") +       // 5 digits: 2 bytes
                        Nord("0x20", "0000000000", "20") +  // From longer than To: To decides
                        Nord("0x30", "00", "") +            // nothing to read
                        "</changes>\r\n"
-                       "<respack title=\"R\">\r\n" + Nord("0xFE", "0000", "feff") + "</respack>\r\n"
+                       "<respack title=\"R\">\r\n" +
+                       Nord("0xFE", "0000", "feff") +
+                       "</respack>\r\n"
                        "<options>\r\n"
                        "<check title=\"C\" offset=\"0x40\" on=\"0101\" off=\"0000\"/>\r\n"
                        "<list title=\"L\" offset=\"0x50\" type=\"int32\" values=\"\"/>\r\n"

@@ -65,7 +65,8 @@ TEST(FindObsoletePatchesTest, AgreesWithThePairwiseDefinition) {
     for (std::size_t i = 0; i < ps.size(); ++i) {
         bool expected = false;
         for (const P& other : ps)
-            if ((up(other.id) == up(ps[i].id) || up(other.title) == up(ps[i].title)) && up(ps[i].version) < up(other.version))
+            if ((up(other.id) == up(ps[i].id) || up(other.title) == up(ps[i].title)) &&
+                up(ps[i].version) < up(other.version))
                 expected = true;
         EXPECT_EQ(got[i], expected) << "patch " << i;
     }

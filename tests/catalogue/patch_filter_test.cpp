@@ -11,8 +11,8 @@ std::string W(const char* utf8) {
     return Utf8ToCp1251(utf8);
 }
 
-TPatchRec Patch(const char* title, const char* id = "id", const char* group = "Группа",
-                const char* description = "", const char* nickname = "", const char* fullName = "") {
+TPatchRec Patch(const char* title, const char* id = "id", const char* group = "Группа", const char* description = "",
+                const char* nickname = "", const char* fullName = "") {
     TPatchRec patch;
     patch.Title = W(title);
     patch.Id = W(id);
@@ -53,16 +53,21 @@ TEST(PatchFilterTest, IgnoresLetterCaseLatinAndCyrillic) {
 }
 
 TEST(PatchFilterTest, SearchesEveryNamedField) {
-    const TPatchRec patch =
-        Patch("Часы", "tsl.clock", "Экран", "Крупные цифры на рабочем столе", "Kvant", "Иван Петров");
+    const TPatchRec patch = Patch("Часы", "tsl.clock", "Экран", "Крупные цифры на рабочем столе", "Kvant",
+                                  "Иван Петров");
     struct Case {
         const char* name;
         const char* text;
         bool found;
     } const cases[] = {
-        {"title", "час", true},         {"id", "TSL.CLOCK", true},        {"group", "экран", true},
-        {"nickname", "kvant", true},    {"full name", "петров", true},    {"description", "РАБОЧЕМ", true},
-        {"version is not searched", "1.0", false}, {"file name is not searched", "clock.smp", false},
+        {"title", "час", true},
+        {"id", "TSL.CLOCK", true},
+        {"group", "экран", true},
+        {"nickname", "kvant", true},
+        {"full name", "петров", true},
+        {"description", "РАБОЧЕМ", true},
+        {"version is not searched", "1.0", false},
+        {"file name is not searched", "clock.smp", false},
         {"across two fields", "clockэкран", false},
     };
     TPatchRec withMore = patch;
@@ -81,9 +86,9 @@ TEST(PatchFilterTest, SearchesEveryNamedField) {
 
 TEST(PatchFilterTest, StateFilterAndTextTogether) {
     std::vector<TPatchRec> patches{Patch("Часы A"), Patch("Часы B"), Patch("Звук C"), Patch("Часы D"), Patch("Часы E")};
-    patches[0].Installed = true;                        // installed
+    patches[0].Installed = true;                             // installed
     patches[1].Installed = true, patches[1].Pending = true;  // installed, marked for removal
-    patches[3].Pending = true;                          // marked for installation
+    patches[3].Pending = true;                               // marked for installation
     const std::vector<PatchFacts> facts{{}, {}, {}, {}, {.Partial = true, .Conflicts = true}};
     const PatchFilter filter(patches);
     struct Case {

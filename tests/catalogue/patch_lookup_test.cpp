@@ -28,17 +28,17 @@ TEST(PatchLookup, FindsByIndexIdAndTitleInIndexOrder) {
         std::string name;
         Found found;
     } const cases[] = {
-        {"clock", {0, 1, 6}},        // both ids in any case, and the title in exactly that case
+        {"clock", {0, 1, 6}},  // both ids in any case, and the title in exactly that case
         {"Clock", {0, 1, 5}},
-        {Cp("ЁЖИК"), {2}},           // Cyrillic letters ignore case as UpperText does
-        {"2", {2, 4}},               // index 2 and the patch whose id is "2"
-        {"11", {11}},                // index and id name the same patch once
-        {"02", {}},                  // not how an index is written
-        {"12", {}},                  // past the last index
+        {Cp("ЁЖИК"), {2}},  // Cyrillic letters ignore case as UpperText does
+        {"2", {2, 4}},      // index 2 and the patch whose id is "2"
+        {"11", {11}},       // index and id name the same patch once
+        {"02", {}},         // not how an index is written
+        {"12", {}},         // past the last index
         {"-1", {}},
-        {"", {3, 8, 9, 10}},         // the patches without an id
+        {"", {3, 8, 9, 10}},  // the patches without an id
         {"Patch 7", {7}},
-        {"patch 7", {}},             // titles keep their case
+        {"patch 7", {}},  // titles keep their case
         {"99999999999999999999999", {}},
     };
     for (const Case& c : cases) {

@@ -12,7 +12,8 @@ const std::string kObsolete(texts::kObsoleteNodeText);
 const std::string kOptions(texts::kOptionsNodeText);
 
 struct PatchSpec {
-    PatchSpec(std::string g, std::string t, std::string i, std::string v, std::vector<std::string> icons = {}, int opts = 0)
+    PatchSpec(std::string g, std::string t, std::string i, std::string v, std::vector<std::string> icons = {},
+              int opts = 0)
         : group(std::move(g)), title(std::move(t)), id(std::move(i)), version(std::move(v)), iconSets(std::move(icons)),
           options(opts) {}
     std::string group, title, id, version;
@@ -66,38 +67,43 @@ std::string Built(Catalogue& cat) {
 
 TEST(BuildPatchTreeTest, GroupsInOrderOfFirstNonObsoletePatchObsoleteBranchLast) {
     auto cat = Make({
-        {"Old", "only old", "o", "1"},          // 0: obsolete, so "Old" gets no group node outside
-        {"Display", "clock", "c", "1.0"},       // 1: obsolete by 3
+        {"Old", "only old", "o", "1"},     // 0: obsolete, so "Old" gets no group node outside
+        {"Display", "clock", "c", "1.0"},  // 1: obsolete by 3
         {"Menu", "menu", "m", "1", {"Big", "Small"}, 1},
         {"Display", "clock", "c", "1.1", {}, 1},
-        {"display", "other case", "d", "1"},    // group names match case-sensitively
+        {"display", "other case", "d", "1"},  // group names match case-sensitively
         {"", "no group", "n", "1"},
-        {"Old", "only old", "o", "2", {}, 0},   // 6: the first non-obsolete "Old" comes last
+        {"Old", "only old", "o", "2", {}, 0},              // 6: the first non-obsolete "Old" comes last
         {"Display", "ancient", "c", "0.9", {"Icons"}, 2},  // obsolete, icon sets kept, no options node
     });
-    EXPECT_EQ(Built(cat),
-              "FW1\n"
-              "  Menu\n"
-              "    menu #2 +opt\n"
-              "      Big icon0\n"
-              "      Small icon1\n"
-              "      " + kOptions + " of2\n"
-              "  Display\n"
-              "    clock #3 +opt\n"
-              "      " + kOptions + " of3\n"
-              "  display\n"
-              "    other case #4\n"
-              "  \n"
-              "    no group #5\n"
-              "  Old\n"
-              "    only old #6\n"
-              "  " + kObsolete + "\n"
-              "    Old\n"
-              "      only old #0\n"
-              "    Display\n"
-              "      clock #1\n"
-              "      ancient #7\n"
-              "        Icons icon0\n");
+    EXPECT_EQ(Built(cat), "FW1\n"
+                          "  Menu\n"
+                          "    menu #2 +opt\n"
+                          "      Big icon0\n"
+                          "      Small icon1\n"
+                          "      " +
+                              kOptions +
+                              " of2\n"
+                              "  Display\n"
+                              "    clock #3 +opt\n"
+                              "      " +
+                              kOptions +
+                              " of3\n"
+                              "  display\n"
+                              "    other case #4\n"
+                              "  \n"
+                              "    no group #5\n"
+                              "  Old\n"
+                              "    only old #6\n"
+                              "  " +
+                              kObsolete +
+                              "\n"
+                              "    Old\n"
+                              "      only old #0\n"
+                              "    Display\n"
+                              "      clock #1\n"
+                              "      ancient #7\n"
+                              "        Icons icon0\n");
     EXPECT_EQ(cat.ObsoleteNode, cat.RootNode->Children.back().get());
     EXPECT_EQ(cat.ObsoleteNode->PatchIndex, kGroupNode);
     const TreeNode& group = *cat.RootNode->Children[0];

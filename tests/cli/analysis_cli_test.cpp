@@ -31,9 +31,10 @@ protected:
     }
 
     void Patch(const std::string& file, const std::string& title, const std::string& id, const std::string& changes) {
-        test::WriteFile(App() / "Patches" / file,
-                        "<info title=\"" + title + "\" id=\"" + id + "\" group=\"G\" version=\"1\">\r\n"
-                        "<patchdata firmware=\"FW1\">\r\n<changes>\r\n" + changes + "</changes>\r\n</patchdata>\r\n");
+        test::WriteFile(App() / "Patches" / file, "<info title=\"" + title + "\" id=\"" + id +
+                                                      "\" group=\"G\" version=\"1\">\r\n"
+                                                      "<patchdata firmware=\"FW1\">\r\n<changes>\r\n" +
+                                                      changes + "</changes>\r\n</patchdata>\r\n");
     }
     static std::string Nord(const std::string& offset, const std::string& from, const std::string& to) {
         return "<nord offset=\"" + offset + "\" from=\"" + from + "\" to=\"" + to + "\"/>\r\n";
@@ -66,11 +67,10 @@ TEST_F(AnalysisCliTest, CheckGivesStatesChangesAndThePatchesInTheWay) {
 
     const auto text = Run({"check", "Epsilon", "delta"});
     EXPECT_EQ(text.ExitCode, 0) << text.Err;
-    EXPECT_EQ(text.Out,
-              "[2] Epsilon: not installed, 0 of 1 changes patched\n"
-              "  0x50  from 50  to 77  present EE  other, in the way: [1] Delta\n"
-              "[1] Delta: installed, 1 of 1 changes patched\n"
-              "  0x50  from 50  to EE  present EE  patched\n");
+    EXPECT_EQ(text.Out, "[2] Epsilon: not installed, 0 of 1 changes patched\n"
+                        "  0x50  from 50  to 77  present EE  other, in the way: [1] Delta\n"
+                        "[1] Delta: installed, 1 of 1 changes patched\n"
+                        "  0x50  from 50  to EE  present EE  patched\n");
 }
 
 TEST_F(AnalysisCliTest, ConflictsListEachPairOnceAndExitSixWhenThereAreSome) {
@@ -116,7 +116,8 @@ TEST_F(AnalysisCliTest, LintReportsEveryFileAndExitsSevenWithErrors) {
     EXPECT_EQ(clean.ExitCode, 0) << clean.Err;
     EXPECT_EQ(clean.Out, "checked 4 files: 0 errors, 0 warnings\n");
 
-    test::WriteFile(App() / "Patches" / "bad.smp", "<patchdata firmware=\"FW1\">\r\n<nord offset=\"x\" to=\"01\"/>\r\n");
+    test::WriteFile(App() / "Patches" / "bad.smp",
+                    "<patchdata firmware=\"FW1\">\r\n<nord offset=\"x\" to=\"01\"/>\r\n");
     const auto text = RunCli({"lint", "--app-dir", App().string(), "--firmware", Firmware().string()});
     EXPECT_EQ(text.ExitCode, 7) << text.Err;
     EXPECT_EQ(text.Out,
@@ -142,9 +143,9 @@ TEST_F(AnalysisCliTest, BadInputGivesAMessageAndNeverWrites) {
     EXPECT_EQ(unknown.Out, "");
 
     const fs::path missing = m_dir / "missing.cla";
-    for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"check", missing.string(), "0"}, {"conflicts", missing.string()},
-          {"lint", "--firmware", missing.string()}}) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"check", missing.string(), "0"},
+                                                 {"conflicts", missing.string()},
+                                                 {"lint", "--firmware", missing.string()}}) {
         SCOPED_TRACE(args.front());
         std::vector<std::string> all = args;
         all.insert(all.end(), {"--app-dir", App().string()});
@@ -179,8 +180,8 @@ TEST(DemoAnalysis, ConflictsPartialPatchAndLintExamples) {
     EXPECT_EQ(json::parse(check.Out)[0]["state"], "partial");
     EXPECT_EQ(pairs[1]["b"], json::parse(check.Out)[0]["index"]);
 
-    const auto lint = RunCli({"lint", "--json", "--app-dir", (bin / "demo" / "lint-examples").string(), "--firmware",
-                              firmware});
+    const auto lint = RunCli(
+        {"lint", "--json", "--app-dir", (bin / "demo" / "lint-examples").string(), "--firmware", firmware});
     EXPECT_EQ(lint.ExitCode, 7) << lint.Err;
     const json report = json::parse(lint.Out);
     std::vector<std::string> codes;

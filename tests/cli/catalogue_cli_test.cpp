@@ -34,7 +34,7 @@ TEST_F(CatalogueCommands, TreeJsonHasTheShapeOfGroupsPatchesIconSetsOptionsAndTh
     ASSERT_EQ(result.ExitCode, 0) << result.Err;
     auto node = [](const char* text, int index, const std::vector<nlohmann::json>& children = {},
                    bool hasOptions = false, int iconNo = 0, int owner = 0) {
-        return nlohmann::json{{"text", text},     {"PatchIndex", index},        {"OwnerPatch", owner},
+        return nlohmann::json{{"text", text},     {"PatchIndex", index},      {"OwnerPatch", owner},
                               {"IconNo", iconNo}, {"HasOptions", hasOptions}, {"children", nlohmann::json(children)}};
     };
     const nlohmann::json expected = node(
@@ -45,7 +45,8 @@ TEST_F(CatalogueCommands, TreeJsonHasTheShapeOfGroupsPatchesIconSetsOptionsAndTh
                      node("Опции патча", -3, {}, false, 0, 1)},
                     true),
                node("Font", 2)}),
-         node("Меню", -1, {node("Legacy", 4), node("Menu colours", 5, {node("Опции патча", -3, {}, false, 0, 5)}, true)}),
+         node("Меню", -1,
+              {node("Legacy", 4), node("Menu colours", 5, {node("Опции патча", -3, {}, false, 0, 5)}, true)}),
          node("Устаревшие патчи", -1,
               {node("Display", -1, {node("Clock", 0, {node("Digits", -2, {}, false, 0)})}),
                node("Legacy", -1, {node("Legacy", 3)})})});
@@ -55,20 +56,18 @@ TEST_F(CatalogueCommands, TreeJsonHasTheShapeOfGroupsPatchesIconSetsOptionsAndTh
 TEST_F(CatalogueCommands, TreeAndListAsText) {
     const auto tree = RunCli({"tree", m_firmware.string(), "--app-dir", kApp.string()});
     EXPECT_EQ(tree.ExitCode, 0) << tree.Err;
-    EXPECT_EQ(tree.Out,
-              "FW1\n  Display\n    Clock\n      Digits\n      Small digits\n      Опции патча\n    Font\n"
-              "  Меню\n    Legacy\n    Menu colours\n      Опции патча\n"
-              "  Устаревшие патчи\n    Display\n      Clock\n        Digits\n    Legacy\n      Legacy\n");
+    EXPECT_EQ(tree.Out, "FW1\n  Display\n    Clock\n      Digits\n      Small digits\n      Опции патча\n    Font\n"
+                        "  Меню\n    Legacy\n    Menu colours\n      Опции патча\n"
+                        "  Устаревшие патчи\n    Display\n      Clock\n        Digits\n    Legacy\n      Legacy\n");
 
     const auto list = RunCli({"list", m_firmware.string(), "--app-dir", kApp.string()});
     EXPECT_EQ(list.ExitCode, 0) << list.Err;
-    EXPECT_EQ(list.Out,
-              "0\tno\tyes\tDisplay\tClock\t1.0\n"
-              "1\tno\tno\tDisplay\tClock\t1.1\n"
-              "2\tyes\tno\tDisplay\tFont\t2\n"
-              "3\tno\tyes\tLegacy\tLegacy\t0.9\n"
-              "4\tno\tno\tМеню\tLegacy\t2\n"
-              "5\tno\tno\tМеню\tMenu colours\t1\n");
+    EXPECT_EQ(list.Out, "0\tno\tyes\tDisplay\tClock\t1.0\n"
+                        "1\tno\tno\tDisplay\tClock\t1.1\n"
+                        "2\tyes\tno\tDisplay\tFont\t2\n"
+                        "3\tno\tyes\tLegacy\tLegacy\t0.9\n"
+                        "4\tno\tno\tМеню\tLegacy\t2\n"
+                        "5\tno\tno\tМеню\tMenu colours\t1\n");
 }
 
 TEST_F(CatalogueCommands, ListJsonCarriesRecordsWithCurrentIndexAndObsolete) {

@@ -44,9 +44,16 @@ TEST_F(DryRunCliTest, PlansWhatTheRealRunDoesAndWritesNothing) {
         {"install-two", {"install", "alpha", "beta"}, 0, {}},
         {"undo-data-answered-no", {"install", "gamma", "beta"}, 5, {}},
         {"undo-data-forced", {"install", "gamma", "--force"}, 0, {}},
-        {"already-installed", {"install", "alpha"}, 0, [this] { Run({"install", "alpha"}); }},
+        {"already-installed",
+         {"install", "alpha"},
+         0,
+         [this] {
+             Run({"install", "alpha"});
+         }},
         {"remove-not-installed", {"remove", "beta"}, 0, {}},
-        {"remove-partly-installed", {"remove", "alpha"}, 0,
+        {"remove-partly-installed",
+         {"remove", "alpha"},
+         0,
          [this] {
              std::string bytes = Bytes();
              bytes[0x30] = '\xCC';

@@ -40,10 +40,9 @@ TEST_F(OperationsCliTest, UndoDataQuestionIsAnsweredNoUnlessForced) {
     const std::string original = Bytes();
     auto no = Run({"install", "Gamma", "beta"});
     EXPECT_EQ(no.ExitCode, 5);
-    EXPECT_EQ(no.Out,
-              "Данные отмены патча \"Gamma\" не совпадают с оригиналом!\nПродолжить установку патча? "
-              "No (use --force to answer Yes)\n"
-              "installed: [1] Beta\nskipped: [2] Gamma (undo data differ)\n");
+    EXPECT_EQ(no.Out, "Данные отмены патча \"Gamma\" не совпадают с оригиналом!\nПродолжить установку патча? "
+                      "No (use --force to answer Yes)\n"
+                      "installed: [1] Beta\nskipped: [2] Gamma (undo data differ)\n");
     EXPECT_EQ(Bytes().substr(0x60, 2), original.substr(0x60, 2));
 
     auto yes = Run({"install", "Gamma", "--force"});
@@ -57,7 +56,7 @@ TEST_F(OperationsCliTest, UnknownOrAmbiguousPatchNamesWriteNothing) {
     auto ambiguous = Run({"install", "alpha", "Beta"});
     EXPECT_EQ(ambiguous.ExitCode, 2);
     EXPECT_EQ(ambiguous.Err, "Several patches are named \"Beta\":\n  [1] Beta (id beta, version 1)\n"
-                              "  [4] Beta (id other, version 1)\n");
+                             "  [4] Beta (id other, version 1)\n");
     auto unknown = Run({"remove", "nothing"});
     EXPECT_EQ(unknown.ExitCode, 2);
     EXPECT_EQ(Bytes(), original);
@@ -107,10 +106,10 @@ TEST(DemoRoundTrip, InstallThenRemoveRestoresTheDemoFirmware) {
     const std::string firmware = (dir / "demo.cla").string();
     std::filesystem::copy_file(bin / "demo" / "demo.cla", firmware);
     const std::string shipped = test::ReadFile(firmware);
-    const std::vector<std::string> ids{"tsl.clockdigits", "tsl.darkmenu",   "tsl.fontsmooth", "tsl.battpct",
-                                       "tsl.menuspeed",   "tsl.noscreensaver", "tsl.opname",  "tsl.keybeep",
-                                       "tsl.loudspeaker", "tsl.ringfade",   "tsl.smsrepeat",  "tsl.engmenu",
-                                       "tsl.javaheap",    "tsl.sleeptimer", "tsl.usbcharge"};
+    const std::vector<std::string> ids{"tsl.clockdigits", "tsl.darkmenu",      "tsl.fontsmooth", "tsl.battpct",
+                                       "tsl.menuspeed",   "tsl.noscreensaver", "tsl.opname",     "tsl.keybeep",
+                                       "tsl.loudspeaker", "tsl.ringfade",      "tsl.smsrepeat",  "tsl.engmenu",
+                                       "tsl.javaheap",    "tsl.sleeptimer",    "tsl.usbcharge"};
     for (const char* command : {"install", "remove"}) {
         std::vector<std::string> args{command, firmware};
         args.insert(args.end(), ids.begin(), ids.end());
@@ -169,11 +168,13 @@ TEST_F(OperationsCliTest, NothingIsWrittenFarPastTheEnd) {
     const std::string original = Bytes();
     auto remove = Run({"remove", "far"});
     EXPECT_EQ(remove.ExitCode, 5);
-    EXPECT_EQ(remove.Out, "failed: [4] Far: Возникла проблема при попытке применить/отменить патч \"Far\"! "
-                          "Смещение 0x7FFFFFF0 лежит за концом файла прошивки (размер 256 байт): ничего не записано.\n");
+    EXPECT_EQ(remove.Out,
+              "failed: [4] Far: Возникла проблема при попытке применить/отменить патч \"Far\"! "
+              "Смещение 0x7FFFFFF0 лежит за концом файла прошивки (размер 256 байт): ничего не записано.\n");
     auto option = Run({"options", "faropt", "--set", "List=one"});
     EXPECT_EQ(option.ExitCode, 1);
-    EXPECT_EQ(option.Err, "Смещение 0x7FFFFFF0 лежит за концом файла прошивки (размер 256 байт): ничего не записано.\n");
+    EXPECT_EQ(option.Err,
+              "Смещение 0x7FFFFFF0 лежит за концом файла прошивки (размер 256 байт): ничего не записано.\n");
     EXPECT_EQ(Bytes(), original);
 }
 
@@ -210,8 +211,11 @@ TEST_F(OperationsCliTest, AFirmwareInUseOrAFileSizeLimitIsNamedWithTheFile) {
         {{"conflicts", firmware}, kHeld, 1, "", inUse},
         {{"lint", "--firmware", firmware}, kHeld, 1, "", inUse},
         // Each patch is written all or nothing: the change below the limit is put back.
-        {{"install", firmware, "wide"}, 0x800, 5,
-         "failed: [4] Wide: Возникла проблема при попытке применить/отменить патч \"Wide\"! " + limited, ""},
+        {{"install", firmware, "wide"},
+         0x800,
+         5,
+         "failed: [4] Wide: Возникла проблема при попытке применить/отменить патч \"Wide\"! " + limited,
+         ""},
         {{"options", firmware, "high", "--set", "Switch=Да"}, 0x800, 1, "", limited},
     };
     const std::string original = Bytes();
@@ -257,7 +261,8 @@ TEST_F(OperationsCliTest, AFileOfTheJournalsNameThatIsNoJournalIsKeptAside) {
     auto identify = Run({"identify"});
     EXPECT_EQ(identify.ExitCode, 0);
     EXPECT_EQ(identify.Err, "A file of this firmware's journal name was not applied (it is not a journal of this "
-                            "program). It is kept as " + (m_dir / "fw.cla-journal.kept").string() + "\n");
+                            "program). It is kept as " +
+                                (m_dir / "fw.cla-journal.kept").string() + "\n");
     EXPECT_EQ(identify.Out, "FW1\n");
     EXPECT_EQ(test::ReadFile(m_dir / "fw.cla-journal.kept"), "notes");
 }
@@ -292,12 +297,16 @@ TEST_F(OperationsCliTest, EachCommandOpensTheFirmwareOnce) {
     if (std::system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
     const std::filesystem::path log = m_dir / "strace.log";
     const std::vector<std::vector<std::string>> commands = {
-        {"install", "alpha", "--force"}, {"remove", "alpha"}, {"list"}, {"set-export"},
+        {"install", "alpha", "--force"},
+        {"remove", "alpha"},
+        {"list"},
+        {"set-export"},
         {"options", "opts", "--set", "Switch=" + std::string("\xD0\x94\xD0\xB0")}};
     for (const auto& args : commands) {
         // LeakSanitizer cannot stop a traced process, so a sanitized build runs without it here.
-        std::string line = "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" strace -f -qq -e trace=open,openat -o '" + log.string() + "' '" TESSOLAN_CLI "' " + args[0] +
-                           " '" + Firmware().string() + "'";
+        std::string line =
+            "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" strace -f -qq -e trace=open,openat -o '" +
+            log.string() + "' '" TESSOLAN_CLI "' " + args[0] + " '" + Firmware().string() + "'";
         for (std::size_t i = 1; i < args.size(); ++i) line += " '" + args[i] + "'";
         line += " --app-dir '" + (m_dir / "app").string() + "' >/dev/null 2>&1";
         ASSERT_EQ(std::system(line.c_str()), 0) << args[0];

@@ -29,8 +29,10 @@ protected:
         WriteFile(Firmware(), bytes);
         WriteFile(m_dir / "app" / "FW" / "phone.rxt", "<x id=\"FW1\" idofs=\"10\" size=\"3\"/>\r\n");
         Patch("a.smp", "Alpha", "alpha",
-              "<changes>\r\n" + Nord("0x20", "2021", "AABB") + Nord("0x30", "30", "cc") + "</changes>\r\n"
-              "<respack title=\"R\">\r\n" + Nord("0x40", "404142", "DDEEFF") + "</respack>\r\n");
+              "<changes>\r\n" + Nord("0x20", "2021", "AABB") + Nord("0x30", "30", "cc") +
+                  "</changes>\r\n"
+                  "<respack title=\"R\">\r\n" +
+                  Nord("0x40", "404142", "DDEEFF") + "</respack>\r\n");
         Patch("b.smp", "Beta", "beta", "<changes>\r\n" + Nord("0x50", "50", "11") + "</changes>\r\n");
         // Undo data that are not what the firmware holds: installing asks first.
         Patch("c.smp", "Gamma", "gamma", "<changes>\r\n" + Nord("0x60", "FFFF", "1234") + "</changes>\r\n");
@@ -40,9 +42,8 @@ protected:
 
     void Patch(const std::string& file, const std::string& title, const std::string& id, const std::string& block) {
         WriteFile(m_dir / "app" / "Patches" / file,
-                        "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\r\n<info title=\"" + title + "\" id=\"" + id +
-                            "\" group=\"G\" version=\"1\">\r\n<patchdata firmware=\"FW1\">\r\n" + block +
-                            "</patchdata>\r\n");
+                  "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\r\n<info title=\"" + title + "\" id=\"" + id +
+                      "\" group=\"G\" version=\"1\">\r\n<patchdata firmware=\"FW1\">\r\n" + block + "</patchdata>\r\n");
     }
     static std::string Nord(const std::string& offset, const std::string& from, const std::string& to) {
         return "<nord offset=\"" + offset + "\" from=\"" + from + "\" to=\"" + to + "\"/>\r\n";

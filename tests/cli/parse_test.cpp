@@ -45,9 +45,13 @@ CliResult RunCli(const std::string& arguments) {
 }
 
 #ifdef _WIN32
-std::string Quote(const std::filesystem::path& path) { return "\"" + path.string() + "\""; }
+std::string Quote(const std::filesystem::path& path) {
+    return "\"" + path.string() + "\"";
+}
 #else
-std::string Quote(const std::filesystem::path& path) { return "'" + path.string() + "'"; }
+std::string Quote(const std::filesystem::path& path) {
+    return "'" + path.string() + "'";
+}
 #endif
 
 const std::filesystem::path kData = std::filesystem::path(TESSOLAN_TEST_DATA) / "patchdef";
@@ -63,7 +67,8 @@ TEST(ParseCommand, IllustrativeFileAsJson) {
 
 TEST(ParseCommand, FailureShowsRecordSoFarAndExits4) {
     test::TempDir dir;
-    test::WriteFile(dir / "p.smp", test::Cp("<info title=\"Часы\">\n<patchdata firmware=\"F\">\n<nord offset=\"12ab\"/>\n"));
+    test::WriteFile(dir / "p.smp",
+                    test::Cp("<info title=\"Часы\">\n<patchdata firmware=\"F\">\n<nord offset=\"12ab\"/>\n"));
     const CliResult json = RunCli("parse --json " + Quote(dir / "p.smp"));
     EXPECT_EQ(json.ExitCode, 4);
     const nlohmann::json out = nlohmann::json::parse(json.Out);
@@ -79,7 +84,8 @@ TEST(ParseCommand, FailureShowsRecordSoFarAndExits4) {
 // FileName is a path as the file system names it, not a Windows-1251 text: it is printed as it is.
 TEST(ParseCommand, FileNameOutsideAsciiIsPrintedUnchanged) {
     test::TempDir dir;
-    const std::filesystem::path file = dir.Path() / std::filesystem::path(u8"\u0427\u0430\u0441\u044B") / "p.smp";  // "Часы"
+    const std::filesystem::path file = dir.Path() / std::filesystem::path(u8"\u0427\u0430\u0441\u044B") /
+                                       "p.smp";  // "Часы"
     test::WriteFile(file, "<info title=\"T\">\n");
     const std::string name = PathText(file);
 

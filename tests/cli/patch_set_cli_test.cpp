@@ -34,7 +34,9 @@ protected:
     // Installs four patches, three with options changed from the shipped values, and saves the set.
     std::string ExportedSet(const std::string& firmware) {
         EXPECT_EQ(Run({"install", firmware, "6", "tsl.menuspeed", "tsl.loudspeaker", "tsl.javaheap"}).ExitCode, 0);
-        EXPECT_EQ(Run({"options", firmware, "6", "--set", "Показывать секунды=Да", "--set", "Размер цифр=Крупные"}).ExitCode, 0);
+        EXPECT_EQ(
+            Run({"options", firmware, "6", "--set", "Показывать секунды=Да", "--set", "Размер цифр=Крупные"}).ExitCode,
+            0);
         EXPECT_EQ(Run({"options", firmware, "tsl.javaheap", "--set", "Размер кучи=2 МБ"}).ExitCode, 0);
         EXPECT_EQ(Run({"options", firmware, "tsl.loudspeaker", "--set", "Усиление=Максимум"}).ExitCode, 0);
         const auto exported = Run({"set-export", "--json", firmware});
@@ -81,15 +83,17 @@ TEST_F(PatchSetCliTest, ASetFromOneVersionAppliesOnTheOther) {
     EXPECT_EQ(dry.ExitCode, applied.ExitCode);
     EXPECT_NE(applied.Out.find("The set was saved on firmware TSL-DEMO-01; applying it to TSL-DEMO-02.\n"),
               std::string::npos);
-    EXPECT_NE(applied.Out.find("skipped: tsl.silentcam: no patch with the id \"tsl.silentcam\" has data for this firmware\n"),
-              std::string::npos);
+    EXPECT_NE(
+        applied.Out.find("skipped: tsl.silentcam: no patch with the id \"tsl.silentcam\" has data for this firmware\n"),
+        std::string::npos);
 
     const auto exported = nlohmann::json::parse(Run({"set-export", "--json", newer}).Out);
     auto expected = nlohmann::json::parse(test::ReadFile(set));
     expected["firmware"] = "TSL-DEMO-02";
     auto& patches = expected["patches"];
-    patches.erase(std::remove_if(patches.begin(), patches.end(), [](const auto& p) { return p["id"] == "tsl.silentcam"; }),
-                  patches.end());
+    patches.erase(
+        std::remove_if(patches.begin(), patches.end(), [](const auto& p) { return p["id"] == "tsl.silentcam"; }),
+        patches.end());
     // The same patches with the same option values, in the new firmware's catalogue order.
     auto sorted = [](nlohmann::json list) {
         std::sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return a["id"] < b["id"]; });
@@ -111,8 +115,8 @@ TEST_F(PatchSetCliTest, BadSetFilesWriteNothing) {
     const Case cases[] = {
         {"not-json", "{\"patches\": [", 1, "The set file is not valid JSON: ", true},
         {"not-an-object", "[1, 2]", 1, "The set file has the wrong shape: it is not a JSON object", true},
-        {"no-patches", "{\"firmware\": \"TSL-DEMO-01\"}", 1, "The set file has the wrong shape: it has no list \"patches\"",
-         true},
+        {"no-patches", "{\"firmware\": \"TSL-DEMO-01\"}", 1,
+         "The set file has the wrong shape: it has no list \"patches\"", true},
         {"entry-without-id", "{\"patches\": [{\"title\": \"x\"}]}", 1,
          "The set file has the wrong shape: entry 1 has no \"id\"", true},
         {"option-not-text", "{\"patches\": [{\"id\": \"tsl.javaheap\", \"options\": {\"Размер кучи\": 2}}]}", 1,
@@ -127,8 +131,10 @@ TEST_F(PatchSetCliTest, BadSetFilesWriteNothing) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         const auto set = m_dir / (std::string(c.Name) + ".json");
-        if (c.Text && *c.Text == '\0') std::filesystem::create_directory(set);
-        else if (c.Text) test::WriteFile(set, c.Text);
+        if (c.Text && *c.Text == '\0')
+            std::filesystem::create_directory(set);
+        else if (c.Text)
+            test::WriteFile(set, c.Text);
         const auto result = Run({"set-apply", firmware, set.string()});
         EXPECT_EQ(result.ExitCode, c.Exit);
         const std::string start = (c.NamesSet ? set.string() + ": " : std::string()) + c.Err;

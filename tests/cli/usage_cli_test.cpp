@@ -19,10 +19,12 @@ TEST(UsageCli, WrongCommandLinesExitTwoWithTheParsersMessage) {
     const Case cases[] = {
         {"missing-argument", {"install"}, "FIRMWARE is required\nRun with --help for more information.\n"},
         {"missing-patch", {"check", "fw.cla"}, "PATCH is required\nRun with --help for more information.\n"},
-        {"unknown-option", {"list", "--bogus", "fw.cla"},
+        {"unknown-option",
+         {"list", "--bogus", "fw.cla"},
          "The following argument was not expected: --bogus\nRun with --help for more information.\n"},
         {"unknown-command", {"frobnicate"}, "A subcommand is required\nRun with --help for more information.\n"},
-        {"json-without-dry-run", {"install", "--json", "fw.cla", "x"},
+        {"json-without-dry-run",
+         {"install", "--json", "fw.cla", "x"},
          "--json requires --dry-run\nRun with --help for more information.\n"},
     };
     for (const Case& c : cases) {

@@ -4,8 +4,8 @@
 #include <climits>
 #include <map>
 #include <mutex>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "firmware/firmware_file.h"
@@ -47,7 +47,8 @@ void ExpectLikeReadRaw(FirmwareFile& file, const std::vector<FirmwareRange>& ran
     EXPECT_EQ(recorder.Calls, static_cast<int>(ranges.size()));
     for (std::size_t i = 0; i < ranges.size(); ++i) {
         const std::string expected = OneByOne(file, ranges[i]);
-        EXPECT_EQ(recorder.Got[i], expected) << "range " << i << " at " << ranges[i].Offset << " of " << ranges[i].Count;
+        EXPECT_EQ(recorder.Got[i], expected)
+            << "range " << i << " at " << ranges[i].Offset << " of " << ranges[i].Count;
     }
 }
 
@@ -60,13 +61,25 @@ TEST(ReadRanges, EveryRangeAsReadRawGivesIt) {
     FirmwareFile file = FirmwareFile::Open(dir / "fw.cla");
 
     std::vector<FirmwareRange> ranges = {
-        {0, 1},          {kSize - 1, 1},  {kSize - 1, 2},        // the last byte, and one past it
-        {kSize, 0},      {kSize, 1},      {kSize + 100, 0},      // at and after the end
-        {-1, 1},         {-1, 0},         {INT32_MAX, 1},        // outside the offset range
-        {INT32_MAX, 2},  {100, -5},       {(1 << 20) - 2, 4},    // count below zero; across a piece
-        {3 << 20, 1 << 21},                                      // longer than a piece
-        {(3 << 20) + 10, 5}, {10, 5},     {10, 5},               // inside a long range; twice the same
-        {5000, 100000},  {5001, 3},       {kSize - 10, 20},      // overlapping; running past the end
+        {0, 1},
+        {kSize - 1, 1},
+        {kSize - 1, 2},  // the last byte, and one past it
+        {kSize, 0},
+        {kSize, 1},
+        {kSize + 100, 0},  // at and after the end
+        {-1, 1},
+        {-1, 0},
+        {INT32_MAX, 1},  // outside the offset range
+        {INT32_MAX, 2},
+        {100, -5},
+        {(1 << 20) - 2, 4},  // count below zero; across a piece
+        {3 << 20, 1 << 21},  // longer than a piece
+        {(3 << 20) + 10, 5},
+        {10, 5},
+        {10, 5},  // inside a long range; twice the same
+        {5000, 100000},
+        {5001, 3},
+        {kSize - 10, 20},  // overlapping; running past the end
     };
     for (int i = 0; i < 2000; ++i) ranges.push_back({(i * 7919) % kSize, 1 + (i * 31) % 300});
     ExpectLikeReadRaw(file, ranges);
@@ -105,7 +118,8 @@ TEST(ReadRanges, TwoThreadsShareTheRanges) {
     ReadRanges(file, ranges, low, shared);
     other.join();
     ASSERT_EQ(shared.Got.size(), ranges.size());
-    for (std::size_t i = 0; i < ranges.size(); ++i) EXPECT_EQ(shared.Got[i], OneByOne(file, ranges[i])) << "range " << i;
+    for (std::size_t i = 0; i < ranges.size(); ++i)
+        EXPECT_EQ(shared.Got[i], OneByOne(file, ranges[i])) << "range " << i;
     file.Close();
 }
 

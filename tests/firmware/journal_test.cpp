@@ -239,9 +239,10 @@ TEST_F(JournalTest, AFileThatIsNoJournalOfOursIsKeptAsideUnapplied) {
     EXPECT_EQ(report.Why, Distrust::NotOurs);
     EXPECT_EQ(report.KeptAs, m_dir / "fw.cla-journal.kept");
     EXPECT_EQ(ReadFile(report.KeptAs), "notes of another program");
-    EXPECT_EQ(RecoveryText(report), test::Cp("Файл с именем журнала этой прошивки не применён, потому что это не журнал "
-                                             "этой программы. Он оставлен для проверки:\n") +
-                                        PathText(report.KeptAs));
+    EXPECT_EQ(RecoveryText(report),
+              test::Cp("Файл с именем журнала этой прошивки не применён, потому что это не журнал "
+                       "этой программы. Он оставлен для проверки:\n") +
+                  PathText(report.KeptAs));
 
     std::filesystem::create_directory(m_journal);  // a second one gets the next free name
     report = Recover();
@@ -310,9 +311,9 @@ TEST_F(JournalTest, NothingStartsPastTheEndOfTheFile) {
     FirmwareFile file = FirmwareFile::Open(m_path);
     const std::vector<WriteUnit> units{
         {{0x10, "\x01"}, {0x7FFFFFF0, "\x02"}},  // far past the end: none of the unit is written
-        {{0x101, "\x03"}},                      // one past the end
+        {{0x101, "\x03"}},                       // one past the end
         {{0x100, "\x04\x05"}, {0x102, "\x06"}},  // at the end, then on from there
-        {{0x103, "\x07"}},                      // on from the unit before
+        {{0x103, "\x07"}},                       // on from the unit before
     };
     const auto results = WriteJournaled(file, m_path, units);
     file.Close();
@@ -404,7 +405,8 @@ TEST_F(JournalTest, OnlyTheKnownFormatVersionsAreRolledBack) {
         if (!c.withIdentity) body.erase(24, 16);  // magic, version, count, size, then the identity
         putU32(body, 8, c.version);
         WriteFile(m_journal, reseal(body));
-        std::filesystem::permissions(m_journal, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+        std::filesystem::permissions(m_journal,
+                                     std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
         const RecoveryReport report = Recover();
         EXPECT_EQ(report.Outcome, c.outcome);
         EXPECT_EQ(ReadFile(m_path), c.outcome == RecoveryOutcome::RolledBack ? m_original : written);

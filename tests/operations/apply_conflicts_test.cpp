@@ -19,7 +19,8 @@ using test::PatchWith;
 
 class ScriptedQuestions : public test::RecordingQuestions {
 public:
-    explicit ScriptedQuestions(std::vector<bool> conflictAnswers) : RecordingQuestions(true), m_answers(std::move(conflictAnswers)) {}
+    explicit ScriptedQuestions(std::vector<bool> conflictAnswers)
+        : RecordingQuestions(true), m_answers(std::move(conflictAnswers)) {}
     bool AskInstallConflicting(const std::string& text) override {
         Conflicts.push_back(Utf8(text));
         if (m_answers.empty()) return false;
@@ -60,14 +61,23 @@ TEST(AskConflicts, OncePerPairLaterPatchSkippedOnNo) {
     const Case cases[] = {
         {"two marked, No", {Install, Install, Idle}, {false}, {Question("P1", "P0", false)}, {false, true, false}},
         {"two marked, Yes", {Install, Install, Idle}, {true}, {Question("P1", "P0", false)}, {false, false, false}},
-        {"marked after an installed one", {Installed, Install, Idle}, {false}, {Question("P1", "P0", true)},
+        {"marked after an installed one",
+         {Installed, Install, Idle},
+         {false},
+         {Question("P1", "P0", true)},
          {false, true, false}},
-        {"marked before an installed one", {Install, Idle, Installed}, {false}, {Question("P0", "P2", true)},
+        {"marked before an installed one",
+         {Install, Idle, Installed},
+         {false},
+         {Question("P0", "P2", true)},
          {true, false, false}},
         {"installed one being removed", {Remove, Install, Idle}, {}, {}, {false, false, false}},
         {"unmarked ones", {Idle, Install, Idle}, {}, {}, {false, false, false}},
         // P1 skipped: P2 is then asked about P0 only.
-        {"three marked", {Install, Install, Install}, {false, true}, {Question("P1", "P0", false), Question("P2", "P0", false)},
+        {"three marked",
+         {Install, Install, Install},
+         {false, true},
+         {Question("P1", "P0", false), Question("P2", "P0", false)},
          {false, true, false}},
     };
     for (const Case& c : cases) {
@@ -138,9 +148,11 @@ TEST(UndoMismatchDetails, ListsFiveOffsetsWithThePatchesInTheWay) {
               "\r\n0x50: ожидалось ab, найдено CD\r\n0x60: ожидалось ab, найдено CD"
               "\r\nи ещё 1");
     patches.push_back(PatchWith("Clean", {Change(0x90, "01", "F1", "01")}));
-    patches.push_back(PatchWith("Long", {Change(0xA0, std::string(40, '0'), std::string(40, 'F'), std::string(40, '1'))}));
-    EXPECT_EQ(ScriptedQuestions::Utf8(UndoMismatchDetails(patches, 3)),
-              "\r\n\r\nОтличия:\r\n0xA0: ожидалось " + std::string(32, '0') + "..., найдено " + std::string(32, '1') + "...");
+    patches.push_back(
+        PatchWith("Long", {Change(0xA0, std::string(40, '0'), std::string(40, 'F'), std::string(40, '1'))}));
+    EXPECT_EQ(
+        ScriptedQuestions::Utf8(UndoMismatchDetails(patches, 3)),
+        "\r\n\r\nОтличия:\r\n0xA0: ожидалось " + std::string(32, '0') + "..., найдено " + std::string(32, '1') + "...");
     EXPECT_EQ(UndoMismatchDetails(patches, 2), "");
     patches[1].Data[0].Changes[2].Current = "AB";  // letter case ignored
     EXPECT_EQ(ScriptedQuestions::Utf8(UndoMismatchDetails(patches, 1)).find("0x30"), std::string::npos);

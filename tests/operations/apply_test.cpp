@@ -321,8 +321,8 @@ TEST_F(ApplyTest, OnlyAByteOfTheIdentificationAsks) {
 // Partly present: only the changes holding their To bytes get their From bytes back.
 TEST_F(ApplyTest, RemovingThePresentChangesOfAPatchNotInstalled) {
     test::WriteFile(Firmware(), OriginalWith(10, "\xEE\xFF"));
-    TPatchRec& patch = AddMarked(PatchWith("partly", {Change(4, "0405", "AABB"), Change(10, "0A0B", "eeff"),
-                                                      Change(20, "1415", "1415")}));
+    TPatchRec& patch = AddMarked(
+        PatchWith("partly", {Change(4, "0405", "AABB"), Change(10, "0A0B", "eeff"), Change(20, "1415", "1415")}));
     patch.Data[0].Respacks.emplace_back().Changes.push_back(Change(30, "1E", "99"));
     ApplyOptions options;
     options.RemovePresent = {0};
@@ -370,9 +370,9 @@ TEST_F(ApplyTest, RefreshEqualsVerBinChangeOfTheSameFiles) {
     auto nord = [](const std::string& offset, const std::string& from, const std::string& to) {
         return "<nord offset=\"" + offset + "\" from=\"" + from + "\" to=\"" + to + "\"/>\r\n";
     };
-    patchFile("a.smp", block(nord("0x10", "1011", "aabb")));                             // the one applied
+    patchFile("a.smp", block(nord("0x10", "1011", "aabb")));                                    // the one applied
     patchFile("b.smp", block(nord("0x10", "1011", "AABB")) + block(nord("0x20", "20", "EE")));  // 2nd block absent
-    patchFile("c.smp", block(nord("0x30", "3031", "3031")));                             // present already
+    patchFile("c.smp", block(nord("0x30", "3031", "3031")));                                    // present already
     patchFile("d.smp", block(nord("0x10", "1011", "aabb")) + block(nord("0x30", "30", "30")));  // both after Apply
     patchFile("e.smp", "<patchdata firmware=\"FW1\">\r\n<respack title=\"R\">\r\n" + nord("0x38", "38", "EE") +
                            "</respack>\r\n</patchdata>\r\n");  // resource pack absent

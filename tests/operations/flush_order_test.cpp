@@ -142,10 +142,12 @@ TEST_F(FlushOrderTest, EveryWritePathFlushesBeforeItSucceeds) {
     };
     const Case cases[] = {
         {"apply", installOne},
-        {"one patch", [](const std::filesystem::path& firmware) {
+        {"one patch",
+         [](const std::filesystem::path& firmware) {
              ASSERT_TRUE(WritePatch(firmware, PatchWith("P", {Change(4, "0405", "CCDD")})));
          }},
-        {"options", [](const std::filesystem::path& firmware) {
+        {"options",
+         [](const std::filesystem::path& firmware) {
              Catalogue catalogue;
              TPatchRec patch = PatchWith("O", {});
              TOptionsType option;
@@ -159,7 +161,8 @@ TEST_F(FlushOrderTest, EveryWritePathFlushesBeforeItSucceeds) {
              WriteOptions(catalogue, firmware, 0, {std::string(texts::kYes)});
              ASSERT_EQ(catalogue.PatchRecs[0].Data[0].Options[0].Current, "FF");
          }},
-        {"rollback of an interrupted write", [](const std::filesystem::path& firmware) {
+        {"rollback of an interrupted write",
+         [](const std::filesystem::path& firmware) {
              FirmwareFile file = FirmwareFile::Open(firmware);
              RecoveryReport report = RecoverFirmware(file, firmware);
              file.Close();
@@ -173,10 +176,9 @@ TEST_F(FlushOrderTest, EveryWritePathFlushesBeforeItSucceeds) {
             // A crash after the writes, before the flush: the journal stays for the next open.
             FirmwareFile file = FirmwareFile::Open(Firmware());
             try {
-                WriteJournaled(file, Firmware(), {{{10, "\x77"}}},
-                               [](WriteStep step, std::size_t) {
-                                   if (step == WriteStep::Commit) throw Crash{};
-                               });
+                WriteJournaled(file, Firmware(), {{{10, "\x77"}}}, [](WriteStep step, std::size_t) {
+                    if (step == WriteStep::Commit) throw Crash{};
+                });
             } catch (const Crash&) {
             }
             file.Close();

@@ -52,8 +52,10 @@ TEST(LoadIconSet, TheLastChangeWritingTheFirstByteSuppliesThePixels) {
     const Case cases[] = {
         {"starting 4 bytes before: from the 9th digit", 0x104, {{PackChange(0x100, "11223344FC0000")}}, "FC0000"},
         {"starting at the offset: the whole text", 0x100, {{PackChange(0x100, "03F000")}}, "03F000"},
-        {"ending at the offset does not cover", 0x103,
-         {{PackChange(0x100, "FC0000"), PackChange(0x103, "03F000")}}, "03F000"},
+        {"ending at the offset does not cover",
+         0x103,
+         {{PackChange(0x100, "FC0000"), PackChange(0x103, "03F000")}},
+         "03F000"},
         {"the later pack wins", 0, {{PackChange(0, "FC0000")}, {PackChange(0, "000FC0")}}, "000FC0"},
         {"an odd digit is kept", 0, {{PackChange(0, "FC00000")}}, "FC00000"},
     };

@@ -41,8 +41,8 @@ public:
     }
 
     std::vector<std::string> Asked;
-    std::vector<std::string> Reported;          // the failure reports of the Applies below
-    std::vector<RecoveryReport> Recoveries;    // the recoveries they found, when worth telling
+    std::vector<std::string> Reported;       // the failure reports of the Applies below
+    std::vector<RecoveryReport> Recoveries;  // the recoveries they found, when worth telling
 
 private:
     bool m_answer;

@@ -22,7 +22,8 @@ using test::Option;
 TEST(PatchSet, JsonKeepsCyrillicTextsAndReadsBackTheSameSet) {
     PatchSet set;
     set.Firmware = "FW2";
-    set.Patches.push_back({"clock", test::Cp("Часы"), "1.1", test::Cp("Интерфейс"), {{test::Cp("Размер"), test::Cp("Крупные")}}});
+    set.Patches.push_back(
+        {"clock", test::Cp("Часы"), "1.1", test::Cp("Интерфейс"), {{test::Cp("Размер"), test::Cp("Крупные")}}});
     const std::string text = PatchSetToJson(set);
     const auto json = nlohmann::json::parse(text);
     EXPECT_EQ(json["patches"][0]["title"], "Часы");
@@ -67,7 +68,8 @@ TEST(PatchSet, SetFilesAreReadOnlyAsPlainFilesUpToTheLimit) {
 #ifndef _WIN32
     cases.push_back({"device that never ends", "/dev/zero", "The set file is not a plain file"});
 #endif
-    if (test::MakeFifo(dir / "fifo.json")) cases.push_back({"pipe", dir / "fifo.json", "The set file is not a plain file"});
+    if (test::MakeFifo(dir / "fifo.json"))
+        cases.push_back({"pipe", dir / "fifo.json", "The set file is not a plain file"});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         PatchSet set;

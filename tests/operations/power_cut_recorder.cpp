@@ -155,8 +155,12 @@ FileOp OnName(FileOp::Kind what, std::string name, int file, std::string newName
     return op;
 }
 
-void StartRecording(const std::filesystem::path& folder) { TheRecorder().Start(folder); }
-FolderRecording StopRecording() { return TheRecorder().Stop(); }
+void StartRecording(const std::filesystem::path& folder) {
+    TheRecorder().Start(folder);
+}
+FolderRecording StopRecording() {
+    return TheRecorder().Stop();
+}
 
 std::string Describe(const FolderRecording& recording, const FileOp& op) {
     const auto label = [&](int file) {

@@ -16,7 +16,9 @@ bool ChangesNames(const FileOp& op) {
 
 // The fate of a call is how much of it reached the disk, from 0 (lost) to FateCount - 1 (kept): for a
 // write, how many of its first bytes.
-std::size_t FateCount(const FileOp& op) { return op.What == FileOp::Write ? op.Bytes.size() + 1 : 2; }
+std::size_t FateCount(const FileOp& op) {
+    return op.What == FileOp::Write ? op.Bytes.size() + 1 : 2;
+}
 using Fates = std::vector<std::size_t>;  // a fate for each unflushed call
 
 // The calls before cut that no flush before cut covers.

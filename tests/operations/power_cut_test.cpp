@@ -119,7 +119,9 @@ void Recover(const std::filesystem::path& firmware) {
     file.Close();
 }
 
-std::string Unchanged(const std::filesystem::path& firmware) { return test::ReadFile(firmware); }
+std::string Unchanged(const std::filesystem::path& firmware) {
+    return test::ReadFile(firmware);
+}
 
 struct Scenario {
     const char* Name;
@@ -200,7 +202,9 @@ std::string CheckRecovery(const std::filesystem::path& firmware, const FolderFil
     return {};
 }
 
-void PrintTo(const Scenario& scenario, std::ostream* out) { *out << scenario.Name; }
+void PrintTo(const Scenario& scenario, std::ostream* out) {
+    *out << scenario.Name;
+}
 
 class PowerCutTest : public ::testing::TestWithParam<Scenario> {};
 

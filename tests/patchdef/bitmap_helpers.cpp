@@ -46,7 +46,8 @@ std::string MakeBitmap(int32_t width, int32_t height, Rgb colour) {
 }
 
 std::string MakeBitmap(int32_t width, int32_t height, Rgb colour, const BitmapFormat& format) {
-    const std::string bgr{static_cast<char>(colour.Blue), static_cast<char>(colour.Green), static_cast<char>(colour.Red)};
+    const std::string bgr{static_cast<char>(colour.Blue), static_cast<char>(colour.Green),
+                          static_cast<char>(colour.Red)};
     const std::size_t paletteEntries = format.BitCount <= 8 ? std::size_t{1} << format.BitCount : 0;
     std::string palette(4 * paletteEntries, '\0');
     if (paletteEntries != 0) palette.replace(0, 3, bgr);

@@ -47,7 +47,7 @@ TEST(ImportBitmapIcons, FolderNamedOutsideAscii) {
 // Names compare as the letters they are, whatever their case: "а_small" before "Б_cap".
 TEST(ImportBitmapIcons, CyrillicNamesInLetterOrder) {
     TempDir dir;
-    WriteFile(dir.Path() / std::filesystem::path(u8"\u0411_cap.bmp"), MakeBitmap(1, 1, Rgb{0, 0, 255}));   // "Б_cap"
+    WriteFile(dir.Path() / std::filesystem::path(u8"\u0411_cap.bmp"), MakeBitmap(1, 1, Rgb{0, 0, 255}));    // "Б_cap"
     WriteFile(dir.Path() / std::filesystem::path(u8"\u0430_small.bmp"), MakeBitmap(1, 1, Rgb{255, 0, 0}));  // "а_small"
     WriteFile(dir.Path() / std::filesystem::path(u8"\u0451.bmp"), MakeBitmap(1, 1, Rgb{0, 255, 0}));        // "ё"
     TPatchRec record;
@@ -57,7 +57,9 @@ TEST(ImportBitmapIcons, CyrillicNamesInLetterOrder) {
     set.Height = 1;
     set.Count = 3;
     ImportBitmapIcons(record, 0);
-    EXPECT_EQ(record.Data[0].Respacks.at(0).Changes.at(0).To, "03F000" "FC0000" "000FC0");
+    EXPECT_EQ(record.Data[0].Respacks.at(0).Changes.at(0).To, "03F000"
+                                                              "FC0000"
+                                                              "000FC0");
 }
 
 #ifdef _WIN32

@@ -48,7 +48,7 @@ TEST(IconPixels, EncodeDropsTwoLowBits) {
         const char* text;
     };
     const Case cases[] = {{255, 255, 255, "FFFFC0"}, {255, 0, 0, "FC0000"}, {0, 255, 0, "03F000"},
-                          {0, 0, 255, "000FC0"},     {1, 2, 3, "000000"},    {18, 52, 86, "10D540"}};
+                          {0, 0, 255, "000FC0"},     {1, 2, 3, "000000"},   {18, 52, 86, "10D540"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(EncodeIconPixel(c.r, c.g, c.b), c.text);
@@ -71,7 +71,8 @@ TEST(IconPixels, DecodeGivesChannelTimesFour) {
 
 TEST(ListBitmapFiles, FilesEndingInBmpOnly) {
     TempDir dir;
-    for (const char* name : {"b.bmp", "A.BMP", ".hidden.bmp", "c.bmpx", "d.txt", "bmp", ".bmp"}) WriteFile(dir / name, "x");
+    for (const char* name : {"b.bmp", "A.BMP", ".hidden.bmp", "c.bmpx", "d.txt", "bmp", ".bmp"})
+        WriteFile(dir / name, "x");
     std::filesystem::create_directory(dir / "folder.bmp");
     const std::string folder = dir.Path().string();
     const auto listed = [](const std::string& prefix) {
@@ -125,7 +126,9 @@ TEST(ImportBitmapIcons, SortedByPathWithoutCaseAndOnlyMatchingSizes) {
     WriteFile(dir / "down.bmp", MakeBitmap(1, -1, Rgb{255, 0, 0}));  // stored top-down
     TPatchRec record = RecordWithSets(dir, {Set(0, 1, 1, 5)});
     ImportBitmapIcons(record, 0);
-    EXPECT_EQ(record.Data[0].Respacks.at(0).Changes.at(0).To, "0000C0" "000040" "000080");
+    EXPECT_EQ(record.Data[0].Respacks.at(0).Changes.at(0).To, "0000C0"
+                                                              "000040"
+                                                              "000080");
 }
 
 // Only uncompressed 24-bit bitmaps are decoded, whichever header they have; any other format is
@@ -183,7 +186,8 @@ TEST(BitmapIconCache, NotesABitmapLeftOutOnce) {
 
 TEST(ImportBitmapIcons, TenIconsOfTheSetSize) {
     TempDir dir;
-    for (int i = 0; i < 10; ++i) WriteFile(dir / ("icon" + std::to_string(i) + ".bmp"), MakeBitmap(16, 24, Rgb{255, 255, 255}));
+    for (int i = 0; i < 10; ++i)
+        WriteFile(dir / ("icon" + std::to_string(i) + ".bmp"), MakeBitmap(16, 24, Rgb{255, 255, 255}));
     const std::string tenIcons = Repeat("FFFFC0", 16 * 24 * 10);
     {
         TPatchRec record = RecordWithSets(dir, {Set(0x30000, 16, 24, 10)});
@@ -219,7 +223,8 @@ TEST(ImportBitmapIcons, SizesOfZeroOrBelowNeverMatch) {
 TEST(ImportBitmapIcons, HugeSetSizesAreNoProblem) {
     TempDir dir;
     WriteFile(dir / "a.bmp", MakeBitmap(1, 1, Rgb{}));
-    TPatchRec record = RecordWithSets(dir, {Set(INT_MAX, INT_MAX, INT_MAX, INT_MAX), Set(INT_MIN, INT_MAX, INT_MAX, 1)});
+    TPatchRec record = RecordWithSets(dir,
+                                      {Set(INT_MAX, INT_MAX, INT_MAX, INT_MAX), Set(INT_MIN, INT_MAX, INT_MAX, 1)});
     BitmapIconCache cache;
     CompleteResourceMaps(record, cache);
     ASSERT_EQ(record.Data[0].Respacks.size(), 1u);
@@ -269,7 +274,8 @@ TEST(ImportBitmapIcons, BitmapsThatEndTooEarlyFail) {
 // before any of it is read: here a sparse file with just over 16 MiB of pixels.
 TEST(ImportBitmapIcons, AnIconPastTheLimitIsRefusedUnread) {
     constexpr int32_t kSide = 2365;
-    static_assert(3 * std::size_t{kSide} * kSide > kMaxExpandedBytes && 3 * std::size_t{kSide - 1} * (kSide - 1) <= kMaxExpandedBytes);
+    static_assert(3 * std::size_t{kSide} * kSide > kMaxExpandedBytes &&
+                  3 * std::size_t{kSide - 1} * (kSide - 1) <= kMaxExpandedBytes);
     TempDir dir;
     std::string header = MakeBitmap(1, 1, Rgb{}).substr(0, 54);
     for (const std::size_t at : {18, 22}) {
@@ -279,8 +285,9 @@ TEST(ImportBitmapIcons, AnIconPastTheLimitIsRefusedUnread) {
     WriteFile(dir / "big.bmp", header);
     std::filesystem::resize_file(dir / "big.bmp", 54 + std::uintmax_t{(3 * kSide + 3) / 4 * 4} * kSide);
     TPatchRec record = RecordWithSets(dir, {Set(0, kSide, kSide, 1)});
-    EXPECT_EQ(test::ErrorText([&] { ImportBitmapIcons(record, 0); }),
-              "Bitmap '" + (dir / "big.bmp").string() + "' grows the patch past 16 MiB (its icon counts once per icon set)");
+    EXPECT_EQ(
+        test::ErrorText([&] { ImportBitmapIcons(record, 0); }),
+        "Bitmap '" + (dir / "big.bmp").string() + "' grows the patch past 16 MiB (its icon counts once per icon set)");
     EXPECT_EQ(record.Data[0].Respacks.at(0).Changes.at(0).To.size(), 0u);
 }
 
@@ -292,8 +299,9 @@ TEST(CompleteResourceMaps, EveryIconSetCountsItsIcons) {
     ExpansionBudget budget;
     budget.TakeEmbedded("x", 1, 2 * kMaxExpandedBytes - 12);  // room for two icons of one pixel
     BitmapIconCache cache;
-    EXPECT_EQ(test::ErrorText([&] { CompleteResourceMaps(record, cache, budget); }),
-              "Bitmap '" + (dir / "a.bmp").string() + "' grows the patch past 16 MiB (its icon counts once per icon set)");
+    EXPECT_EQ(
+        test::ErrorText([&] { CompleteResourceMaps(record, cache, budget); }),
+        "Bitmap '" + (dir / "a.bmp").string() + "' grows the patch past 16 MiB (its icon counts once per icon set)");
     const auto& packs = record.Data[0].Respacks;
     ASSERT_EQ(packs.size(), 3u);
     EXPECT_EQ(packs[0].Changes.at(0).To, "FC0000");
@@ -309,7 +317,8 @@ TEST(ImportBitmapIcons, LastRowPaddingNotNeeded) {
     WriteFile(dir / "a.bmp", bmp);
     TPatchRec record = RecordWithSets(dir, {Set(0, 1, 2, 1)});
     ImportBitmapIcons(record, 0);
-    EXPECT_EQ(record.Data[0].Respacks.at(0).Changes.at(0).To, "03F000" "03F000");
+    EXPECT_EQ(record.Data[0].Respacks.at(0).Changes.at(0).To, "03F000"
+                                                              "03F000");
 }
 
 TEST(CompleteResourceMaps, OnlySetsNoPackCovers) {

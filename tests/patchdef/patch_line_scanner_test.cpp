@@ -30,8 +30,8 @@ struct LineCase {
     std::vector<std::string> reports;
 };
 
-const std::vector<std::string> kNordReports = {"k:nord offset", "v:nord offset=0x10", "k:from", "v:from=AA",
-                                               "k:to", "v:to=BB"};
+const std::vector<std::string> kNordReports = {"k:nord offset", "v:nord offset=0x10", "k:from", "v:from=AA", "k:to",
+                                               "v:to=BB"};
 
 std::vector<std::string> With(std::vector<std::string> reports, const std::string& last) {
     reports.push_back(last);
@@ -65,11 +65,30 @@ const LineCase kLineCases[] = {
     {"blank then greater-than gives empty key", R"(<a b="1" >)", false, {"k:a b", "v:a b=1", "k:"}},
     {"comment", "<!-- old -->", false, {"k:!-- old --"}},
     {"tab is no blank", "<a\tb=\"1\"/>", false, {"k:a\tb", "v:a\tb=1", "end"}},
-    {"resmap blank ends value", R"(<img offset="0x100" title="Big icons" width="16 px">)", true,
-     {"k:img offset", "v:img offset=0x100", "k:title", "v:title=Big icons", "k:width", "v:width=16", "k:px\"",}},
-    {"outside resmap blank kept", R"(<img offset="0x100" width="16 px">)", false,
+    {"resmap blank ends value",
+     R"(<img offset="0x100" title="Big icons" width="16 px">)",
+     true,
+     {
+         "k:img offset",
+         "v:img offset=0x100",
+         "k:title",
+         "v:title=Big icons",
+         "k:width",
+         "v:width=16",
+         "k:px\"",
+     }},
+    {"outside resmap blank kept",
+     R"(<img offset="0x100" width="16 px">)",
+     false,
      {"k:img offset", "v:img offset=0x100", "k:width", "v:width=16 px"}},
-    {"resmap blank value at line end", R"(<img a="1 2"/>)", true, {"k:img a", "v:img a=1", "k:2\"/", }},
+    {"resmap blank value at line end",
+     R"(<img a="1 2"/>)",
+     true,
+     {
+         "k:img a",
+         "v:img a=1",
+         "k:2\"/",
+     }},
     // Reading of the line ends at a "/>" followed by more text; the element counts as self-closed.
     {"self-close then more text", R"(<a b="1"/> <c d="2"/>)", false, {"k:a b", "v:a b=1", "end"}},
     {"self-close then tab", "<a b=\"1\"/>\t", false, {"k:a b", "v:a b=1", "end"}},
@@ -100,7 +119,7 @@ TEST(ScanPatchLine, AsksResmapPerValue) {
     } handler;
     ScanPatchLine(R"(<resmap a="1 2" title="3 4" b="5 6">)", handler);
     EXPECT_EQ(handler.Reports, (std::vector<std::string>{"k:resmap a", "v:resmap a=1", "k:2\" title", "v:2\" title=3",
-                                                          "k:4\" b", "v:4\" b=5", "k:6\""}));
+                                                         "k:4\" b", "v:4\" b=5", "k:6\""}));
 }
 
 }  // namespace

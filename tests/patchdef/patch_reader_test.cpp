@@ -17,7 +17,8 @@ using test::Cp;
 using test::TempDir;
 using test::WriteFile;
 
-const std::filesystem::path kIllustrative = std::filesystem::path(TESSOLAN_TEST_DATA) / "patchdef/illustrative/big_clock.smp";
+const std::filesystem::path kIllustrative = std::filesystem::path(TESSOLAN_TEST_DATA) /
+                                            "patchdef/illustrative/big_clock.smp";
 
 void ExpectIllustrativeRecord(const TPatchRec& r) {
     EXPECT_EQ(r.Title, "Big clock");
@@ -74,7 +75,8 @@ TEST(LoadPatchFile, IllustrativeFile) {
 TEST(LoadPatchFile, IllustrativeFileWithBitmapsGetsGeneratedPack) {
     TempDir dir;
     WriteFile(dir / "big_clock.smp", test::ReadFile(kIllustrative));
-    for (int i = 0; i < 10; ++i) WriteFile(dir / ("digit" + std::to_string(i) + ".bmp"), test::MakeBitmap(16, 24, test::Rgb{0, 0, 255}));
+    for (int i = 0; i < 10; ++i)
+        WriteFile(dir / ("digit" + std::to_string(i) + ".bmp"), test::MakeBitmap(16, 24, test::Rgb{0, 0, 255}));
     TPatchRec record;
     LoadPatchFile(dir / "big_clock.smp", record);
     ExpectIllustrativeRecord(record);
@@ -146,7 +148,8 @@ TEST(LoadPatchFile, ALinkToAPatchFileIsRead) {
 
 TEST(LoadPatchFile, ResetsRecordAndSplitsEveryLineBreak) {
     TempDir dir;
-    WriteFile(dir / "p.smp", "<info title=\"A\">\r\n<x y=\"\" id=\"B\">\r<x y=\"\" group=\"C\">\n\n<description short=\"D\"/>");
+    WriteFile(dir / "p.smp",
+              "<info title=\"A\">\r\n<x y=\"\" id=\"B\">\r<x y=\"\" group=\"C\">\n\n<description short=\"D\"/>");
     TPatchRec record;
     record.Installed = record.Pending = true;
     record.Authors.emplace_back();
@@ -230,14 +233,17 @@ TEST(LoadPatchText, ExpansionPastTheLimitIsRefused) {
     constexpr std::size_t kMiB = std::size_t{2} << 20;  // the digits of 1 MiB
     const auto refs = [](const char* firmware, const char* id, int count) {
         std::string text = "<patchdata firmware=\"" + std::string(firmware) + "\">\n<changes>\n";
-        for (int i = 0; i < count; ++i) text += "<nord offset=\"" + std::to_string(i) + "\" from=\"embedded:" + id + "\"/>\n";
+        for (int i = 0; i < count; ++i)
+            text += "<nord offset=\"" + std::to_string(i) + "\" from=\"embedded:" + id + "\"/>\n";
         return text + "</changes>\n</patchdata>\n";
     };
     const auto block = [](const char* id, std::size_t digits) {
-        return "<embedded>\n<block id=\"" + std::string(id) + "\" data=\"" + std::string(digits, 'A') + "\"/>\n</embedded>\n";
+        return "<embedded>\n<block id=\"" + std::string(id) + "\" data=\"" + std::string(digits, 'A') +
+               "\"/>\n</embedded>\n";
     };
-    const std::string iconSet = "<patchdata firmware=\"A\">\n<resmap>\n<img offset=\"0x100\" width=\"1\" height=\"1\"/>\n"
-                                "</resmap>\n</patchdata>\n";
+    const std::string iconSet =
+        "<patchdata firmware=\"A\">\n<resmap>\n<img offset=\"0x100\" width=\"1\" height=\"1\"/>\n"
+        "</resmap>\n</patchdata>\n";
     const std::string perReference = "' grows the patch past 16 MiB (its bytes count once per reference)";
     // What the record holds in the change that refers to the block, or in the icon set's pack.
     const auto from = [](std::size_t data, std::string text) {
@@ -261,16 +267,17 @@ TEST(LoadPatchText, ExpansionPastTheLimitIsRefused) {
          from(0, std::string(kMiB, 'A'))},
         {"seventeen", refs("A", "big", 17) + block("big", kMiB), false, "Embedded block 'big" + perReference,
          from(0, "embedded:big")},
-        {"references for another firmware count too", refs("A", "big", 8) + refs("B", "big", 9) + block("big", kMiB), true,
-         "Embedded block 'big" + perReference, from(0, "embedded:big")},
+        {"references for another firmware count too", refs("A", "big", 8) + refs("B", "big", 9) + block("big", kMiB),
+         true, "Embedded block 'big" + perReference, from(0, "embedded:big")},
         {"blocks add up", refs("A", "big", 16) + refs("A", "tiny", 1) + block("big", kMiB) + block("tiny", 2), false,
          "Embedded block 'tiny" + perReference, from(1, "embedded:tiny")},
         // 15 MiB, then 1 MiB less the three bytes of the one-pixel icon, or less two.
-        {"an icon fills the limit", iconSet + refs("A", "big", 15) + refs("A", "rest", 1) + block("big", kMiB) +
-         block("rest", kMiB - 6), false, "no error", icons("FC0000")},
-        {"an icon past the limit", iconSet + refs("A", "big", 15) + refs("A", "rest", 1) + block("big", kMiB) +
-         block("rest", kMiB - 4), false, "Bitmap '@' grows the patch past 16 MiB (its icon counts once per icon set)",
-         icons("")},
+        {"an icon fills the limit",
+         iconSet + refs("A", "big", 15) + refs("A", "rest", 1) + block("big", kMiB) + block("rest", kMiB - 6), false,
+         "no error", icons("FC0000")},
+        {"an icon past the limit",
+         iconSet + refs("A", "big", 15) + refs("A", "rest", 1) + block("big", kMiB) + block("rest", kMiB - 4), false,
+         "Bitmap '@' grows the patch past 16 MiB (its icon counts once per icon set)", icons("")},
     };
     TempDir dir;
     WriteFile(dir / "a.bmp", test::MakeBitmap(1, 1, test::Rgb{255, 0, 0}));
@@ -281,7 +288,8 @@ TEST(LoadPatchText, ExpansionPastTheLimitIsRefused) {
         const std::string error = test::ErrorText(
             [&] { LoadPatchText(c.text, (dir / "p.smp").string(), record, c.onlyA ? &version : nullptr); });
         std::string expected = c.error;
-        if (const auto at = expected.find('@'); at != std::string::npos) expected.replace(at, 1, (dir / "a.bmp").string());
+        if (const auto at = expected.find('@'); at != std::string::npos)
+            expected.replace(at, 1, (dir / "a.bmp").string());
         EXPECT_EQ(error, expected);
         c.check(record);
     }
@@ -290,7 +298,9 @@ TEST(LoadPatchText, ExpansionPastTheLimitIsRefused) {
 TEST(LoadPatchFile, BitmapFailureEndsLoading) {
     TempDir dir;
     WriteFile(dir / "a.bmp", "short");
-    WriteFile(dir / "p.smp", "<info title=\"T\">\n<patchdata firmware=\"F\">\n<resmap>\n<img offset=\"1\" width=\"1\" height=\"1\"/>\n");
+    WriteFile(
+        dir / "p.smp",
+        "<info title=\"T\">\n<patchdata firmware=\"F\">\n<resmap>\n<img offset=\"1\" width=\"1\" height=\"1\"/>\n");
     TPatchRec record;
     EXPECT_THROW(LoadPatchFile(dir / "p.smp", record), InOutError);
     EXPECT_EQ(record.Title, "T");

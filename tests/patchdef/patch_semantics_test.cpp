@@ -76,12 +76,14 @@ const KeyCase kKeyCases[] = {
      }},
     // The first key of an element carries its name: "info id" is no key, and a plain "title" is
     // only understood inside a resource map.
-    {"title must be first attribute", {R"(<info id="x" title="T">)", R"(<x y="" title="T2">)"},
+    {"title must be first attribute",
+     {R"(<info id="x" title="T">)", R"(<x y="" title="T2">)"},
      [](const TPatchRec& r) {
          EXPECT_EQ(r.Id, "");
          EXPECT_EQ(r.Title, "");
      }},
-    {"id anywhere, last wins", {R"(<info id="a">)", R"(<patchdata firmware="F" id="b" version="v">)"},
+    {"id anywhere, last wins",
+     {R"(<info id="a">)", R"(<patchdata firmware="F" id="b" version="v">)"},
      [](const TPatchRec& r) {
          EXPECT_EQ(r.Id, "b");
          EXPECT_EQ(r.Version, "v");
@@ -98,16 +100,19 @@ const KeyCase kKeyCases[] = {
          EXPECT_EQ(r.Authors[0].Icq, "i");
          EXPECT_EQ(r.Authors[1].Status, "open");  // no self-close: InAuthor still set
      }},
-    {"nord outside patchdata ignored", {R"(<nord offset="1" from="AA" to="BB"/>)"},
+    {"nord outside patchdata ignored",
+     {R"(<nord offset="1" from="AA" to="BB"/>)"},
      [](const TPatchRec& r) { EXPECT_TRUE(r.Data.empty()); }},
-    {"nord in block", {R"(<patchdata firmware="F">)", R"(<nord offset="0x10" from="aa" to="BB"/>)"},
+    {"nord in block",
+     {R"(<patchdata firmware="F">)", R"(<nord offset="0x10" from="aa" to="BB"/>)"},
      [](const TPatchRec& r) {
          ASSERT_EQ(r.Data.at(0).Changes.size(), 1u);
          EXPECT_EQ(r.Data[0].Changes[0].Offset, 16);
          EXPECT_EQ(r.Data[0].Changes[0].From, "aa");
          EXPECT_EQ(r.Data[0].Changes[0].To, "BB");
      }},
-    {"from needs ItemOpen", {R"(<patchdata firmware="F">)", R"(<nord offset="1"/>)", R"(<x y="" from="AA"/>)"},
+    {"from needs ItemOpen",
+     {R"(<patchdata firmware="F">)", R"(<nord offset="1"/>)", R"(<x y="" from="AA"/>)"},
      [](const TPatchRec& r) { EXPECT_EQ(r.Data.at(0).Changes.at(0).From, ""); }},
     {"from without change ignored",
      {"<embedded>", R"(<block id="1">)", R"(<patchdata firmware="F">)", R"(<x y="" from="AA" to="BB"/>)"},
@@ -122,9 +127,11 @@ const KeyCase kKeyCases[] = {
          EXPECT_EQ(r.Data[0].Respacks[0].Changes[0].From, "A1");
          EXPECT_EQ(r.Data[0].Respacks[0].Changes[0].To, "B1");
      }},
-    {"nord in resmap outside pack ignored", {R"(<patchdata firmware="F">)", "<resmap>", R"(<nord offset="2"/>)"},
+    {"nord in resmap outside pack ignored",
+     {R"(<patchdata firmware="F">)", "<resmap>", R"(<nord offset="2"/>)"},
      [](const TPatchRec& r) { EXPECT_TRUE(r.Data.at(0).Changes.empty()); }},
-    {"respack without block ignored", {R"(<respack title="P">)", R"(<patchdata firmware="F">)", R"(<nord offset="3"/>)"},
+    {"respack without block ignored",
+     {R"(<respack title="P">)", R"(<patchdata firmware="F">)", R"(<nord offset="3"/>)"},
      [](const TPatchRec& r) {
          EXPECT_TRUE(r.Data.at(0).Respacks.empty());
          EXPECT_EQ(r.Data[0].Changes.size(), 1u);  // InRespack was not set
@@ -149,16 +156,18 @@ const KeyCase kKeyCases[] = {
          EXPECT_EQ(m.Count, 10);
          EXPECT_EQ(m.Bpp, 16);
      }},
-    {"bpp keeps low byte", {R"(<patchdata firmware="F">)", "<resmap>", R"(<img offset="1" bpp="300"/>)",
-                            R"(<img offset="2" bpp="256"/>)"},
+    {"bpp keeps low byte",
+     {R"(<patchdata firmware="F">)", "<resmap>", R"(<img offset="1" bpp="300"/>)", R"(<img offset="2" bpp="256"/>)"},
      [](const TPatchRec& r) {
          EXPECT_EQ(r.Data.at(0).Resmaps.at(0).Bpp, 44);
          EXPECT_EQ(r.Data[0].Resmaps.at(1).Bpp, 0);
      }},
-    {"img outside resmap ignored", {R"(<patchdata firmware="F">)", R"(<img offset="1"/>)"},
+    {"img outside resmap ignored",
+     {R"(<patchdata firmware="F">)", R"(<img offset="1"/>)"},
      [](const TPatchRec& r) { EXPECT_TRUE(r.Data.at(0).Resmaps.empty()); }},
     {"check option",
-     {R"(<patchdata firmware="F">)", "<options>", R"(<check title="Seconds" offset="0x1A300" off="0x00" on="01" type="t"/>)"},
+     {R"(<patchdata firmware="F">)", "<options>",
+      R"(<check title="Seconds" offset="0x1A300" off="0x00" on="01" type="t"/>)"},
      [](const TPatchRec& r) {
          const TOptionsType& o = r.Data.at(0).Options.at(0);
          EXPECT_EQ(o.Title, "Seconds");
@@ -167,9 +176,11 @@ const KeyCase kKeyCases[] = {
          EXPECT_EQ(o.Names, (std::vector<std::string>{Cp("Нет"), Cp("Да")}));
          EXPECT_EQ(o.Values, (std::vector<std::string>{"0x00", "01"}));
      }},
-    {"options outside section ignored", {R"(<patchdata firmware="F">)", R"(<check title="C" on="1"/>)"},
+    {"options outside section ignored",
+     {R"(<patchdata firmware="F">)", R"(<check title="C" on="1"/>)"},
      [](const TPatchRec& r) { EXPECT_TRUE(r.Data.at(0).Options.empty()); }},
-    {"check without block ignored", {"<options>", R"(<check title="C" on="1"/>)", R"(<patchdata firmware="F">)"},
+    {"check without block ignored",
+     {"<options>", R"(<check title="C" on="1"/>)", R"(<patchdata firmware="F">)"},
      [](const TPatchRec& r) { EXPECT_TRUE(r.Data.at(0).Options.empty()); }},
     {"list option",
      {R"(<patchdata firmware="F">)", "<options>",
@@ -182,13 +193,16 @@ const KeyCase kKeyCases[] = {
          EXPECT_EQ(o.Values, (std::vector<std::string>{"00000001", "00000002"}));
      }},
     {"list type after values",
-     {R"(<patchdata firmware="F">)", "<options>", R"(<list title="Size" values="Small=0x00000001;Large=0x00000002" type="int32"/>)"},
+     {R"(<patchdata firmware="F">)", "<options>",
+      R"(<list title="Size" values="Small=0x00000001;Large=0x00000002" type="int32"/>)"},
      [](const TPatchRec& r) {
          EXPECT_EQ(r.Data.at(0).Options.at(0).Values, (std::vector<std::string>{"0x00000001", "0x00000002"}));
      }},
-    {"on and off are not list keys", {R"(<patchdata firmware="F">)", "<options>", R"(<list title="L" on="1"/>)"},
+    {"on and off are not list keys",
+     {R"(<patchdata firmware="F">)", "<options>", R"(<list title="L" on="1"/>)"},
      [](const TPatchRec& r) { EXPECT_TRUE(r.Data.at(0).Options.at(0).Names.empty()); }},
-    {"values need InList", {R"(<patchdata firmware="F">)", "<options>", R"(<check title="C" values="a=1"/>)"},
+    {"values need InList",
+     {R"(<patchdata firmware="F">)", "<options>", R"(<check title="C" values="a=1"/>)"},
      [](const TPatchRec& r) { EXPECT_TRUE(r.Data.at(0).Options.at(0).Names.empty()); }},
 };
 
@@ -299,15 +313,25 @@ TEST(PatchSemantics, BadNumberKeepsAppendedElement) {
         std::function<void(const TPatchRec&)> check;
     };
     const Case cases[] = {
-        {"nord", {R"(<patchdata firmware="F">)"}, "nord offset",
+        {"nord",
+         {R"(<patchdata firmware="F">)"},
+         "nord offset",
          [](const TPatchRec& r) { EXPECT_EQ(r.Data.at(0).Changes.at(0).Offset, 0); }},
-        {"pack nord", {R"(<patchdata firmware="F">)", R"(<respack title="P">)"}, "nord offset",
+        {"pack nord",
+         {R"(<patchdata firmware="F">)", R"(<respack title="P">)"},
+         "nord offset",
          [](const TPatchRec& r) { EXPECT_EQ(r.Data.at(0).Respacks.at(0).Changes.size(), 1u); }},
-        {"img", {R"(<patchdata firmware="F">)", "<resmap>"}, "img offset",
+        {"img",
+         {R"(<patchdata firmware="F">)", "<resmap>"},
+         "img offset",
          [](const TPatchRec& r) { EXPECT_EQ(r.Data.at(0).Resmaps.size(), 1u); }},
-        {"width", {R"(<patchdata firmware="F">)", "<resmap>", R"(<img offset="1">)"}, "width",
+        {"width",
+         {R"(<patchdata firmware="F">)", "<resmap>", R"(<img offset="1">)"},
+         "width",
          [](const TPatchRec& r) { EXPECT_EQ(r.Data.at(0).Resmaps.at(0).Width, 0); }},
-        {"option offset", {R"(<patchdata firmware="F">)", "<options>", R"(<list title="L">)"}, "offset",
+        {"option offset",
+         {R"(<patchdata firmware="F">)", "<options>", R"(<list title="L">)"},
+         "offset",
          [](const TPatchRec& r) { EXPECT_EQ(r.Data.at(0).Options.size(), 1u); }},
     };
     for (const Case& c : cases) {

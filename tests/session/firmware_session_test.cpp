@@ -40,15 +40,17 @@ protected:
     }
 
     void Patch(const std::string& file, const std::string& title, const std::string& id, const std::string& changes) {
-        WriteFile(m_dir / "Patches" / file,
-                  "<info title=\"" + title + "\" id=\"" + id + "\" group=\"G\" version=\"1\">\r\n"
-                  "<patchdata firmware=\"FW1\">\r\n<changes>\r\n" + changes + "</changes>\r\n</patchdata>\r\n");
+        WriteFile(m_dir / "Patches" / file, "<info title=\"" + title + "\" id=\"" + id +
+                                                "\" group=\"G\" version=\"1\">\r\n"
+                                                "<patchdata firmware=\"FW1\">\r\n<changes>\r\n" +
+                                                changes + "</changes>\r\n</patchdata>\r\n");
     }
 
     std::filesystem::path Firmware() const { return m_dir / "fw.cla"; }
     int32_t Index(const FirmwareSession& session, const std::string& title) const {
         const auto& patches = session.Patches().PatchRecs;
-        const auto it = std::find_if(patches.begin(), patches.end(), [&](const TPatchRec& p) { return p.Title == title; });
+        const auto it = std::find_if(patches.begin(), patches.end(),
+                                     [&](const TPatchRec& p) { return p.Title == title; });
         return it == patches.end() ? -1 : static_cast<int32_t>(it - patches.begin());
     }
     // True when nobody holds the firmware: another exclusive open succeeds.

@@ -99,12 +99,33 @@ TEST(IniFile, IntegerForms) {
         int value;
     };
     const Case cases[] = {
-        {"300", 300},       {"-5", -5},        {"0x10", 16},         {"0X1f", 31},         {"12px", 225},
-        {"", 225},          {"0x", 225},       {"99999999999", 225}, {"+7", 7},            {"+-5", 225},
-        {"-+5", 225},       {"--5", 225},      {"0x+5", 225},        {"0x-5", 225},        {"-0x5", 225},
-        {"+", 225},         {"-", 225},        {"$10", 225},         {"x10", 225},         {"1 2", 225},
-        {"2147483647", INT32_MAX},             {"-2147483648", INT32_MIN},                 {"2147483648", 225},
-        {"0x7FFFFFFF", INT32_MAX},             {"0x80000000", 225},  {" 42 ", 42},         {"007", 7},
+        {"300", 300},
+        {"-5", -5},
+        {"0x10", 16},
+        {"0X1f", 31},
+        {"12px", 225},
+        {"", 225},
+        {"0x", 225},
+        {"99999999999", 225},
+        {"+7", 7},
+        {"+-5", 225},
+        {"-+5", 225},
+        {"--5", 225},
+        {"0x+5", 225},
+        {"0x-5", 225},
+        {"-0x5", 225},
+        {"+", 225},
+        {"-", 225},
+        {"$10", 225},
+        {"x10", 225},
+        {"1 2", 225},
+        {"2147483647", INT32_MAX},
+        {"-2147483648", INT32_MIN},
+        {"2147483648", 225},
+        {"0x7FFFFFFF", INT32_MAX},
+        {"0x80000000", 225},
+        {" 42 ", 42},
+        {"007", 7},
     };
     TempDir dir;
     IniFile ini(dir / "Tessolan.ini");
@@ -117,7 +138,8 @@ TEST(IniFile, IntegerForms) {
 
 TEST(IniFile, WritesKeepEveryOtherLine) {
     TempDir dir;
-    const std::string before = "; keep me\r\n[Other]\r\nx=1\r\n\r\n[Settings]\r\nLastBin=old\r\nShowed=0\r\n\r\n[Tail]\r\ny=2\r\n";
+    const std::string before =
+        "; keep me\r\n[Other]\r\nx=1\r\n\r\n[Settings]\r\nLastBin=old\r\nShowed=0\r\n\r\n[Tail]\r\ny=2\r\n";
     WriteFile(dir / "Tessolan.ini", before);
     IniFile ini(dir / "Tessolan.ini");
     ini.WriteString("Settings", "LastBin", "/home/u/fw.cla");
@@ -143,7 +165,8 @@ TEST(IniFile, WritesChangeOnlyTheirLine) {
         {"key on a last line without a break", "[Settings]\nShowed=0", "Showed", "[Settings]\nShowed=1"},
         {"new section after a line without a break", "x=1", "Showed", "x=1\r\n\r\n[Settings]\r\nShowed=1\r\n"},
         {"new section after a blank line", "x=1\n\n", "Showed", "x=1\n\n[Settings]\nShowed=1\n"},
-        {"mixed line ends stay", "[Settings]\nLastBin=a\r\nz=\r", "Showed", "[Settings]\nLastBin=a\r\nz=\rShowed=1\r\n"},
+        {"mixed line ends stay", "[Settings]\nLastBin=a\r\nz=\r", "Showed",
+         "[Settings]\nLastBin=a\r\nz=\rShowed=1\r\n"},
         {"the key's own break stays", "[Settings]\rShowed=0\r\n[Next]\n", "Showed", "[Settings]\rShowed=1\r\n[Next]\n"},
     };
     TempDir dir;
@@ -217,8 +240,8 @@ TEST(IniFile, NamesMatchWithoutCaseOrBlanksAndUnreadableNamesAreRefused) {
 
     const std::string before = ReadFile(ini.Path());
     const std::pair<const char*, const char*> refused[] = {
-        {"Settings", "a=b"}, {"Settings", ";a"}, {"Settings", " [a"}, {"Settings", ""},   {"Settings", "  "},
-        {"Settings", "a\nb"}, {"a]b", "Key"},   {"a\rb", "Key"},     {"a\nb", "Key"},
+        {"Settings", "a=b"},  {"Settings", ";a"}, {"Settings", " [a"}, {"Settings", ""}, {"Settings", "  "},
+        {"Settings", "a\nb"}, {"a]b", "Key"},     {"a\rb", "Key"},     {"a\nb", "Key"},
     };
     for (const auto& [section, key] : refused) {
         SCOPED_TRACE(std::string(section) + "/" + key);
@@ -230,7 +253,8 @@ TEST(IniFile, NamesMatchWithoutCaseOrBlanksAndUnreadableNamesAreRefused) {
 // The names in the folder, sorted, to see that no temporary file stayed behind.
 std::vector<std::string> Names(const std::filesystem::path& folder) {
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }

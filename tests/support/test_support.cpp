@@ -30,8 +30,8 @@ TempDir::~TempDir() {
     // Tests may leave read-only files or folders behind; make them writable so they can go.
     for (auto it = std::filesystem::recursive_directory_iterator(m_path, ec);
          !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
-        std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
-                                     std::filesystem::perm_options::add, ec);
+        std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
+                                     ec);
     std::filesystem::permissions(m_path, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
     std::filesystem::remove_all(m_path, ec);
 }
@@ -47,7 +47,9 @@ std::string ReadFile(const std::filesystem::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-std::string Cp(std::string_view utf8) { return Utf8ToCp1251(utf8); }
+std::string Cp(std::string_view utf8) {
+    return Utf8ToCp1251(utf8);
+}
 
 bool MakeFifo(const std::filesystem::path& path) {
 #ifdef _WIN32

@@ -24,7 +24,7 @@ TEST(LessPathNoCase, CyrillicAndLatinNames) {
         "a.bmp",
         "b.bmp",
         "Z_last_latin.bmp",
-        "\xC3\xA9t\xC3\xA9.bmp",  // "été": é is U+00E9, upper-case U+00C9, after Z
+        "\xC3\xA9t\xC3\xA9.bmp",    // "été": é is U+00E9, upper-case U+00C9, after Z
         "\xC3\x89T\xC3\x89_2.bmp",  // "ÉTÉ_2"
         "\xD0\x81.bmp",             // "Ё"
         "\xD1\x91.bmp",             // "ё", equal to "Ё" but for case
@@ -61,13 +61,12 @@ TEST(LessPathNoCase, EqualButForCaseThenByBytes) {
         const char* upper;
     };
     const Case cases[] = {
-        {"abc", "ABC"},
-        {"\xC3\xBF", "\xC5\xB8"},          // ÿ Ÿ
-        {"\xC4\x8D", "\xC4\x8C"},          // č Č
-        {"\xCF\x89", "\xCE\xA9"},          // ω Ω
-        {"\xD1\x8F", "\xD0\xAF"},          // я Я
-        {"\xD1\x97", "\xD0\x87"},          // ї Ї
-        {"\xD2\x91", "\xD2\x90"},          // ґ Ґ
+        {"abc", "ABC"},           {"\xC3\xBF", "\xC5\xB8"},  // ÿ Ÿ
+        {"\xC4\x8D", "\xC4\x8C"},                            // č Č
+        {"\xCF\x89", "\xCE\xA9"},                            // ω Ω
+        {"\xD1\x8F", "\xD0\xAF"},                            // я Я
+        {"\xD1\x97", "\xD0\x87"},                            // ї Ї
+        {"\xD2\x91", "\xD2\x90"},                            // ґ Ґ
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.upper);

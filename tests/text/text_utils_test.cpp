@@ -38,7 +38,7 @@ TEST(CountOccurrences, NonOverlapping) {
 TEST(EqualNoCase, ComparesUpperTextsWithoutCopying) {
     EXPECT_TRUE(EqualNoCase(Cp("ёжик ab12"), Cp("ЁЖИК AB12")));
     EXPECT_TRUE(EqualNoCase("", ""));
-    EXPECT_FALSE(EqualNoCase("ab", "abc"));  // a prefix is not equal
+    EXPECT_FALSE(EqualNoCase("ab", "abc"));     // a prefix is not equal
     EXPECT_FALSE(EqualNoCase("\xB3", "\xB2"));  // bytes outside the letters compare as they are
 }
 
@@ -58,17 +58,38 @@ struct IntCase {
 
 TEST(StrToInt, Table) {
     const IntCase cases[] = {
-        {"0", true, 0},           {"123", true, 123},          {"-5", true, -5},
-        {"+7", true, 7},          {"  42", true, 42},          {"007", true, 7},
-        {"2147483647", true, INT32_MAX},                       {"-2147483648", true, INT32_MIN},
-        {"2147483648", false, 0}, {"-2147483649", false, 0},   {"$1F", true, 31},
-        {"x10", true, 16},        {"X10", true, 16},           {"0x1a", true, 26},
-        {"0XFF", true, 255},      {"0xFFFFFFFF", true, -1},    {"0x80000000", true, INT32_MIN},
-        {"0x100000000", false, 0}, {"0x000000001", true, 1},   {"-0x10", false, 0},
-        {"-$10", false, 0},       {"0x", false, 0},            {"$", false, 0},
-        {"", false, 0},           {"   ", false, 0},           {"12 ", false, 0},
-        {"1 2", false, 0},        {"12ab", false, 0},          {"+", false, 0},
-        {"--1", false, 0},        {"0x1G", false, 0},          {"\t1", false, 0},
+        {"0", true, 0},
+        {"123", true, 123},
+        {"-5", true, -5},
+        {"+7", true, 7},
+        {"  42", true, 42},
+        {"007", true, 7},
+        {"2147483647", true, INT32_MAX},
+        {"-2147483648", true, INT32_MIN},
+        {"2147483648", false, 0},
+        {"-2147483649", false, 0},
+        {"$1F", true, 31},
+        {"x10", true, 16},
+        {"X10", true, 16},
+        {"0x1a", true, 26},
+        {"0XFF", true, 255},
+        {"0xFFFFFFFF", true, -1},
+        {"0x80000000", true, INT32_MIN},
+        {"0x100000000", false, 0},
+        {"0x000000001", true, 1},
+        {"-0x10", false, 0},
+        {"-$10", false, 0},
+        {"0x", false, 0},
+        {"$", false, 0},
+        {"", false, 0},
+        {"   ", false, 0},
+        {"12 ", false, 0},
+        {"1 2", false, 0},
+        {"12ab", false, 0},
+        {"+", false, 0},
+        {"--1", false, 0},
+        {"0x1G", false, 0},
+        {"\t1", false, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

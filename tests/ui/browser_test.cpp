@@ -53,7 +53,8 @@ Catalogue Sample() {
     c.RootNode->PatchIndex = kGroupNode;
     c.RootNode->AddChild("G", kGroupNode).AddChild("Packs", 0);
     c.RootNode->AddChild("E", kGroupNode);
-    TreeNode& obsolete = c.RootNode->AddChild("\xD3\xF1\xF2\xE0\xF0\xE5\xE2\xF8\xE8\xE5 \xEF\xE0\xF2\xF7\xE8", kGroupNode);
+    TreeNode& obsolete = c.RootNode->AddChild("\xD3\xF1\xF2\xE0\xF0\xE5\xE2\xF8\xE8\xE5 \xEF\xE0\xF2\xF7\xE8",
+                                              kGroupNode);
     c.ObsoleteNode = &obsolete;
     obsolete.AddChild("OG", kGroupNode).AddChild("Old", 1);
     return c;
@@ -147,10 +148,14 @@ void BrowserTest::obsoleteGroupListsOnlyItsPatches() {
 void BrowserTest::offsetsAndDescriptions_data() {
     QTest::addColumn<QString>("description");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("line break") << "one\\ntwo" << "one\r\ntwo";
-    QTest::newRow("entities") << "&gt;&apos;&quot;" << ">'\"";
-    QTest::newRow("less-than and ampersand stay") << "&lt;&amp;" << "&lt;&amp;";
-    QTest::newRow("plain backslash") << "a\\b" << "a\\b";
+    QTest::newRow("line break") << "one\\ntwo"
+                                << "one\r\ntwo";
+    QTest::newRow("entities") << "&gt;&apos;&quot;"
+                              << ">'\"";
+    QTest::newRow("less-than and ampersand stay") << "&lt;&amp;"
+                                                  << "&lt;&amp;";
+    QTest::newRow("plain backslash") << "a\\b"
+                                     << "a\\b";
 }
 
 void BrowserTest::offsetsAndDescriptions() {

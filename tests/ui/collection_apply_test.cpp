@@ -142,9 +142,10 @@ void CollectionApplyTest::typedPathIsRefused() {
 
 // A patch over the bytes that recognise the firmware asks before Apply writes them; No writes nothing.
 void CollectionApplyTest::overwritingTheIdentificationAsksFirst() {
-    m_app->WriteCp1251(QStringLiteral("Patches/Menu/d_over.smp"),
-                       Patch({.Title = QStringLiteral("Поверх"), .Id = QStringLiteral("over"),
-                              .Group = QStringLiteral("Меню"), .Data = Changes(Nord(0x12, "53", "58"))}));
+    m_app->WriteCp1251(QStringLiteral("Patches/Menu/d_over.smp"), Patch({.Title = QStringLiteral("Поверх"),
+                                                                         .Id = QStringLiteral("over"),
+                                                                         .Group = QStringLiteral("Меню"),
+                                                                         .Data = Changes(Nord(0x12, "53", "58"))}));
     m_form->Edit1AfterDialog(m_app->Path(kFirmware));
     QVERIFY(WaitForCatalogue(*m_form));
     const QByteArray before = m_app->ReadBytes(kFirmware);

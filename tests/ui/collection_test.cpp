@@ -69,8 +69,7 @@ void CollectionTest::patchNodeShowsThePatchPage() {
     QCOMPARE(Child<QLabel>("label11")->text(), QStringLiteral("Не установлен"));
     QCOMPARE(Child<TabcMouseLabel>("label11")->RestColor(), kRedText);
     QCOMPARE(Child<QLabel>("Label7")->text(), QStringLiteral("Kvant"));
-    QCOMPARE(Child<QPlainTextEdit>("Memo1")->toPlainText(),
-             QStringLiteral("Строка1\nСтрока2 > 'x' \"q\" &lt;"));
+    QCOMPARE(Child<QPlainTextEdit>("Memo1")->toPlainText(), QStringLiteral("Строка1\nСтрока2 > 'x' \"q\" &lt;"));
     auto* list = Child<QTreeWidget>("List");
     QCOMPARE(list->topLevelItemCount(), 1);
     QCOMPARE(list->topLevelItem(0)->text(0), QStringLiteral("0x100"));

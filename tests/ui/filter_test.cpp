@@ -25,12 +25,9 @@ struct FixturePatch {
 
 // Offsets 0x200 and 0x201: two patches writing the same byte differently (a conflict).
 const FixturePatch kPatches[] = {
-    {"Большие часы", "Экран", 0x100, ""},
-    {"Секунды на часах", "Экран", 0x101, ""},
-    {"Тёмная тема", "Экран", 0x102, ""},
-    {"Громкий звонок", "Звук", 0x103, "Звонок ГРОМЧЕ"},
-    {"Быстрая загрузка", "Система", 0x200, ""},
-    {"Медленная загрузка", "Система", 0x200, ""},
+    {"Большие часы", "Экран", 0x100, ""},       {"Секунды на часах", "Экран", 0x101, ""},
+    {"Тёмная тема", "Экран", 0x102, ""},        {"Громкий звонок", "Звук", 0x103, "Звонок ГРОМЧЕ"},
+    {"Быстрая загрузка", "Система", 0x200, ""}, {"Медленная загрузка", "Система", 0x200, ""},
 };
 
 }  // namespace
@@ -75,9 +72,10 @@ void FilterTest::init() {
     m_app->WriteStandardFirmware(kFirmware);
     int i = 0;
     for (const FixturePatch& patch : kPatches) {
-        m_app->WriteCp1251(QStringLiteral("Patches/p%1.smp").arg(i),
-                           SimplePatch(QString::fromUtf8(patch.title), QStringLiteral("id%1").arg(i),
-                                       QString::fromUtf8(patch.group), patch.offset, QString::fromUtf8(patch.description)));
+        m_app->WriteCp1251(
+            QStringLiteral("Patches/p%1.smp").arg(i),
+            SimplePatch(QString::fromUtf8(patch.title), QStringLiteral("id%1").arg(i), QString::fromUtf8(patch.group),
+                        patch.offset, QString::fromUtf8(patch.description)));
         ++i;
     }
     // Installed: "Тёмная тема" (its byte already AA in the firmware).
@@ -119,11 +117,10 @@ void FilterTest::textFiltersTreeAndList_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QStringList>("shown");
     QTest::addColumn<QStringList>("groups");
-    QTest::newRow("upper case finds lower") << QStringLiteral("ЧАСЫ")
-                                            << QStringList{QStringLiteral("Большие часы")}
+    QTest::newRow("upper case finds lower") << QStringLiteral("ЧАСЫ") << QStringList{QStringLiteral("Большие часы")}
                                             << QStringList{QStringLiteral("Экран")};
     QTest::newRow("ё finds Ё and ё") << QStringLiteral("тёмн") << QStringList{QStringLiteral("Тёмная тема")}
-                                      << QStringList{QStringLiteral("Экран")};
+                                     << QStringList{QStringLiteral("Экран")};
     QTest::newRow("group") << QStringLiteral("систем")
                            << QStringList{QStringLiteral("Быстрая загрузка"), QStringLiteral("Медленная загрузка")}
                            << QStringList{QStringLiteral("Система")};
@@ -164,10 +161,12 @@ void FilterTest::stateFilter_data() {
     QTest::addColumn<QStringList>("shown");
     QTest::newRow("installed") << int(StateFilter::Installed) << QStringList{QStringLiteral("Тёмная тема")};
     QTest::newRow("with conflicts") << int(StateFilter::WithConflicts)
-                                    << QStringList{QStringLiteral("Быстрая загрузка"), QStringLiteral("Медленная загрузка")};
+                                    << QStringList{QStringLiteral("Быстрая загрузка"),
+                                                   QStringLiteral("Медленная загрузка")};
     QTest::newRow("marked") << int(StateFilter::Marked) << QStringList{QStringLiteral("Громкий звонок")};
-    QTest::newRow("not installed and text") << int(StateFilter::NotInstalled)
-                                            << QStringList{QStringLiteral("Большие часы"), QStringLiteral("Секунды на часах")};
+    QTest::newRow("not installed and text")
+        << int(StateFilter::NotInstalled)
+        << QStringList{QStringLiteral("Большие часы"), QStringLiteral("Секунды на часах")};
 }
 
 void FilterTest::stateFilter() {

@@ -86,7 +86,8 @@ void FirmwareChoiceTest::choosingAnUnsupportedFileWarnsAndEmptiesTheTree() {
     RecordingPrompts prompts;
     TForm1 form(app.Dir(), prompts);
     QVERIFY(ShowAndWait(form, Until::Active));
-    form.FileNameEdit()->SetDialogHook([&](const QString&) { return std::optional<QString>(app.Path(QStringLiteral("other.cla"))); });
+    form.FileNameEdit()->SetDialogHook(
+        [&](const QString&) { return std::optional<QString>(app.Path(QStringLiteral("other.cla"))); });
     QTest::mouseClick(form.FileNameEdit()->Button(), Qt::LeftButton);
     QVERIFY(WaitForCatalogue(form));
     QCOMPARE(prompts.Warnings, QStringList{kUnsupported});
@@ -139,7 +140,8 @@ void FirmwareChoiceTest::droppingTwoFilesIsRefused() {
     RecordingPrompts prompts;
     TForm1 form(app.Dir(), prompts);
     QMimeData mime;
-    mime.setUrls({QUrl::fromLocalFile(app.Path(QStringLiteral("a.cla"))), QUrl::fromLocalFile(app.Path(QStringLiteral("b.cla")))});
+    mime.setUrls({QUrl::fromLocalFile(app.Path(QStringLiteral("a.cla"))),
+                  QUrl::fromLocalFile(app.Path(QStringLiteral("b.cla")))});
     QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     enter.setAccepted(false);
     QCoreApplication::sendEvent(&form, &enter);
@@ -225,8 +227,8 @@ void FirmwareChoiceTest::anInterruptedChangeIsUndoneWhenTheFirmwareIsChosen() {
 void FirmwareChoiceTest::theCatalogueIsBuiltWhileTheWindowShows() {
     AppFolder app;
     app.WriteStandardFirmware();
-    app.WriteCp1251(QStringLiteral("Patches/one.smp"), SimplePatch(QStringLiteral("Один"), QStringLiteral("one"),
-                                                                   QStringLiteral("Меню"), 0x100));
+    app.WriteCp1251(QStringLiteral("Patches/one.smp"),
+                    SimplePatch(QStringLiteral("Один"), QStringLiteral("one"), QStringLiteral("Меню"), 0x100));
     app.WriteIniWithLastBin(kFirmware);
     RecordingPrompts prompts;
     TForm1 form(app.Dir(), prompts);
@@ -256,10 +258,11 @@ void FirmwareChoiceTest::anotherSelectionCancelsTheRunningBuild() {
     QByteArray second = app.ReadBytes(kFirmware);
     second.replace(0x10, 9, "TEST-FW-2");
     app.WriteBytes(QStringLiteral("second.cla"), second);
-    app.WriteCp1251(QStringLiteral("FW/second.rxt"),
-                    QStringLiteral("<firmware name=\"Second\">\r\n<ident id=\"TEST-FW-2\" idofs=\"10\" size=\"9\"/>\r\n"));
-    app.WriteCp1251(QStringLiteral("Patches/one.smp"), SimplePatch(QStringLiteral("Один"), QStringLiteral("one"),
-                                                                   QStringLiteral("Меню"), 0x100));
+    app.WriteCp1251(
+        QStringLiteral("FW/second.rxt"),
+        QStringLiteral("<firmware name=\"Second\">\r\n<ident id=\"TEST-FW-2\" idofs=\"10\" size=\"9\"/>\r\n"));
+    app.WriteCp1251(QStringLiteral("Patches/one.smp"),
+                    SimplePatch(QStringLiteral("Один"), QStringLiteral("one"), QStringLiteral("Меню"), 0x100));
     app.WriteCp1251(QStringLiteral("Patches/two.smp"),
                     SimplePatch(QStringLiteral("Два"), QStringLiteral("two"), QStringLiteral("Меню"), 0x200)
                         .replace(QStringLiteral("TEST-FW-1"), QStringLiteral("TEST-FW-2")));

@@ -188,8 +188,10 @@ void IconPreviewTest::refusedSets_data() {
     QTest::addColumn<int>("height");
     QTest::addColumn<QString>("pixels");
     QTest::addColumn<QString>("error");
-    QTest::newRow("huge size, short text") << 100000 << 100000 << "FC0000" << "'$' is not a valid integer value";
-    QTest::newRow("huge size, bad digit") << 5000 << 5000 << "FC00ZZ" << "'$ZZ' is not a valid integer value";
+    QTest::newRow("huge size, short text") << 100000 << 100000 << "FC0000"
+                                           << "'$' is not a valid integer value";
+    QTest::newRow("huge size, bad digit") << 5000 << 5000 << "FC00ZZ"
+                                          << "'$ZZ' is not a valid integer value";
 }
 
 void IconPreviewTest::refusedSets() {

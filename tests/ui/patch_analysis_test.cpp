@@ -31,8 +31,8 @@ void WriteCollection(AppFolder& app) {
     app.WriteStandardFirmware(kFirmware);
     app.WriteCp1251(QStringLiteral("Patches/1.smp"),
                     Patch(QStringLiteral("Часть"), Nord(0x100, "0000", StandardBytes(0x100, 2)) +
-                                                     Nord(0x110, StandardBytes(0x110, 1), "EE") +
-                                                     Nord(0x120, "0000", StandardBytes(0x120, 2))));
+                                                       Nord(0x110, StandardBytes(0x110, 1), "EE") +
+                                                       Nord(0x120, "0000", StandardBytes(0x120, 2))));
     app.WriteCp1251(QStringLiteral("Patches/2.smp"),
                     Patch(QStringLiteral("Стоит"), Nord(0x200, "0000", StandardBytes(0x200, 2))));
     app.WriteCp1251(QStringLiteral("Patches/3.smp"), Patch(QStringLiteral("Помеха"), Nord(0x200, "1111", "2222")));
@@ -168,13 +168,13 @@ void PatchAnalysisTest::conflictAskedOncePerPairBeforeWriting_data() {
     QTest::addColumn<QString>("question");
     QTest::addColumn<QByteArray>("at300");
     QTest::addColumn<QStringList>("stillMarked");
-    const QString twoMarked =
-        QStringLiteral("Патч \"Игрек\" конфликтует с патчем \"Икс\": они изменяют одни и те же байты по-разному.\r\n"
-                       "Установить патч \"Игрек\"?");
-    QTest::newRow("two marked, No") << QStringList{QStringLiteral("Икс"), QStringLiteral("Игрек")} << false
-                                    << twoMarked << QByteArray::fromHex("AA") << QStringList{QStringLiteral("Игрек")};
-    QTest::newRow("two marked, Yes") << QStringList{QStringLiteral("Икс"), QStringLiteral("Игрек")} << true
-                                     << twoMarked << QByteArray::fromHex("BB") << QStringList{};
+    const QString twoMarked = QStringLiteral(
+        "Патч \"Игрек\" конфликтует с патчем \"Икс\": они изменяют одни и те же байты по-разному.\r\n"
+        "Установить патч \"Игрек\"?");
+    QTest::newRow("two marked, No") << QStringList{QStringLiteral("Икс"), QStringLiteral("Игрек")} << false << twoMarked
+                                    << QByteArray::fromHex("AA") << QStringList{QStringLiteral("Игрек")};
+    QTest::newRow("two marked, Yes") << QStringList{QStringLiteral("Икс"), QStringLiteral("Игрек")} << true << twoMarked
+                                     << QByteArray::fromHex("BB") << QStringList{};
     QTest::newRow("marked against installed, No")
         << QStringList{QStringLiteral("Помеха")} << false
         << QStringLiteral("Патч \"Помеха\" конфликтует с установленным патчем \"Стоит\": они изменяют одни и те же "

@@ -39,8 +39,8 @@ void PatchSetWindowTest::saveThenApply_data() {
     QTest::newRow("wrong shape") << QByteArray("{\"patches\": [{\"title\": \"A\"}]}") << true << false << notASet;
     QTest::newRow("number out of range") << QByteArray("{\"patches\": [{\"id\": \"A\", \"options\": {\"x\": 1e400}}]}")
                                          << true << false << notASet;
-    QTest::newRow("nothing installable") << QByteArray("{\"firmware\": \"X\", \"patches\": [{\"id\": \"ZZZ\"}]}") << true
-                                         << false << QStringLiteral("В наборе нет патчей");
+    QTest::newRow("nothing installable") << QByteArray("{\"firmware\": \"X\", \"patches\": [{\"id\": \"ZZZ\"}]}")
+                                         << true << false << QStringLiteral("В наборе нет патчей");
 }
 
 void PatchSetWindowTest::saveThenApply() {

@@ -46,8 +46,8 @@ int main(int argc, char** argv) {
         QTest::qWait(tessolan::FilterBar::kPauseMs * 2);
     } else if (argc == 4) {
         auto* tree = form.findChild<QTreeWidget*>(QStringLiteral("Tree"));
-        const QList<QTreeWidgetItem*> found =
-            tree->findItems(QString::fromUtf8(argv[3]), Qt::MatchExactly | Qt::MatchRecursive);
+        const QList<QTreeWidgetItem*> found = tree->findItems(QString::fromUtf8(argv[3]),
+                                                              Qt::MatchExactly | Qt::MatchRecursive);
         if (found.isEmpty()) {
             std::fprintf(stderr, "no patch titled %s\n", argv[3]);
             return 1;

@@ -65,11 +65,21 @@ void ShellLayoutTest::layoutTextsAndStartStates() {
         const char* name;
         const char* text;
     } captions[] = {
-        {"Label15", "Версия прошивки:"}, {"Label1", "Прошивка:"},        {"Label3", "Название патча:"},
-        {"Label5", "Версия патча:"},     {"Label10", "Состояние:"},      {"Label2", "Автор:"},
-        {"Label12", "Изменения:"},       {"Label9", "Название:"},        {"Label14", "Ширина:"},
-        {"Label17", "Высота:"},          {"Label19", "Глубина цвета:"},  {"Label21", "0 / 0"},
-        {"Label22", "Значение"},         {"Label8", ""},                 {"Label4", ""},
+        {"Label15", "Версия прошивки:"},
+        {"Label1", "Прошивка:"},
+        {"Label3", "Название патча:"},
+        {"Label5", "Версия патча:"},
+        {"Label10", "Состояние:"},
+        {"Label2", "Автор:"},
+        {"Label12", "Изменения:"},
+        {"Label9", "Название:"},
+        {"Label14", "Ширина:"},
+        {"Label17", "Высота:"},
+        {"Label19", "Глубина цвета:"},
+        {"Label21", "0 / 0"},
+        {"Label22", "Значение"},
+        {"Label8", ""},
+        {"Label4", ""},
         {"Label13", ""},
     };
     for (const auto& c : captions) {
@@ -83,7 +93,7 @@ void ShellLayoutTest::layoutTextsAndStartStates() {
         bool enabled;
     } buttons[] = {
         {"Button2", "Применить", false}, {"Button3", "Об авторе", true}, {"Button1", "Закрыть", true},
-        {"Button6", "Применить", false}, {"Button5", "<", true},          {"Button4", ">", true},
+        {"Button6", "Применить", false}, {"Button5", "<", true},         {"Button4", ">", true},
     };
     for (const auto& b : buttons) {
         auto* button = form.findChild<QPushButton*>(QString::fromLatin1(b.name));
@@ -100,10 +110,10 @@ void ShellLayoutTest::layoutTextsAndStartStates() {
         QCOMPARE(pages->widget(i)->objectName(), QStringLiteral("TabSheet%1").arg(i + 1));
     }
     QCOMPARE(pages->currentIndex(), 0);
-    const QStringList names{QStringLiteral("Tree"),    QStringLiteral("Patches"), QStringLiteral("List"),
-                            QStringLiteral("ListO"),   QStringLiteral("Memo1"),   QStringLiteral("label11"),
-                            QStringLiteral("Edit1"),   QStringLiteral("Image1"),  QStringLiteral("Panel1"),
-                            QStringLiteral("Panel8"),  QStringLiteral("Panel4"),  QStringLiteral("GroupBox1"),
+    const QStringList names{QStringLiteral("Tree"),     QStringLiteral("Patches"), QStringLiteral("List"),
+                            QStringLiteral("ListO"),    QStringLiteral("Memo1"),   QStringLiteral("label11"),
+                            QStringLiteral("Edit1"),    QStringLiteral("Image1"),  QStringLiteral("Panel1"),
+                            QStringLiteral("Panel8"),   QStringLiteral("Panel4"),  QStringLiteral("GroupBox1"),
                             QStringLiteral("ComboBox1")};
     for (const QString& name : names) {
         QVERIFY2(form.findChild<QWidget*>(name) != nullptr, qPrintable(name));

@@ -158,17 +158,20 @@ void WriteThreePatchCollection(AppFolder& app, StartOn start) {
     const QString firmware = QStringLiteral("phone.cla");
     app.WriteStandardFirmware(firmware);
     app.WriteCp1251(QStringLiteral("Patches/a.smp"),
-                    PatchText({.Title = QStringLiteral("A"), .Group = QStringLiteral("Один"),
+                    PatchText({.Title = QStringLiteral("A"),
+                               .Group = QStringLiteral("Один"),
                                .Data = Changes(Nord(0x100, StandardBytes(0x100, 2), "AABB"))}));
     app.WriteCp1251(QStringLiteral("Patches/b.smp"),
-                    PatchText({.Title = QStringLiteral("B"), .Group = QStringLiteral("Один"),
+                    PatchText({.Title = QStringLiteral("B"),
+                               .Group = QStringLiteral("Один"),
                                .Data = Changes(Nord(0x200, "0000", StandardBytes(0x200, 2)))}));
-    const QString options =
-        QStringLiteral("<options>\r\n<list title=\"Список\" offset=\"0x%1\" values=\"Раз=01;Два=02\"/>\r\n"
-                       "<check title=\"Флаг\" offset=\"0x%2\" on=\"01\" off=\"00\"/>\r\n</options>\r\n")
-            .arg(QString::number(kListOptionOffset, 16), QString::number(kCheckOptionOffset, 16));
+    const QString options = QStringLiteral(
+                                "<options>\r\n<list title=\"Список\" offset=\"0x%1\" values=\"Раз=01;Два=02\"/>\r\n"
+                                "<check title=\"Флаг\" offset=\"0x%2\" on=\"01\" off=\"00\"/>\r\n</options>\r\n")
+                                .arg(QString::number(kListOptionOffset, 16), QString::number(kCheckOptionOffset, 16));
     app.WriteCp1251(QStringLiteral("Patches/c.smp"),
-                    PatchText({.Title = QStringLiteral("C"), .Group = QStringLiteral("Два"),
+                    PatchText({.Title = QStringLiteral("C"),
+                               .Group = QStringLiteral("Два"),
                                .Data = Changes(Nord(0x300, StandardBytes(0x300, 1), "77")) + options}));
     if (start == StartOn::Firmware) {
         app.WriteIniWithLastBin(firmware);
@@ -232,7 +235,9 @@ void ClickCheckBox(ReportList* list, QTreeWidgetItem* row) {
 void WritePatches(AppFolder& app, int count, const QString& longTitle) {
     app.WriteStandardFirmware(kFirmware);
     for (int i = 0; i < count; ++i) {
-        const QString title = i == 0 && !longTitle.isEmpty() ? longTitle : QStringLiteral("Патч %1").arg(i, 3, 10, QLatin1Char('0'));
+        const QString title = i == 0 && !longTitle.isEmpty()
+                                  ? longTitle
+                                  : QStringLiteral("Патч %1").arg(i, 3, 10, QLatin1Char('0'));
         app.WriteCp1251(QStringLiteral("Patches/p%1.smp").arg(i),
                         SimplePatch(title, QStringLiteral("id%1").arg(i), QStringLiteral("Меню"), 0x100 + i));
     }
@@ -266,32 +271,41 @@ QString CollectionFixture::Patch(PatchSpec patch, const QString& description) {
 void CollectionFixture::WriteCollection(AppFolder& app) {
     app.WriteStandardFirmware(kFirmware);
     app.WriteCp1251(QStringLiteral("Patches/Menu/a_fast.smp"),
-                    Patch({.Title = QStringLiteral("Быстрое меню"), .Id = QStringLiteral("fast"),
+                    Patch({.Title = QStringLiteral("Быстрое меню"),
+                           .Id = QStringLiteral("fast"),
                            .Group = QStringLiteral("Меню"),
                            .Info = QStringLiteral("<author nickname=\"Kvant\"/>\r\n<author nickname=\"Sova\"/>\r\n"),
                            .Data = Changes(Nord(0x100, StandardBytes(0x100, 2), "AABB"))},
                           QStringLiteral("Строка1\\nСтрока2 &gt; &apos;x&apos; &quot;q&quot; &lt;")));
     app.WriteCp1251(QStringLiteral("Patches/Menu/b_installed.smp"),
-                    Patch({.Title = QStringLiteral("Установленный"), .Id = QStringLiteral("inst"),
-                           .Group = QStringLiteral("Меню"), .Version = QStringLiteral("2.0"),
+                    Patch({.Title = QStringLiteral("Установленный"),
+                           .Id = QStringLiteral("inst"),
+                           .Group = QStringLiteral("Меню"),
+                           .Version = QStringLiteral("2.0"),
                            .Data = Changes(Nord(0x200, "0000", StandardBytes(0x200, 2)))}));
     app.WriteCp1251(QStringLiteral("Patches/Menu/c_mismatch.smp"),
-                    Patch({.Title = QStringLiteral("Несовпадение"), .Id = QStringLiteral("mism"),
-                           .Group = QStringLiteral("Меню"), .Data = Changes(Nord(0x300, "1234", "5678"))}));
+                    Patch({.Title = QStringLiteral("Несовпадение"),
+                           .Id = QStringLiteral("mism"),
+                           .Group = QStringLiteral("Меню"),
+                           .Data = Changes(Nord(0x300, "1234", "5678"))}));
     app.WriteCp1251(QStringLiteral("Patches/Screen/clock_1.0.smp"),
-                    Patch({.Title = QStringLiteral("Часы 1.0"), .Id = QStringLiteral("clk"),
+                    Patch({.Title = QStringLiteral("Часы 1.0"),
+                           .Id = QStringLiteral("clk"),
                            .Group = QStringLiteral("Экран"),
                            .Data = Changes(Nord(0x400, StandardBytes(0x400, 1), "01"))}));
     app.WriteCp1251(
         QStringLiteral("Patches/Screen/clock_1.1.smp"),
-        Patch({.Title = QStringLiteral("Часы 1.1"), .Id = QStringLiteral("clk"), .Group = QStringLiteral("Экран"),
+        Patch({.Title = QStringLiteral("Часы 1.1"),
+               .Id = QStringLiteral("clk"),
+               .Group = QStringLiteral("Экран"),
                .Version = QStringLiteral("1.1"),
                .Data = Changes(Nord(0x400, StandardBytes(0x400, 1), "02")) +
                        QStringLiteral("<options>\r\n<check title=\"Секунды\" offset=\"0x%1\" on=\"01\" off=\"00\"/>\r\n"
                                       "</options>\r\n")
                            .arg(QString::number(kOptionOffset, 16))}));
     app.WriteCp1251(QStringLiteral("Patches/Screen/icons.smp"),
-                    Patch({.Title = QStringLiteral("Значки"), .Id = QStringLiteral("icons"),
+                    Patch({.Title = QStringLiteral("Значки"),
+                           .Id = QStringLiteral("icons"),
                            .Group = QStringLiteral("Экран"),
                            .Data = QStringLiteral("<respack title=\"Набор\">\r\n") +
                                    Nord(kIconOffset, StandardBytes(kIconOffset, 18), kIconPixels) +

@@ -24,7 +24,7 @@ class QTreeWidgetItem;
 namespace tessolan {
 class ReportList;
 class TForm1;
-}
+}  // namespace tessolan
 
 namespace tessolan::uitest {
 
@@ -52,9 +52,9 @@ public:
     QStringList Warnings;
     QStringList Errors;
     QStringList Questions;
-    QStringList Dialogs;       // titles of the dialogs the window showed
-    QList<bool> Answers;       // answers to the Yes/No questions, in order; No when none is left
-    QStringList Order;         // "warn", "ask", "error", "dialog" in the order they came
+    QStringList Dialogs;               // titles of the dialogs the window showed
+    QList<bool> Answers;               // answers to the Yes/No questions, in order; No when none is left
+    QStringList Order;                 // "warn", "ask", "error", "dialog" in the order they came
     std::function<void()> WhileShown;  // runs while a message is "on screen", before it is answered
 
     void Warn(QWidget* parent, const QString& text) override;

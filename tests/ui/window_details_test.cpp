@@ -98,8 +98,7 @@ void WindowDetailsTest::storedPathInEitherEncoding() {
     const QString name = QStringLiteral("прошивка.cla");
     m_app->WriteBytes(name, m_app->ReadBytes(kFirmware));
     const QString path = m_app->Path(name);
-    const QByteArray stored =
-        cp1251 ? QByteArray::fromStdString(Utf8ToCp1251(path.toStdString())) : path.toUtf8();
+    const QByteArray stored = cp1251 ? QByteArray::fromStdString(Utf8ToCp1251(path.toStdString())) : path.toUtf8();
     m_app->WriteBytes(QStringLiteral("Tessolan.ini"), "[Settings]\r\nLastBin=" + stored + "\r\nShowed=1\r\n");
     Open();
     QVERIFY2(m_prompts->Warnings.isEmpty(), qPrintable(m_prompts->Warnings.join(QLatin1Char('\n'))));

@@ -46,7 +46,8 @@ void WindowInputTest::stateLabelReactsOnItsTextOnly() {
     QCOMPARE(label->width(), label->sizeHint().width());
     // Right of the text: the strip, not the label.
     QWidget* strip = label->parentWidget();
-    QTest::mouseClick(strip, Qt::LeftButton, {}, QPoint(label->geometry().right() + 30, label->geometry().center().y()));
+    QTest::mouseClick(strip, Qt::LeftButton, {},
+                      QPoint(label->geometry().right() + 30, label->geometry().center().y()));
     QCOMPARE(label->text(), QStringLiteral("Не установлен"));
     QTest::mouseClick(label, Qt::LeftButton, {}, QPoint(3, label->height() / 2));
     QCOMPARE(label->text(), QStringLiteral("Не установлен, применить"));
@@ -98,7 +99,8 @@ void WindowInputTest::applyKeepsTheRowAndTheScrollPosition() {
 }
 
 void WindowInputTest::elidedTextsShowTheirWholeTextAsTooltip() {
-    const QString title = QStringLiteral("Очень длинное название патча, которое никак не помещается ни в дерево, ни в список");
+    const QString title = QStringLiteral(
+        "Очень длинное название патча, которое никак не помещается ни в дерево, ни в список");
     AppFolder app;
     WritePatches(app, 2, title);
     RecordingPrompts prompts;

@@ -67,11 +67,11 @@ void WindowPolishTest::captionsNeverTouchTheirValues() {
         int page;  // -1: outside the pages
         int designedX;
     } pairs[] = {
-        {"Label15", "Label8", -1, 120}, {"Label3", "Label4", kPatchPage, 104},  {"Label5", "Label6", kPatchPage, 104},
-        {"Label10", "label11", kPatchPage, 104}, {"Label2", "Label7", kPatchPage, 104},
-        {"Label9", "Label13", kIconPage, 88},    {"Label14", "Label16", kIconPage, 88},
-        {"Label17", "Label18", kIconPage, 88},   {"Label19", "Label20", kIconPage, 88},
-        {"Label22", "ComboBox1", kOptionsPage, 64},
+        {"Label15", "Label8", -1, 120},        {"Label3", "Label4", kPatchPage, 104},
+        {"Label5", "Label6", kPatchPage, 104}, {"Label10", "label11", kPatchPage, 104},
+        {"Label2", "Label7", kPatchPage, 104}, {"Label9", "Label13", kIconPage, 88},
+        {"Label14", "Label16", kIconPage, 88}, {"Label17", "Label18", kIconPage, 88},
+        {"Label19", "Label20", kIconPage, 88}, {"Label22", "ComboBox1", kOptionsPage, 64},
     };
     for (const int page : {kPatchPage, kIconPage, kOptionsPage}) {
         pages->setTabVisible(page, true);
@@ -95,18 +95,21 @@ void WindowPolishTest::captionsNeverTouchTheirValues() {
         }
     }
     // The field below its caption, the buttons below the icon labels and beside the position.
-    QVERIFY(!TextRect(form.findChild<QLabel*>(QStringLiteral("Label1"))).intersects(InWindow(form.FileNameEdit(), form.FileNameEdit()->rect())));
+    QVERIFY(!TextRect(form.findChild<QLabel*>(QStringLiteral("Label1")))
+                 .intersects(InWindow(form.FileNameEdit(), form.FileNameEdit()->rect())));
     auto* button5 = form.findChild<QPushButton*>(QStringLiteral("Button5"));
     auto* button4 = form.findChild<QPushButton*>(QStringLiteral("Button4"));
     auto* position = form.findChild<QLabel*>(QStringLiteral("Label21"));
     pages->setCurrentIndex(kIconPage);
     Settle();
-    QVERIFY(InWindow(button5, button5->rect()).top() > TextRect(form.findChild<QLabel*>(QStringLiteral("Label19"))).bottom());
+    QVERIFY(InWindow(button5, button5->rect()).top() >
+            TextRect(form.findChild<QLabel*>(QStringLiteral("Label19"))).bottom());
     QVERIFY(!InWindow(button5, button5->rect()).intersects(TextRect(position)));
     QVERIFY(!InWindow(button4, button4->rect()).intersects(TextRect(position)));
     // Buttons as wide as their captions need.
     for (QPushButton* button : form.findChildren<QPushButton*>()) {
-        QVERIFY2(button->width() >= button->sizeHint().width() || button->text().size() == 1, qPrintable(button->text()));
+        QVERIFY2(button->width() >= button->sizeHint().width() || button->text().size() == 1,
+                 qPrintable(button->text()));
     }
 }
 
