@@ -88,6 +88,7 @@ int main(int argc, char** argv) {
         const QRect area = screen->availableGeometry();
         window.move(area.center() - QPoint(window.frameGeometry().width() / 2, window.frameGeometry().height() / 2));
     }
+    window.Start();  // the build starts now, while show() creates and paints the window
     window.show();
     // Timing hook for the start-up benchmark and the Windows smoke test: says when the window is up
     // and when the tree is shown, then closes the window as a user would (the settings are written).

@@ -135,10 +135,8 @@ void TForm1::Guard(const std::function<void()>& steps) {
 
 void TForm1::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (!m_shown) {
-        m_shown = true;
-        Guard([&] { FormShow(); });
-    }
+    m_shown = true;
+    Start();
 }
 
 void TForm1::changeEvent(QEvent* event) {
@@ -196,6 +194,11 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
 }
 
 // ---- Start-up, settings and firmware selection ----
+
+void TForm1::Start() {
+    if (std::exchange(m_started, true)) return;
+    Guard([&] { FormShow(); });
+}
 
 void TForm1::FormShow() {
     ShowPages({.Icon = false});

@@ -70,6 +70,11 @@ public:
     // named on the command line); empty for LastBin.
     void SetStartFirmware(QString path) { m_startFirmware = std::move(path); }
 
+    // The show handler's work (settings, placement, the selection of the start firmware, whose
+    // catalogue then builds on the build thread), done once. Called before show(), so that the build
+    // runs while Qt creates and paints the window; the first show does it when nothing did before.
+    void Start();
+
     // Handlers of the window's events.
     void FormShow();
     void FormActivate();
@@ -194,6 +199,7 @@ private:
     // the field still shows them.
     std::string m_lastBinStored;
     QString m_lastBinShown;
+    bool m_started = false;
     bool m_shown = false;
     bool m_inActivate = false;
     bool m_closed = false;
