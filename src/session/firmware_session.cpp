@@ -62,7 +62,7 @@ RecoveryReport FirmwareSession::Select(const std::filesystem::path& firmware) {
     Clear();
     m_path = firmware;
     File();
-    const RecoveryReport recovery = std::exchange(m_pendingRecovery, {});
+    RecoveryReport recovery = std::exchange(m_pendingRecovery, {});
     try {
         m_identity = IdentifyFirmware(*m_file, m_folders.Definitions);
     } catch (...) {
