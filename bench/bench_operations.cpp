@@ -24,6 +24,7 @@
 #include "bench_collection.h"
 #include "catalogue/catalogue.h"
 #include "floor_reader.h"
+#include "firmware/journal.h"
 #include "operations/apply.h"
 
 namespace fs = std::filesystem;
@@ -81,9 +82,6 @@ class AnswerYes : public ApplyQuestions {
 public:
     bool AskContinueInstall(const std::string&) override { return true; }
     bool AskOverwriteIdentification(const std::string&) override { return true; }
-    void ReportFailure(const std::string&) override { ++Failures; }
-    void ReportRecovery(const RecoveryReport&) override {}
-    int Failures = 0;
 };
 
 template <typename Fn>
@@ -100,15 +98,22 @@ double g_floorSeconds = 0;
 void BM_ApplyAndRefresh(benchmark::State& state) {
     Workbench& w = TheWorkbench();
     AnswerYes questions;
+    int failures = 0;
     double total = 0;
     for (auto _ : state) {
         for (std::size_t i : w.Applied) w.Cat.PatchRecs[i].Pending = true;
-        const double s = Seconds([&] { Apply(w.Cat, w.Firmware, questions); });
+        // Opened, recovered and applied as a command does it.
+        const double s = Seconds([&] {
+            FirmwareFile file = FirmwareFile::Open(w.Firmware);
+            RecoverFirmware(file, w.Firmware);
+            for (const PatchApplyResult& result : Apply(w.Cat, file, w.Firmware, questions))
+                if (result.Outcome == ApplyOutcome::Failed) ++failures;
+        });
         state.SetIterationTime(s);
         total += s;
     }
     g_applySeconds = total / static_cast<double>(state.iterations());
-    state.counters["failures"] = questions.Failures;
+    state.counters["failures"] = failures;
     state.counters["written_KB"] = static_cast<double>(w.WrittenBytes) / 1024.0;
 }
 
