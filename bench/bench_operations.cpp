@@ -23,8 +23,8 @@
 
 #include "bench_collection.h"
 #include "catalogue/catalogue.h"
-#include "floor_reader.h"
 #include "firmware/journal.h"
+#include "floor_reader.h"
 #include "operations/apply.h"
 
 namespace fs = std::filesystem;

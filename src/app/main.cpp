@@ -77,18 +77,19 @@ int main(int argc, char** argv) {
     const QString dataDir = FolderFromEnvironment("TESSOLAN_DATA_DIR", QCoreApplication::applicationDirPath());
     const QString settingsDir = FolderFromEnvironment("TESSOLAN_CONFIG_DIR", dataDir);
     QDir().mkpath(settingsDir);  // a first start's settings folder may not exist yet
-    tessolan::TForm1 window(tessolan::ToPath(dataDir), prompts);
-    window.SetSettingsDir(tessolan::ToPath(settingsDir));
+    tessolan::WindowStart start;
+    start.SettingsDir = tessolan::ToPath(settingsDir);
     if (!files.isEmpty() && !files.front().isEmpty()) {
         // Absolute, so that LastBin names the same file whatever folder the next start runs in.
-        window.SetStartFirmware(QDir::toNativeSeparators(QFileInfo(files.front()).absoluteFilePath()));
+        start.Firmware = QDir::toNativeSeparators(QFileInfo(files.front()).absoluteFilePath());
     }
+    tessolan::TForm1 window(tessolan::ToPath(dataDir), prompts, start);
     // The window comes back where it was closed (read when it is first shown); else centred.
     if (QScreen* screen = window.screen()) {
         const QRect area = screen->availableGeometry();
         window.move(area.center() - QPoint(window.frameGeometry().width() / 2, window.frameGeometry().height() / 2));
     }
-    window.Start();  // the build starts now, while show() creates and paints the window
+    window.Start();
     window.show();
     // Timing hook for the start-up benchmark and the Windows smoke test: says when the window is up
     // and when the tree is shown, then closes the window as a user would (the settings are written).

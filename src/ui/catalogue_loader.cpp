@@ -37,12 +37,13 @@ CatalogueLoader::CatalogueLoader(QWidget* window) : QObject(window), m_window(wi
     m_bar->setTextVisible(true);
     layout->addWidget(m_bar);
     m_strip->hide();
-    if (auto* box = qobject_cast<QBoxLayout*>(window->layout())) {
-        box->addWidget(m_strip);
-    }
     m_timer = new QTimer(this);
     m_timer->setInterval(kProgressMs);
     connect(m_timer, &QTimer::timeout, this, [this] { ShowProgress(); });
+}
+
+void CatalogueLoader::AttachStrip() {
+    if (auto* box = qobject_cast<QBoxLayout*>(m_window->layout())) box->addWidget(m_strip);
 }
 
 CatalogueLoader::~CatalogueLoader() {

@@ -29,8 +29,10 @@ public:
     // and the build's failure (null when it succeeded).
     using Done = std::function<void(BuiltCatalogue built)>;
 
-    // window: gets the busy cursor; the status strip is added at the end of its box layout.
+    // window: gets the busy cursor and, once AttachStrip is called, the status strip.
     explicit CatalogueLoader(QWidget* window);
+    // Adds the status strip at the end of the window's box layout (a build may already run).
+    void AttachStrip();
     ~CatalogueLoader() override;  // cancels a running build and waits for its thread
 
     // Starts the session's build (FirmwareSession::Build), which the session must outlive; done

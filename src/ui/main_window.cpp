@@ -71,14 +71,27 @@ std::string PathForSetting(const QString& path) {
 }  // namespace
 
 TForm1::TForm1(std::filesystem::path appDir, UserPrompts& prompts, QWidget* parent)
+    : TForm1(std::move(appDir), prompts, parent, nullptr) {}
+
+TForm1::TForm1(std::filesystem::path appDir, UserPrompts& prompts, const WindowStart& start)
+    : TForm1(std::move(appDir), prompts, nullptr, &start) {}
+
+TForm1::TForm1(std::filesystem::path appDir, UserPrompts& prompts, QWidget* parent, const WindowStart* start)
     : QWidget(parent), m_appDir(std::move(appDir)), m_settingsDir(m_appDir), m_prompts(prompts),
       m_session(SessionFolders::In(m_appDir), FileHold::PerAction), m_catalogue(m_session.Patches()) {
     m_session.SetInteractive(true);
     setObjectName(QStringLiteral("Form1"));
+    m_loader = new CatalogueLoader(this);
+    if (start != nullptr) {
+        if (!start->SettingsDir.empty()) m_settingsDir = start->SettingsDir;
+        m_startFirmware = start->Firmware;
+        // Making the controls takes about as long as a fifth of a large build: the build goes first.
+        BeginStartSelection();
+    }
     BuildLayout();
+    m_loader->AttachStrip();
     WireEvents();
     WireKeys();
-    m_loader = new CatalogueLoader(this);
 }
 
 TForm1::~TForm1() {
@@ -209,13 +222,36 @@ void TForm1::FormShow() {
     m_lastBinStored = m_iniFile->ReadString(kSection, "LastBin", "");
     m_lastBinShown = PathSetting(m_lastBinStored);
     // A file given at start is the one to open; closing then stores it as LastBin.
-    m_Edit1->setText(m_startFirmware.isEmpty() ? m_lastBinShown : m_startFirmware);
+    m_Edit1->setText(StartFileName(*m_iniFile));
     // A refused settings write here is reported, and the start-up goes on to load the firmware.
     Guard([&] { SetSplitterPosition(m_iniFile->ReadInteger(kSection, "SplitHPos", 225)); });
-    Edit1AfterDialog(m_Edit1->text());
+    if (const std::optional<EarlySelection> early = std::exchange(m_early, std::nullopt);
+        early && early->Name == m_Edit1->text()) {
+        SelectionSequence(early->Name, &early->Recovery);
+    } else {
+        Edit1AfterDialog(m_Edit1->text());
+    }
     if (m_Edit1->text().isEmpty()) {
         m_Edit1->LineEdit()->setFocus();  // a first start: the file is the first thing to give
     }
+}
+
+QString TForm1::StartFileName(const IniFile& settings) const {
+    return m_startFirmware.isEmpty() ? PathSetting(settings.ReadString(kSection, "LastBin", "")) : m_startFirmware;
+}
+
+void TForm1::BeginStartSelection() {
+    const QString name = StartFileName(IniFile(m_settingsDir / "Tessolan.ini"));
+    if (name.isEmpty() || !QFileInfo::exists(name)) return;
+    try {
+        m_early = EarlySelection{name, m_session.Select(ToPath(name))};
+    } catch (const std::exception&) {
+        // Selected again when the window is shown, which then says why it failed.
+        m_session.Clear();
+        return;
+    }
+    // A rollback is told before its build starts, as when a file is chosen later.
+    if (m_session.Recognised() && !m_early->Recovery.WorthTelling()) BuildCatalogue();
 }
 
 void TForm1::FormActivate() {

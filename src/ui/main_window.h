@@ -52,27 +52,31 @@ struct PageTabs {
     std::optional<bool> Options = std::nullopt;
 };
 
+// What the window opens at the program's start.
+struct WindowStart {
+    std::filesystem::path SettingsDir;  // the folder of Tessolan.ini; empty: the program's folder
+    QString Firmware;                   // the firmware to open instead of LastBin; empty: LastBin
+};
+
 // The main window: the splitter, the strips around the pages and the handlers of every control
 // event, which wire the pages (GroupPage, PatchBrowser, IconPreview, OptionsPage, each building
 // and owning its controls) to the core.
 class TForm1 : public QWidget {
     Q_OBJECT
 public:
-    // appDir holds FW/ and Patches/, and Tessolan.ini unless SetSettingsDir names another folder;
-    // prompts shows every message box and dialog.
+    // appDir holds FW/ and Patches/, and Tessolan.ini unless start names another folder; prompts
+    // shows every message box and dialog. Without start the window opens LastBin from appDir's
+    // settings when it is first shown.
     TForm1(std::filesystem::path appDir, UserPrompts& prompts, QWidget* parent = nullptr);
+    // As the program starts: the start firmware is opened, recognised and its catalogue build begun
+    // on the build thread right here, before the window's controls are made; showing the window
+    // then goes on with that selection.
+    TForm1(std::filesystem::path appDir, UserPrompts& prompts, const WindowStart& start);
     ~TForm1() override;
 
-    // Before the window is first shown: the folder of Tessolan.ini, when it is not appDir (the
-    // installed program keeps its settings apart from its data).
-    void SetSettingsDir(std::filesystem::path dir) { m_settingsDir = std::move(dir); }
-    // Before the window is first shown: the firmware to open at start instead of LastBin (a file
-    // named on the command line); empty for LastBin.
-    void SetStartFirmware(QString path) { m_startFirmware = std::move(path); }
-
     // The show handler's work (settings, placement, the selection of the start firmware, whose
-    // catalogue then builds on the build thread), done once. Called before show(), so that the build
-    // runs while Qt creates and paints the window; the first show does it when nothing did before.
+    // catalogue then builds on the build thread), done once. Called before show(), so that the
+    // window appears where it was closed; the first show does it when nothing did before.
     void Start();
 
     // Handlers of the window's events.
@@ -153,6 +157,13 @@ private:
     // Runs a handler's steps; a failure that leaves them is shown in an error box.
     void Guard(const std::function<void()>& steps);
 
+    TForm1(std::filesystem::path appDir, UserPrompts& prompts, QWidget* parent, const WindowStart* start);
+    // The file the start opens: the one given, else LastBin.
+    QString StartFileName(const IniFile& settings) const;
+    // The part of the start that needs no control: the start file selected and its build begun.
+    void BeginStartSelection();
+    // The selection sequence for name; early: the selection BeginStartSelection already made.
+    void SelectionSequence(const QString& name, const RecoveryReport* early);
     void BuildCatalogue();
     // The end of the selection sequence once the build has ended, on the user-interface thread.
     void CatalogueBuilt(BuiltCatalogue built);
@@ -185,6 +196,12 @@ private:
     std::filesystem::path m_appDir;
     std::filesystem::path m_settingsDir;
     QString m_startFirmware;
+    // The start's selection made before the controls, until the first show takes it over.
+    struct EarlySelection {
+        QString Name;
+        RecoveryReport Recovery;
+    };
+    std::optional<EarlySelection> m_early;
     UserPrompts& m_prompts;
 
     // The chosen firmware and its catalogue; every use-case runs through it.

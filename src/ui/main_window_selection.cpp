@@ -24,6 +24,10 @@ namespace tessolan {
 void TForm1::Edit1AfterDialog(const QString& name) {
     // A build still running is for the file chosen before: it is given up.
     m_loader->Cancel();
+    SelectionSequence(name, nullptr);
+}
+
+void TForm1::SelectionSequence(const QString& name, const RecoveryReport* early) {
     m_Tree->hide();
     m_PageControl1->hide();
     bool building = false;  // then the build's end shows them again
@@ -41,7 +45,7 @@ void TForm1::Edit1AfterDialog(const QString& name) {
     m_browser->ClearChangesList();
     m_groups->ClearPatchesList();
     m_Label8->clear();
-    m_session.Clear();
+    if (early == nullptr) m_session.Clear();  // else its build is running
     m_browser->SetConflictPartners({});
     // The state label and the options page address patches by index; they must not stay on offer
     // for the emptied catalogue when no tree selection follows (unsupported file, failed build).
@@ -49,16 +53,19 @@ void TForm1::Edit1AfterDialog(const QString& name) {
 
     // Opened exclusively first: an interrupted change is undone before anything is read, and a file
     // that cannot be opened says why (the failure's box) instead of reading as unsupported.
-    const bool missing = !m_firmwarePath.isEmpty() && !QFileInfo::exists(m_firmwarePath);
-    if (!m_firmwarePath.isEmpty() && !missing) {
-        const RecoveryReport recovery = m_session.Select(ToPath(m_firmwarePath));
-        if (recovery.WorthTelling()) {
-            m_prompts.Warn(this, FailureText(RecoveryText(recovery)));
-        }
+    const bool missing = early == nullptr && !m_firmwarePath.isEmpty() && !QFileInfo::exists(m_firmwarePath);
+    RecoveryReport recovery;
+    if (early != nullptr) {
+        recovery = *early;
+    } else if (!m_firmwarePath.isEmpty() && !missing) {
+        recovery = m_session.Select(ToPath(m_firmwarePath));
+    }
+    if (recovery.WorthTelling()) {
+        m_prompts.Warn(this, FailureText(RecoveryText(recovery)));
     }
     if (m_session.Recognised()) {
         m_Label8->setText(Ui(m_session.Identity().Version));
-        BuildCatalogue();
+        if (!m_loader->Running()) BuildCatalogue();  // the start's early build may run already
         building = true;
     } else {
         m_Label8->clear();

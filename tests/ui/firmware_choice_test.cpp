@@ -11,6 +11,7 @@
 #include <QTreeWidget>
 #include <QUrl>
 #include <fstream>
+#include <memory>
 
 #include "firmware/firmware_file.h"
 #include "firmware/journal.h"
@@ -37,6 +38,7 @@ private slots:
     void droppingTwoFilesIsRefused();
     void failingDefinitionShowsTheErrorAndThePagesAgain();
     void aFirmwareThatCannotBeOpenedSaysWhy();
+    void anInterruptedChangeIsUndoneWhenTheFirmwareIsChosen_data();
     void anInterruptedChangeIsUndoneWhenTheFirmwareIsChosen();
     void theCatalogueIsBuiltWhileTheWindowShows();
     void anotherSelectionCancelsTheRunningBuild();
@@ -198,8 +200,15 @@ void FirmwareChoiceTest::aFirmwareThatCannotBeOpenedSaysWhy() {
     QVERIFY(prompts.Warnings.isEmpty());
 }
 
+void FirmwareChoiceTest::anInterruptedChangeIsUndoneWhenTheFirmwareIsChosen_data() {
+    QTest::addColumn<bool>("atProgramStart");
+    QTest::newRow("chosen when shown") << false;
+    QTest::newRow("chosen before the controls are made") << true;
+}
+
 // A journal left by a killed run: the selection puts the old bytes back, says so, and goes on.
 void FirmwareChoiceTest::anInterruptedChangeIsUndoneWhenTheFirmwareIsChosen() {
+    QFETCH(bool, atProgramStart);
     AppFolder app;
     app.WriteStandardFirmware();
     const QByteArray original = app.ReadBytes(kFirmware);
@@ -214,10 +223,14 @@ void FirmwareChoiceTest::anInterruptedChangeIsUndoneWhenTheFirmwareIsChosen() {
     app.WriteIniWithLastBin(kFirmware);
 
     RecordingPrompts prompts;
-    TForm1 form(app.Dir(), prompts);
+    auto window = atProgramStart ? std::make_unique<TForm1>(app.Dir(), prompts, WindowStart{})
+                                 : std::make_unique<TForm1>(app.Dir(), prompts);
+    TForm1& form = *window;
     QVERIFY(ShowAndWait(form));
+    QVERIFY(WaitForCatalogue(form));
     QCOMPARE(prompts.Warnings, QStringList{QStringLiteral("Последнее изменение этой прошивки было прервано и отменено: "
                                                           "прошивка возвращена в прежнее состояние.")});
+    QCOMPARE(form.findChild<QTreeWidget*>(QStringLiteral("Tree"))->topLevelItemCount(), 1);
     QCOMPARE(app.ReadBytes(kFirmware), original);
     QVERIFY(!QFile::exists(app.Path(QStringLiteral("phone.cla-journal"))));
     QCOMPARE(form.FirmwareVersion(), std::string(kTestVersion));

@@ -96,8 +96,8 @@ void ShellTest::aFirmwareGivenAtStartIsOpenedInsteadOfTheLastOne() {
     app.WriteStandardFirmware();
     app.WriteIniWithLastBin(QStringLiteral("gone.cla"));
     RecordingPrompts prompts;
-    TForm1 form(app.Dir(), prompts);
-    form.SetStartFirmware(app.Path(kFirmware));
+    TForm1 form(app.Dir(), prompts, WindowStart{.SettingsDir = {}, .Firmware = app.Path(kFirmware)});
+    QVERIFY(form.BuildRunning());  // begun before the window is shown
     QVERIFY(ShowAndWait(form, Until::Active));
     QVERIFY(prompts.Warnings.isEmpty());
     QCOMPARE(form.FileNameEdit()->text(), app.Path(kFirmware));
@@ -113,8 +113,7 @@ void ShellTest::settingsKeptInAFolderOfTheirOwn() {
     AppFolder settings;
     settings.WriteIni(QStringLiteral("[Settings]\r\nLastBin=%1\r\nShowed=1\r\n").arg(data.Path(kFirmware)));
     RecordingPrompts prompts;
-    TForm1 form(data.Dir(), prompts);
-    form.SetSettingsDir(settings.Dir());
+    TForm1 form(data.Dir(), prompts, WindowStart{.SettingsDir = settings.Dir(), .Firmware = {}});
     QVERIFY(ShowAndWait(form, Until::Active));
     // LastBin came from the settings folder, the definition from the data folder.
     QVERIFY(prompts.Warnings.isEmpty());
