@@ -74,11 +74,14 @@ RecoveryReport FirmwareSession::Select(const std::filesystem::path& firmware) {
     return recovery;
 }
 
-BuiltCatalogue FirmwareSession::Build(const BuildControl* control) {
+BuiltCatalogue FirmwareSession::Build(const BuildControl* control, bool findConflicts) {
     BuiltCatalogue built;
     try {
         VerBinChange(built.Patches, File(), m_identity.Version, m_folders.Patches, {.Control = control});
-        if (!control || !control->Stop.stop_requested()) built.Conflicts = FindConflicts(built.Patches.PatchRecs);
+        if (findConflicts && (!control || !control->Stop.stop_requested())) {
+            built.Conflicts = FindConflicts(built.Patches.PatchRecs);
+            built.ConflictsFound = true;
+        }
     } catch (const BuildCancelled&) {
         throw;
     } catch (...) {
@@ -90,6 +93,7 @@ BuiltCatalogue FirmwareSession::Build(const BuildControl* control) {
 void FirmwareSession::Adopt(BuiltCatalogue built) {
     m_catalogue = std::move(built.Patches);
     m_conflicts = std::move(built.Conflicts);
+    m_conflictsFound = built.ConflictsFound;
     if (built.Failure) {
         // A failed build has nothing more to read; its file is let go quietly.
         if (m_hold == FileHold::PerAction) m_file.reset();
@@ -99,7 +103,7 @@ void FirmwareSession::Adopt(BuiltCatalogue built) {
 }
 
 void FirmwareSession::Load() {
-    Adopt(Build());
+    Adopt(Build(nullptr, false));
 }
 
 void FirmwareSession::Show(Catalogue catalogue, const std::filesystem::path& firmware, const std::string& version) {
@@ -108,6 +112,15 @@ void FirmwareSession::Show(Catalogue catalogue, const std::filesystem::path& fir
     m_catalogue = std::move(catalogue);
     m_identity.Version = version;
     m_conflicts = FindConflicts(m_catalogue.PatchRecs);
+    m_conflictsFound = true;
+}
+
+const std::vector<PatchConflict>& FirmwareSession::Conflicts() {
+    if (!m_conflictsFound) {
+        m_conflicts = FindConflicts(m_catalogue.PatchRecs);
+        m_conflictsFound = true;
+    }
+    return m_conflicts;
 }
 
 void FirmwareSession::Clear() {
@@ -116,6 +129,7 @@ void FirmwareSession::Clear() {
     m_identity = {};
     m_catalogue.Clear();
     m_conflicts.clear();
+    m_conflictsFound = false;
     m_pendingRecovery = {};
 }
 
@@ -173,7 +187,7 @@ ActionResult FirmwareSession::Run(ApplyQuestions& questions, ApplyOptions option
     options.Id = m_identity.Id;
     options.Hook = m_hook;
     if (m_interactive) {
-        options.Conflicts = &m_conflicts;
+        options.Conflicts = &Conflicts();
         options.ExplainUndoMismatch = true;
     }
     try {

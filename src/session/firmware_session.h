@@ -47,6 +47,7 @@ enum class FileHold {
 struct BuiltCatalogue {
     Catalogue Patches;
     std::vector<PatchConflict> Conflicts;
+    bool ConflictsFound = false;  // false: found when first asked for (Load)
     std::exception_ptr Failure;
 };
 
@@ -96,13 +97,14 @@ public:
     // "File access denied", ...) and a definition's read failure.
     RecoveryReport Select(const std::filesystem::path& firmware);
 
-    // The catalogue of the recognised version, read from the held file. Safe on another thread as
-    // long as nothing else uses the session meanwhile. Throws BuildCancelled when control stops it.
-    BuiltCatalogue Build(const BuildControl* control = nullptr);
+    // The catalogue of the recognised version, read from the held file, with its conflicts unless
+    // findConflicts is false (then Conflicts() finds them when first asked). Safe on another thread
+    // as long as nothing else uses the session meanwhile. Throws BuildCancelled when control stops it.
+    BuiltCatalogue Build(const BuildControl* control = nullptr, bool findConflicts = true);
     // Takes a built catalogue as the session's own; the file is let go (PerAction) and the build's
     // failure, if any, is thrown.
     void Adopt(BuiltCatalogue built);
-    // Build and Adopt in one.
+    // Build and Adopt in one; the conflicts are left until asked for.
     void Load();
     // A catalogue made elsewhere (tests, the benchmark), as if built from the selected firmware.
     void Show(Catalogue catalogue, const std::filesystem::path& firmware, const std::string& version);
@@ -114,7 +116,8 @@ public:
     bool Recognised() const noexcept { return !m_identity.Version.empty(); }
     Catalogue& Patches() noexcept { return m_catalogue; }
     const Catalogue& Patches() const noexcept { return m_catalogue; }
-    const std::vector<PatchConflict>& Conflicts() const noexcept { return m_conflicts; }
+    // Found by the build, or when first asked for after Load (most commands never need them).
+    const std::vector<PatchConflict>& Conflicts();
 
     // Marking through operations/marking: ticks of listed rows, one patch's mark inverted, named
     // patches toward a wanted state.
@@ -161,6 +164,7 @@ private:
     FirmwareIdentity m_identity;
     Catalogue m_catalogue;
     std::vector<PatchConflict> m_conflicts;
+    bool m_conflictsFound = false;
     std::optional<FirmwareFile> m_file;
     RecoveryReport m_pendingRecovery;  // found by File() outside an action, told by the next one
     WriteHook m_hook;
