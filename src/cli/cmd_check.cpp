@@ -72,12 +72,11 @@ void RunCheck(const CheckArgs& args, Context& ctx) {
     std::vector<int32_t> named;
     if (!ResolvePatches(catalogue, args.Patches, ctx, named)) return;
 
-    RecordedBytes present;
-    const InstalledWrites installed(catalogue.PatchRecs);
+    const std::vector<PatchCheck> checks = session.Check(named);
     nlohmann::json out = nlohmann::json::array();
-    for (const int32_t each : named) {
-        const auto index = static_cast<std::size_t>(each);
-        const PatchCheck check = CheckPatch(catalogue.PatchRecs, index, present, installed);
+    for (std::size_t n = 0; n < named.size(); ++n) {
+        const auto index = static_cast<std::size_t>(named[n]);
+        const PatchCheck& check = checks[n];
         if (args.Json)
             out.push_back(CheckToJson(catalogue, index, check));
         else

@@ -141,6 +141,16 @@ bool FirmwareSession::InvertMark(int32_t patchIndex) {
     return InvertPending(m_catalogue, patchIndex);
 }
 
+std::vector<PatchCheck> FirmwareSession::Check(std::span<const int32_t> named) const {
+    RecordedBytes present;
+    const InstalledWrites installed(m_catalogue.PatchRecs);
+    std::vector<PatchCheck> checks;
+    checks.reserve(named.size());
+    for (const int32_t each : named)
+        checks.push_back(CheckPatch(m_catalogue.PatchRecs, static_cast<std::size_t>(each), present, installed));
+    return checks;
+}
+
 NamedMarks FirmwareSession::MarkNamed(std::span<const int32_t> named, bool install) {
     return MarkForState(m_catalogue, named, install);
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/change_check.h"
 #include "analysis/conflicts.h"
 #include "catalogue/catalogue.h"
 #include "firmware/firmware_file.h"
@@ -124,6 +125,9 @@ public:
     bool MarkFromTicks(std::span<const PatchesRowCheck> rows);
     bool InvertMark(int32_t patchIndex);
     NamedMarks MarkNamed(std::span<const int32_t> named, bool install);
+    // The check of each named patch: its state, what the firmware holds where each of its changes
+    // writes, and the installed patches in the way. Reads the bytes the catalogue recorded.
+    std::vector<PatchCheck> Check(std::span<const int32_t> named) const;
 
     // The marked patches (and extra's option values and partial removals) written: the questions
     // asked first, the writes journaled, the catalogue read again. With dryRun nothing is written
