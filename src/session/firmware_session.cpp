@@ -94,6 +94,7 @@ void FirmwareSession::Adopt(BuiltCatalogue built) {
     m_catalogue = std::move(built.Patches);
     m_conflicts = std::move(built.Conflicts);
     m_conflictsFound = built.ConflictsFound;
+    ForgetSearch();
     if (built.Failure) {
         // A failed build has nothing more to read; its file is let go quietly.
         if (m_hold == FileHold::PerAction) m_file.reset();
@@ -113,6 +114,7 @@ void FirmwareSession::Show(Catalogue catalogue, const std::filesystem::path& fir
     m_identity.Version = version;
     m_conflicts = FindConflicts(m_catalogue.PatchRecs);
     m_conflictsFound = true;
+    ForgetSearch();
 }
 
 const std::vector<PatchConflict>& FirmwareSession::Conflicts() {
@@ -130,6 +132,7 @@ void FirmwareSession::Clear() {
     m_catalogue.Clear();
     m_conflicts.clear();
     m_conflictsFound = false;
+    ForgetSearch();
     m_pendingRecovery = {};
 }
 
@@ -139,6 +142,25 @@ bool FirmwareSession::MarkFromTicks(std::span<const PatchesRowCheck> rows) {
 
 bool FirmwareSession::InvertMark(int32_t patchIndex) {
     return InvertPending(m_catalogue, patchIndex);
+}
+
+std::vector<bool> FirmwareSession::Search(std::string_view text, StateFilter state) {
+    if (!m_filter) m_filter = std::make_unique<PatchFilter>(m_catalogue.PatchRecs);
+    if ((state == StateFilter::Partial || state == StateFilter::WithConflicts) && m_facts.empty())
+        m_facts = FindPatchFacts(m_catalogue.PatchRecs, Conflicts());
+    return m_filter->Match(m_catalogue.PatchRecs, text, state, m_facts);
+}
+
+int FirmwareSession::MarkedOutside(const std::vector<bool>& matches) const {
+    int outside = 0;
+    for (std::size_t p = 0; p < m_catalogue.PatchRecs.size(); ++p)
+        if (m_catalogue.PatchRecs[p].Pending && (p >= matches.size() || !matches[p])) ++outside;
+    return outside;
+}
+
+void FirmwareSession::ForgetSearch() {
+    m_filter.reset();
+    m_facts.clear();
 }
 
 std::vector<PatchCheck> FirmwareSession::Check(std::span<const int32_t> named) const {
@@ -171,6 +193,7 @@ void FirmwareSession::Release() {
 }
 
 bool FirmwareSession::OpenForAction(ActionResult& result) {
+    m_facts.clear();  // the states are read again or written from here on
     if (m_file) {
         result.Recovery = std::exchange(m_pendingRecovery, {});
         return true;

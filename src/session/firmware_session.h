@@ -8,11 +8,13 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "analysis/change_check.h"
 #include "analysis/conflicts.h"
 #include "catalogue/catalogue.h"
+#include "catalogue/patch_filter.h"
 #include "firmware/firmware_file.h"
 #include "firmware/firmware_id.h"
 #include "firmware/journal.h"
@@ -125,6 +127,12 @@ public:
     bool MarkFromTicks(std::span<const PatchesRowCheck> rows);
     bool InvertMark(int32_t patchIndex);
     NamedMarks MarkNamed(std::span<const int32_t> named, bool install);
+    // The search: for each patch, whether it matches text (Windows-1251, any letter case; empty
+    // matches all) and state. What it needs is prepared once per catalogue, the states' facts again
+    // after each action.
+    std::vector<bool> Search(std::string_view text, StateFilter state);
+    // How many marked patches matches leaves out: a search hides them, Apply would still write them.
+    int MarkedOutside(const std::vector<bool>& matches) const;
     // The check of each named patch: its state, what the firmware holds where each of its changes
     // writes, and the installed patches in the way. Reads the bytes the catalogue recorded.
     std::vector<PatchCheck> Check(std::span<const int32_t> named) const;
@@ -160,6 +168,7 @@ private:
     // when the file was held throughout), else the catalogue has been read again.
     bool OpenForAction(ActionResult& result);
     void EndAction();
+    void ForgetSearch();
     ActionResult Run(ApplyQuestions& questions, ApplyOptions options, bool dryRun);
 
     SessionFolders m_folders;
@@ -169,6 +178,8 @@ private:
     Catalogue m_catalogue;
     std::vector<PatchConflict> m_conflicts;
     bool m_conflictsFound = false;
+    std::unique_ptr<PatchFilter> m_filter;  // made for the catalogue when first searched
+    std::vector<PatchFacts> m_facts;        // found when a state search first needs them
     std::optional<FirmwareFile> m_file;
     RecoveryReport m_pendingRecovery;  // found by File() outside an action, told by the next one
     WriteHook m_hook;

@@ -373,7 +373,6 @@ void TForm1::ShowActionResult(const ActionResult& result) {
 }
 
 void TForm1::RefreshStates() {
-    m_patchFacts.clear();  // the states have changed
     if (m_filterBar->Active()) {
         FilterTreeNodes();
     }

@@ -11,9 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "analysis/conflicts.h"
 #include "catalogue/catalogue.h"
-#include "catalogue/patch_filter.h"
 #include "session/firmware_session.h"
 #include "tree_mirror.h"
 
@@ -222,9 +220,7 @@ private:
     bool m_closed = false;
     bool m_activateAfterBuild = false;  // an activation came while the build ran
     int m_splitPos = 224;
-    std::unique_ptr<PatchFilter> m_patchFilter;  // made for the catalogue the tree shows
-    std::vector<PatchFacts> m_patchFacts;        // found when a state filter first needs them
-    std::vector<bool> m_matches;                 // the filter's last result, per patch
+    std::vector<bool> m_matches;  // the filter's last result, per patch
 
     // Controls of the window's own panes and strips, by their names in the window.
     QSplitter* m_abcBiSplit1 = nullptr;

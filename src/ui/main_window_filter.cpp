@@ -2,7 +2,6 @@
 // about marked patches the filter hides.
 #include <QTreeWidget>
 
-#include "analysis/conflicts.h"
 #include "main_window.h"
 #include "text/text_utils.h"
 #include "tree_filter.h"
@@ -16,19 +15,8 @@ void TForm1::FilterTreeNodes() {
         return;
     }
     const bool active = m_filterBar->Active();
-    if (active) {
-        if (!m_patchFilter) {
-            m_patchFilter = std::make_unique<PatchFilter>(m_catalogue.PatchRecs);
-        }
-        const StateFilter state = m_filterBar->State();
-        if ((state == StateFilter::Partial || state == StateFilter::WithConflicts) && m_patchFacts.empty()) {
-            m_patchFacts = FindPatchFacts(m_catalogue.PatchRecs, m_session.Conflicts());
-        }
-        m_matches = m_patchFilter->Match(m_catalogue.PatchRecs, Utf8ToCp1251(m_filterBar->Text().toStdString()), state,
-                                         m_patchFacts);
-    } else {
-        m_matches.assign(m_catalogue.PatchRecs.size(), true);
-    }
+    m_matches = active ? m_session.Search(Utf8ToCp1251(m_filterBar->Text().toStdString()), m_filterBar->State())
+                       : std::vector<bool>(m_catalogue.PatchRecs.size(), true);
     const FilterCount count = FilterTree(m_mirror.RootItem, m_matches, active);
     QString root = Ui(m_session.Identity().Version);
     if (active) {
@@ -65,12 +53,7 @@ bool TForm1::ConfirmHiddenMarks() {
     if (!m_filterBar->Active()) {
         return true;
     }
-    int hidden = 0;
-    for (std::size_t p = 0; p < m_catalogue.PatchRecs.size(); ++p) {
-        if (m_catalogue.PatchRecs[p].Pending && (p >= m_matches.size() || !m_matches[p])) {
-            ++hidden;
-        }
-    }
+    const int hidden = m_session.MarkedOutside(m_matches);
     if (hidden == 0) {
         return true;
     }

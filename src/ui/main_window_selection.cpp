@@ -112,8 +112,6 @@ void TForm1::ShowTree() {
     UpdateSetButtons();
     m_browser->SetConflictPartners(ConflictPartners(m_session.Conflicts(), m_catalogue.PatchRecs.size()));
     m_mirror = MirrorTree(*m_Tree, m_catalogue);
-    m_patchFilter.reset();
-    m_patchFacts.clear();
     if (m_filterBar->Active()) {
         FilterTreeNodes();
     }

@@ -147,6 +147,36 @@ TEST_F(SessionTest, ASetReplacesTheMarksAndReportsEachEntry) {
     EXPECT_EQ(ReadFile(Firmware()).substr(0x50, 1), "\x50");
 }
 
+// The facts a state search needs are found again once a write changed the states.
+TEST_F(SessionTest, ASearchFollowsTheTextTheStatesAndTheWrites) {
+    // Half of Gamma is in the firmware already (0x30 holds 0x30): it is partly installed.
+    Patch("c.smp", "Gamma", "gamma",
+          "<nord offset=\"0x30\" from=\"AA\" to=\"30\"/>\r\n<nord offset=\"0x38\" from=\"38\" to=\"CC\"/>\r\n");
+    FirmwareSession session(SessionFolders::In(m_dir.Path()), FileHold::PerAction);
+    session.Select(Firmware());
+    session.Load();
+    const auto matching = [&](std::string_view text, StateFilter state) {
+        std::vector<std::string> titles;
+        const std::vector<bool> matches = session.Search(text, state);
+        for (std::size_t p = 0; p < matches.size(); ++p)
+            if (matches[p]) titles.push_back(session.Patches().PatchRecs[p].Title);
+        std::sort(titles.begin(), titles.end());
+        return titles;
+    };
+    EXPECT_EQ(matching("ALPH", StateFilter::All), std::vector<std::string>{"Alpha"});
+    EXPECT_EQ(matching("", StateFilter::Partial), std::vector<std::string>{"Gamma"});
+
+    const int32_t gamma = Index(session, "Gamma");
+    session.InvertMark(gamma);
+    session.InvertMark(Index(session, "Alpha"));
+    EXPECT_EQ(session.MarkedOutside(session.Search("gam", StateFilter::All)), 1);
+    Yes yes;
+    session.Apply(yes);
+    EXPECT_TRUE(session.Patches().PatchRecs[static_cast<std::size_t>(gamma)].Installed);
+    EXPECT_EQ(matching("", StateFilter::Partial), std::vector<std::string>{});
+    EXPECT_EQ(matching("", StateFilter::Installed), (std::vector<std::string>{"Alpha", "Gamma"}));
+}
+
 TEST_F(SessionTest, AnUnsupportedOrMissingFirmware) {
     FirmwareSession session(SessionFolders::In(m_dir.Path()), FileHold::PerAction);
     WriteFile(m_dir / "other.cla", std::string(64, '\0'));
