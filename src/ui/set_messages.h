@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <string>
+#include <variant>
+
+#include "session/firmware_session.h"
+
+class QWidget;
+
+namespace tessolan {
+
+// What the patch-set buttons show: the file chooser, why a file cannot be used, the question before
+// a set is applied and the report of what it left out.
+
+// The set file to write (save) or to read; empty when the chooser was cancelled.
+QString ChooseSetFile(QWidget* parent, bool save);
+// The set in file, else the error box's text saying why it cannot be used.
+std::variant<PatchSet, QString> ReadSetForWindow(const QString& file);
+// One line for each problem of an entry: "id (title): problem".
+QStringList SetProblems(const SetPlan& plan);
+// Said when the set was saved on another firmware version than version; else empty.
+QString OtherFirmwareLine(const SetPlan& plan, const std::string& version);
+// The error box when nothing of the set can be installed, with the problems found.
+QString NothingToInstallText(const QStringList& problems);
+// The question before applying, after the other-firmware line when there is one.
+QString ApplySetQuestion(const SetPlan& plan, const QString& otherFirmware);
+// The entries that were to be installed and are not, one line each.
+QStringList NotInstalledEntries(const SetPlan& plan, const SetResult& result);
+// The closing report; empty when there is nothing to say.
+QString SetReport(const QString& otherFirmware, const QStringList& skipped);
+
+}  // namespace tessolan
