@@ -14,6 +14,12 @@ namespace tessolan {
 
 namespace {
 
+// The first entry of a patch decides its option values.
+const SetEntryPlan& FirstEntryOf(const std::vector<SetEntryPlan>& entries, int32_t patchIndex) {
+    return *std::find_if(entries.begin(), entries.end(),
+                         [&](const SetEntryPlan& e) { return e.PatchIndex == patchIndex; });
+}
+
 // The bytes a catalogue shows: every Current of every patch, in catalogue order.
 struct ShownBytes {
     std::vector<HexText> Changes;
@@ -251,6 +257,10 @@ SetPlan FirmwareSession::PlanSet(PatchSet set) const {
         if (entry.PatchIndex >= 0 &&
             std::find(plan.Named.begin(), plan.Named.end(), entry.PatchIndex) == plan.Named.end())
             plan.Named.push_back(entry.PatchIndex);
+    for (const int32_t index : plan.Named)
+        if (!InWantedState(m_catalogue.PatchRecs[static_cast<std::size_t>(index)], true) ||
+            OptionsDiffer(m_catalogue, index, FirstEntryOf(plan.Entries, index).Shown))
+            ++plan.Changing;
     plan.Set = std::move(set);
     return plan;
 }
@@ -263,10 +273,8 @@ SetResult FirmwareSession::ApplySet(const SetPlan& plan, ApplyQuestions& questio
         MarkForState(m_catalogue, plan.Named, true);
         ApplyOptions options;
         for (const int32_t index : plan.Named) {
-            // The first entry of a patch decides its values.
-            const auto entry = std::find_if(plan.Entries.begin(), plan.Entries.end(),
-                                            [&](const SetEntryPlan& e) { return e.PatchIndex == index; });
-            if (OptionsDiffer(m_catalogue, index, entry->Shown)) options.OptionValues.emplace_back(index, entry->Shown);
+            const SetEntryPlan& entry = FirstEntryOf(plan.Entries, index);
+            if (OptionsDiffer(m_catalogue, index, entry.Shown)) options.OptionValues.emplace_back(index, entry.Shown);
         }
         if (AnyPending(m_catalogue) || !options.OptionValues.empty())
             result.Action = Run(questions, std::move(options), dryRun);

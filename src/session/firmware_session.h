@@ -73,6 +73,7 @@ struct SetPlan {
     PatchSet Set;
     std::vector<SetEntryPlan> Entries;  // per entry of the set
     std::vector<int32_t> Named;         // the set's patches, each once, in set order
+    std::size_t Changing = 0;           // of Named: those not installed yet or with other option values
     bool OtherFirmware = false;         // the set was saved on another firmware version
 };
 

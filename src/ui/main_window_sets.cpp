@@ -57,6 +57,10 @@ void TForm1::ApplySetClick() {
         m_prompts.Error(this, NothingToInstallText(skipped));
         return;
     }
+    if (plan.Changing == 0) {
+        m_prompts.Warn(this, AlreadyInPlaceText(skipped));
+        return;
+    }
     if (!m_prompts.AskYesNo(this, ApplySetQuestion(plan, otherFirmware))) {
         return;
     }

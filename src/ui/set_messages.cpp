@@ -62,9 +62,15 @@ QString NothingToInstallText(const QStringList& problems) {
     return text + kNothingWritten;
 }
 
+QString AlreadyInPlaceText(const QStringList& problems) {
+    QString text = QStringLiteral("Патчи набора уже установлены с его опциями.");
+    if (!problems.isEmpty()) text += QStringLiteral("\n\nПропущено из набора:\n") + problems.join(QLatin1Char('\n'));
+    return text + kNothingWritten;
+}
+
 QString ApplySetQuestion(const SetPlan& plan, const QString& otherFirmware) {
-    const QString question =
-        QStringLiteral("Установить патчи набора (%1) с их опциями в прошивку?").arg(plan.Named.size());
+    // Counted are the patches the write changes, not those already as the set has them.
+    const QString question = QStringLiteral("Установить патчи набора (%1) с их опциями в прошивку?").arg(plan.Changing);
     return otherFirmware.isEmpty() ? question : otherFirmware + QLatin1Char('\n') + question;
 }
 

@@ -24,7 +24,9 @@ QStringList SetProblems(const SetPlan& plan);
 QString OtherFirmwareLine(const SetPlan& plan, const std::string& version);
 // The error box when nothing of the set can be installed, with the problems found.
 QString NothingToInstallText(const QStringList& problems);
-// The question before applying, after the other-firmware line when there is one.
+// Said when every patch of the set is installed with its values already, with the problems found.
+QString AlreadyInPlaceText(const QStringList& problems);
+// The question before applying (counting the patches it changes), after the other-firmware line when there is one.
 QString ApplySetQuestion(const SetPlan& plan, const QString& otherFirmware);
 // The entries that were to be installed and are not, one line each.
 QStringList NotInstalledEntries(const SetPlan& plan, const SetResult& result);

@@ -138,8 +138,10 @@ TEST_F(SessionTest, ASetReplacesTheMarksAndReportsEachEntry) {
     const SetPlan plan = session.PlanSet(set);
     EXPECT_TRUE(plan.OtherFirmware);
     EXPECT_EQ(plan.Named, std::vector<int32_t>{Index(session, "Alpha")});
+    EXPECT_EQ(plan.Changing, 1u);
     Yes yes;
     const SetResult result = session.ApplySet(plan, yes);
+    EXPECT_EQ(session.PlanSet(set).Changing, 0u);  // in place now
     EXPECT_EQ(result.EntryDone, (std::vector<bool>{true, false}));
     EXPECT_FALSE(result.AllDone());
     EXPECT_FALSE(session.Patches().PatchRecs[static_cast<std::size_t>(Index(session, "Beta"))].Installed);

@@ -25,6 +25,7 @@ class PatchSetWindowTest : public QObject {
 private slots:
     void saveThenApply_data();
     void saveThenApply();
+    void aSetAlreadyInPlaceAsksNothing();
 };
 
 void PatchSetWindowTest::saveThenApply_data() {
@@ -95,12 +96,36 @@ void PatchSetWindowTest::saveThenApply() {
         QVERIFY(prompts.Questions.isEmpty());  // nothing to ask about
     } else {
         QCOMPARE(prompts.Questions.size(), 1);
+        // A and C change; B, not in the set, is not counted.
+        QVERIFY2(prompts.Questions.front().contains(QStringLiteral("набора (2)")),
+                 qPrintable(prompts.Questions.front()));
     }
     QVERIFY2(prompts.Warnings.isEmpty(), qPrintable(prompts.Warnings.join(QLatin1Char('\n'))));
     QCOMPARE(app.ReadBytes(kFirmware), written ? prepared : original);
     if (written) {
         QCOMPARE(CurrentSet(form), saved);  // the window's own states show it, too
     }
+}
+
+// Applied where it is in place already: said so, nothing asked, nothing written.
+void PatchSetWindowTest::aSetAlreadyInPlaceAsksNothing() {
+    AppFolder app;
+    WriteThreePatchCollection(app, StartOn::Nothing);
+    QByteArray prepared = app.ReadBytes(kFirmware);
+    prepared[0x100] = char(0xAA);
+    prepared[0x101] = char(0xBB);
+    app.WriteBytes(kFirmware, prepared);
+    RecordingPrompts prompts;
+    TForm1 form(app.Dir(), prompts);
+    form.SetSetFileChooser([&](QWidget*, bool) { return app.Path(kSetFile); });
+    form.Edit1AfterDialog(app.Path(kFirmware));
+    QVERIFY(WaitForCatalogue(form));
+    QTest::mouseClick(form.findChild<QPushButton*>(QStringLiteral("SaveSetButton")), Qt::LeftButton);
+    QTest::mouseClick(form.findChild<QPushButton*>(QStringLiteral("ApplySetButton")), Qt::LeftButton);
+    QVERIFY(prompts.Questions.isEmpty());
+    QCOMPARE(prompts.Warnings, QStringList{QStringLiteral("Патчи набора уже установлены с его опциями.\n"
+                                                          "Прошивка не изменена.")});
+    QCOMPARE(app.ReadBytes(kFirmware), prepared);
 }
 
 QTEST_MAIN(PatchSetWindowTest)
