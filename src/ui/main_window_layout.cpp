@@ -117,6 +117,7 @@ QWidget* TForm1::BuildRightPane() {
     m_Edit1 = Named(new TFilenameEdit(m_Panel1), "Edit1");
     m_Edit1->setGeometry(8, 21, 473, 21);
     m_Edit1->setMinimumHeight(21);
+    m_Edit1->LineEdit()->setPlaceholderText(QStringLiteral("Выберите файл прошивки…"));
     m_Edit1->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     panel1Layout->addWidget(m_Edit1);
     panel1Layout->addStretch(1);

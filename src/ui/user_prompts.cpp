@@ -3,18 +3,32 @@
 #include <QDialog>
 #include <QMessageBox>
 
+namespace {
+
+// A box with a title bar and a close button only: nothing in it to minimise or maximise.
+QMessageBox::StandardButton Ask(QWidget* parent, QMessageBox::Icon icon, const QString& text,
+                                QMessageBox::StandardButtons buttons, QMessageBox::StandardButton byDefault) {
+    QMessageBox box(icon, QStringLiteral("Tessolan"), text, buttons, parent);
+    box.setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                       Qt::CustomizeWindowHint);
+    box.setDefaultButton(byDefault);
+    return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+}  // namespace
+
 void MessageBoxPrompts::Warn(QWidget* parent, const QString& text) {
-    QMessageBox::warning(parent, QStringLiteral("Tessolan"), text, QMessageBox::Cancel);
+    Ask(parent, QMessageBox::Warning, text, QMessageBox::Cancel, QMessageBox::Cancel);
 }
 
 bool MessageBoxPrompts::AskYesNo(QWidget* parent, const QString& text) {
     // Every question asks before something risky is written: Enter must not say yes to it.
-    return QMessageBox::warning(parent, QStringLiteral("Tessolan"), text, QMessageBox::Yes | QMessageBox::No,
-                                QMessageBox::No) == QMessageBox::Yes;
+    return Ask(parent, QMessageBox::Warning, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
+           QMessageBox::Yes;
 }
 
 void MessageBoxPrompts::Error(QWidget* parent, const QString& text) {
-    QMessageBox::critical(parent, QStringLiteral("Tessolan"), text, QMessageBox::Ok);
+    Ask(parent, QMessageBox::Critical, text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
 void MessageBoxPrompts::RunDialog(QDialog& dialog) {

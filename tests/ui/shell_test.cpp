@@ -2,6 +2,7 @@
 // what closing stores.
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTabWidget>
@@ -37,6 +38,7 @@ void ShellTest::firstStartWithoutSettings() {
     TForm1 form(app.Dir(), prompts);
     QVERIFY(ShowAndWait(form, Until::Active));
     QCOMPARE(form.FileNameEdit()->text(), QString());
+    QCOMPARE(form.FileNameEdit()->LineEdit()->placeholderText(), QStringLiteral("Выберите файл прошивки…"));
     QCOMPARE(form.SplitterPosition(), 225);
     QCOMPARE(form.minimumWidth(), 545);
     QCOMPARE(app.Setting(QStringLiteral("SplitHPos")), QStringLiteral("225"));

@@ -43,6 +43,8 @@ void WindowStartTest::questionsDefaultToNo() {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         QVERIFY(box != nullptr);
         QCOMPARE(box->defaultButton(), box->button(QMessageBox::No));
+        // A message box has nothing to minimise or maximise.
+        QVERIFY(!(box->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
         defaultText = box->defaultButton()->text();
         QTest::keyClick(box, Qt::Key_Return);
     });
