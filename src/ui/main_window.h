@@ -127,9 +127,9 @@ public:
     // "Применить набор…" installs a set read from one, after asking, in one Apply.
     void SaveSetClick();
     void ApplySetClick();
-    // Names the set file to write (save true) or to read; an empty name is a cancelled chooser.
-    // A file dialog unless replaced (tests).
-    using SetFileChooser = std::function<QString(QWidget* parent, bool save)>;
+    // Names the set file to write (save true, suggested: the name offered) or to read; an empty
+    // name is a cancelled chooser. A file dialog unless replaced (tests).
+    using SetFileChooser = std::function<QString(QWidget* parent, bool save, const QString& suggested)>;
     void SetSetFileChooser(SetFileChooser chooser) { m_setFileChooser = std::move(chooser); }
 
     // Shows a catalogue built elsewhere as if the selection sequence had built it from firmwarePath

@@ -25,7 +25,9 @@ void TForm1::SaveSetClick() {
     if (BuildRunning() || !m_session.Recognised()) {
         return;
     }
-    const QString file = m_setFileChooser ? m_setFileChooser(this, true) : ChooseSetFile(this, true);
+    const QString suggested = SuggestedSetName(m_firmwarePath, m_session.Identity().Version);
+    const QString file = m_setFileChooser ? m_setFileChooser(this, true, suggested)
+                                          : ChooseSetFile(this, true, suggested);
     if (file.isEmpty()) {
         return;
     }
@@ -41,7 +43,7 @@ void TForm1::ApplySetClick() {
     if (BuildRunning() || !m_session.Recognised() || !FieldNamesLoadedFirmware()) {
         return;
     }
-    const QString file = m_setFileChooser ? m_setFileChooser(this, false) : ChooseSetFile(this, false);
+    const QString file = m_setFileChooser ? m_setFileChooser(this, false, {}) : ChooseSetFile(this, false, {});
     if (file.isEmpty()) {
         return;
     }

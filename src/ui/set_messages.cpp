@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 
 #include "text/errors.h"
 #include "ui_text.h"
@@ -20,15 +21,25 @@ QString EntryName(const SetEntry& entry) {
 
 }  // namespace
 
-QString ChooseSetFile(QWidget* parent, bool save) {
+QString ChooseSetFile(QWidget* parent, bool save, const QString& suggested) {
     if (save) {
         QFileDialog dialog(parent, QStringLiteral("Сохранить набор"), QString(), kSetFilter);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setDefaultSuffix(QStringLiteral("json"));
+        if (!suggested.isEmpty()) dialog.selectFile(suggested);
         return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().front()
                                                                                        : QString();
     }
     return QFileDialog::getOpenFileName(parent, QStringLiteral("Применить набор"), QString(), kSetFilter);
+}
+
+QString SuggestedSetName(const QString& firmwarePath, const std::string& version) {
+    const QFileInfo firmware(firmwarePath);
+    QString name = firmware.completeBaseName() + QLatin1Char('-') + Ui(version);
+    for (QChar& c : name) {
+        if (c.unicode() < 0x20 || QStringLiteral("\\/:*?\"<>|").contains(c)) c = QLatin1Char('_');
+    }
+    return firmware.dir().filePath(name + QStringLiteral(".json"));
 }
 
 std::variant<PatchSet, QString> ReadSetForWindow(const QString& file) {

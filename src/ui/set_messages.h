@@ -14,8 +14,11 @@ namespace tessolan {
 // What the patch-set buttons show: the file chooser, why a file cannot be used, the question before
 // a set is applied and the report of what it left out.
 
-// The set file to write (save) or to read; empty when the chooser was cancelled.
-QString ChooseSetFile(QWidget* parent, bool save);
+// The set file to write (save, offering suggested) or to read; empty when the chooser was cancelled.
+QString ChooseSetFile(QWidget* parent, bool save, const QString& suggested);
+// The name offered for a set saved from firmwarePath at version: "FIRMWARE-VERSION.json", beside
+// the firmware, with characters no file name may hold replaced by "_".
+QString SuggestedSetName(const QString& firmwarePath, const std::string& version);
 // The set in file, else the error box's text saying why it cannot be used.
 std::variant<PatchSet, QString> ReadSetForWindow(const QString& file);
 // One line for each problem of an entry: "id (title): problem".

@@ -1,10 +1,12 @@
 // The window's patch-set buttons: a saved set applied to the restored firmware gives back the same
 // patches and option values; a bad set file or a No writes nothing.
+#include <QFileInfo>
 #include <QPushButton>
 #include <QTest>
 
 #include "operations/patch_set.h"
 #include "ui/main_window.h"
+#include "ui/set_messages.h"
 #include "ui_test_support.h"
 
 using namespace tessolan;
@@ -26,6 +28,8 @@ private slots:
     void saveThenApply_data();
     void saveThenApply();
     void aSetAlreadyInPlaceAsksNothing();
+    void theSuggestedNameIsOneFileBesideTheFirmware_data();
+    void theSuggestedNameIsOneFileBesideTheFirmware();
 };
 
 void PatchSetWindowTest::saveThenApply_data() {
@@ -65,8 +69,10 @@ void PatchSetWindowTest::saveThenApply() {
     RecordingPrompts prompts;
     TForm1 form(app.Dir(), prompts);
     int chooserCalls = 0;
-    form.SetSetFileChooser([&](QWidget*, bool) {
+    QString suggested;
+    form.SetSetFileChooser([&](QWidget*, bool save, const QString& offered) {
         ++chooserCalls;
+        if (save) suggested = offered;
         return app.Path(kSetFile);
     });
     auto* saveButton = form.findChild<QPushButton*>(QStringLiteral("SaveSetButton"));
@@ -80,6 +86,9 @@ void PatchSetWindowTest::saveThenApply() {
     const std::string saved = CurrentSet(form);
     QTest::mouseClick(saveButton, Qt::LeftButton);
     QCOMPARE(chooserCalls, 1);
+    const QString expected = QStringLiteral("phone-%1.json").arg(QString::fromLatin1(kTestVersion));
+    QCOMPARE(QFileInfo(suggested).absoluteFilePath(), QFileInfo(app.Path(expected)).absoluteFilePath());
+
     QCOMPARE(app.ReadBytes(kSetFile).toStdString(), saved);
     if (!setFile.isEmpty()) app.WriteBytes(kSetFile, setFile);
 
@@ -117,7 +126,7 @@ void PatchSetWindowTest::aSetAlreadyInPlaceAsksNothing() {
     app.WriteBytes(kFirmware, prepared);
     RecordingPrompts prompts;
     TForm1 form(app.Dir(), prompts);
-    form.SetSetFileChooser([&](QWidget*, bool) { return app.Path(kSetFile); });
+    form.SetSetFileChooser([&](QWidget*, bool, const QString&) { return app.Path(kSetFile); });
     form.Edit1AfterDialog(app.Path(kFirmware));
     QVERIFY(WaitForCatalogue(form));
     QTest::mouseClick(form.findChild<QPushButton*>(QStringLiteral("SaveSetButton")), Qt::LeftButton);
@@ -126,6 +135,27 @@ void PatchSetWindowTest::aSetAlreadyInPlaceAsksNothing() {
     QCOMPARE(prompts.Warnings, QStringList{QStringLiteral("Патчи набора уже установлены с его опциями.\n"
                                                           "Прошивка не изменена.")});
     QCOMPARE(app.ReadBytes(kFirmware), prepared);
+}
+
+void PatchSetWindowTest::theSuggestedNameIsOneFileBesideTheFirmware_data() {
+    QTest::addColumn<QString>("firmware");
+    QTest::addColumn<QByteArray>("version");  // Windows-1251, as recognised
+    QTest::addColumn<QString>("suggested");
+    QTest::newRow("plain") << QStringLiteral("/f/phone.cla") << QByteArray("V1.0")
+                           << QStringLiteral("/f/phone-V1.0.json");
+    QTest::newRow("separators in the version")
+        << QStringLiteral("/f/phone.cla") << QByteArray("a/b\\c:d*?") << QStringLiteral("/f/phone-a_b_c_d__.json");
+    QTest::newRow("Cyrillic kept") << QStringLiteral("/f/Ёж.cla")
+                                   << QByteArray("\xC5"
+                                                 "1")
+                                   << QStringLiteral("/f/Ёж-Е1.json");
+}
+
+void PatchSetWindowTest::theSuggestedNameIsOneFileBesideTheFirmware() {
+    QFETCH(QString, firmware);
+    QFETCH(QByteArray, version);
+    QFETCH(QString, suggested);
+    QCOMPARE(SuggestedSetName(firmware, version.toStdString()), suggested);
 }
 
 QTEST_MAIN(PatchSetWindowTest)
