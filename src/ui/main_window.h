@@ -13,6 +13,7 @@
 
 #include "catalogue/catalogue.h"
 #include "session/firmware_session.h"
+#include "tree_filter.h"
 #include "tree_mirror.h"
 
 class QFrame;
@@ -165,6 +166,8 @@ private:
     void BuildCatalogue();
     // The end of the selection sequence once the build has ended, on the user-interface thread.
     void CatalogueBuilt(BuiltCatalogue built);
+    // The tree made anew for catalogue.
+    void Mirror(const Catalogue& catalogue);
     void ShowTreeAndPages();
     void ShowTree();
     void MarkFromTicks();
@@ -220,7 +223,8 @@ private:
     bool m_closed = false;
     bool m_activateAfterBuild = false;  // an activation came while the build ran
     int m_splitPos = 224;
-    std::vector<bool> m_matches;  // the filter's last result, per patch
+    std::vector<bool> m_matches;             // the filter's last result, per patch
+    std::optional<TreeView> m_beforeSearch;  // the tree as a search found it, until it ends
 
     // Controls of the window's own panes and strips, by their names in the window.
     QSplitter* m_abcBiSplit1 = nullptr;

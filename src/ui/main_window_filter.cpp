@@ -1,6 +1,8 @@
 // The filter above the tree: which patches the tree and the group list show, and what Apply says
 // about marked patches the filter hides.
 #include <QTreeWidget>
+#include <optional>
+#include <utility>
 
 #include "main_window.h"
 #include "text/text_utils.h"
@@ -30,7 +32,26 @@ void TForm1::FilterChange() {
     if (BuildRunning()) {
         return;
     }
+    const bool active = m_filterBar->Active();
+    if (active && !m_beforeSearch) m_beforeSearch = SaveTreeView(*m_Tree);
     FilterTreeNodes();
+    if (!active && m_beforeSearch) {
+        // The tree as before the search; a node the user chose while searching stays chosen.
+        const TreeView before = *std::exchange(m_beforeSearch, std::nullopt);
+        RestoreExpansion(*m_Tree, before);
+        QTreeWidgetItem* chosen = m_Tree->currentItem();
+        if (chosen == nullptr || chosen == m_mirror.RootItem) chosen = before.Current;
+        if (chosen != nullptr) {
+            for (QTreeWidgetItem* up = chosen->parent(); up != nullptr; up = up->parent()) up->setExpanded(true);
+            if (chosen != m_Tree->currentItem()) {
+                m_Tree->setCurrentItem(chosen);  // shows it
+            } else {
+                TreeChange(chosen);
+            }
+            m_Tree->scrollToItem(chosen);
+            return;
+        }
+    }
     QTreeWidgetItem* current = m_Tree->currentItem();
     // A selection the filter hid gives way to the root, which lists what is left.
     for (QTreeWidgetItem* up = current; up != nullptr; up = up->parent()) {

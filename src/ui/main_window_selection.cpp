@@ -41,7 +41,7 @@ void TForm1::SelectionSequence(const QString& name, const RecoveryReport* early)
     setWindowTitle(DesignedTitle());
 
     // Nothing of the previous file may be written into the new one.
-    m_mirror = MirrorTree(*m_Tree, Catalogue{});
+    Mirror(Catalogue{});
     m_browser->ClearChangesList();
     m_groups->ClearPatchesList();
     m_Label8->clear();
@@ -75,7 +75,7 @@ void TForm1::SelectionSequence(const QString& name, const RecoveryReport* early)
         } else if (!m_firmwarePath.isEmpty()) {
             m_prompts.Warn(this, Ui(texts::kUnsupportedFirmware));
         }
-        m_mirror = MirrorTree(*m_Tree, Catalogue{});
+        Mirror(Catalogue{});
     }
 }
 
@@ -91,7 +91,7 @@ void TForm1::CatalogueBuilt(BuiltCatalogue built) {
             m_session.Adopt(std::move(built));
         } catch (...) {
             // The build leaves the root alone and selects nothing.
-            m_mirror = MirrorTree(*m_Tree, m_catalogue);
+            Mirror(m_catalogue);
             throw;
         }
         ShowTree();
@@ -103,6 +103,11 @@ void TForm1::CatalogueBuilt(BuiltCatalogue built) {
     }
 }
 
+void TForm1::Mirror(const Catalogue& catalogue) {
+    m_mirror = MirrorTree(*m_Tree, catalogue);
+    m_beforeSearch.reset();  // its nodes are gone
+}
+
 void TForm1::ShowTreeAndPages() {
     m_Tree->show();
     m_PageControl1->show();
@@ -111,7 +116,7 @@ void TForm1::ShowTreeAndPages() {
 void TForm1::ShowTree() {
     UpdateSetButtons();
     m_browser->SetConflictPartners(ConflictPartners(m_session.Conflicts(), m_catalogue.PatchRecs.size()));
-    m_mirror = MirrorTree(*m_Tree, m_catalogue);
+    Mirror(m_catalogue);
     if (m_filterBar->Active()) {
         FilterTreeNodes();
     }

@@ -3,7 +3,10 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QSet>
+#include <QTreeWidget>
 #include <QTreeWidgetItem>
+#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
 #include "catalogue/patch_tree.h"
@@ -122,6 +125,22 @@ FilterCount FilterTree(QTreeWidgetItem* root, const std::vector<bool>& matches, 
         FilterNode(root->child(i), matches, active, count);
     }
     return count;
+}
+
+TreeView SaveTreeView(QTreeWidget& tree) {
+    TreeView view;
+    view.Current = tree.currentItem();
+    for (QTreeWidgetItemIterator it(&tree); *it != nullptr; ++it) {
+        if ((*it)->isExpanded()) view.Expanded.push_back(*it);
+    }
+    return view;
+}
+
+void RestoreExpansion(QTreeWidget& tree, const TreeView& view) {
+    const QSet<QTreeWidgetItem*> expanded(view.Expanded.begin(), view.Expanded.end());
+    for (QTreeWidgetItemIterator it(&tree); *it != nullptr; ++it) {
+        if ((*it)->childCount() > 0) (*it)->setExpanded(expanded.contains(*it));
+    }
 }
 
 }  // namespace tessolan

@@ -9,6 +9,7 @@
 
 class QComboBox;
 class QLineEdit;
+class QTreeWidget;
 class QTreeWidgetItem;
 
 namespace tessolan {
@@ -55,5 +56,14 @@ struct FilterCount {
 // a group stays visible, and is expanded, when a patch below it is shown, and is hidden when none
 // is. With the filter inactive every node is shown again. The root itself is never hidden.
 FilterCount FilterTree(QTreeWidgetItem* root, const std::vector<bool>& matches, bool active);
+
+// Which nodes are open and which is current: saved as a search begins, put back as it ends.
+struct TreeView {
+    std::vector<QTreeWidgetItem*> Expanded;
+    QTreeWidgetItem* Current = nullptr;
+};
+TreeView SaveTreeView(QTreeWidget& tree);
+// Opens exactly the nodes view had open. The items must still be the tree's.
+void RestoreExpansion(QTreeWidget& tree, const TreeView& view);
 
 }  // namespace tessolan

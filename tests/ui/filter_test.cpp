@@ -39,6 +39,8 @@ private slots:
     void cleanup();
 
     void fieldAndKeys();
+    void endingTheSearchGivesTheTreeBack_data();
+    void endingTheSearchGivesTheTreeBack();
     void textFiltersTreeAndList_data();
     void textFiltersTreeAndList();
     void stateFilter_data();
@@ -111,6 +113,30 @@ void FilterTest::fieldAndKeys() {
     QCOMPARE(Field()->text(), QString());
     QCOMPARE(Root()->text(0), QStringLiteral("TEST-FW-1"));
     QCOMPARE(ShownTitles().size(), 6);
+}
+
+// Esc gives back the tree as it was: the groups the search opened close again, and the selection
+// comes back, unless the user chose a node while searching.
+void FilterTest::endingTheSearchGivesTheTreeBack_data() {
+    QTest::addColumn<bool>("choose");
+    QTest::newRow("nothing chosen while searching") << false;
+    QTest::newRow("a patch chosen while searching") << true;
+}
+
+void FilterTest::endingTheSearchGivesTheTreeBack() {
+    QFETCH(bool, choose);
+    for (const char* group : {"Экран", "Звук", "Система"}) Node(group)->setExpanded(false);
+    Node("Звук")->setExpanded(true);
+    Tree()->setCurrentItem(Node("Звук"));
+    SetText("загрузка");
+    QVERIFY(Node("Система")->isExpanded());
+    if (choose) Tree()->setCurrentItem(Node("Быстрая загрузка"));
+    QTest::keyClick(Field(), Qt::Key_Escape);
+    QCOMPARE(Node("Экран")->isExpanded(), false);
+    QCOMPARE(Node("Звук")->isExpanded(), true);
+    // The chosen patch's group is open so that it can be seen.
+    QCOMPARE(Node("Система")->isExpanded(), choose);
+    QCOMPARE(Tree()->currentItem(), choose ? Node("Быстрая загрузка") : Node("Звук"));
 }
 
 void FilterTest::textFiltersTreeAndList_data() {
