@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QStyle>
 #include <QWidget>
 #include <algorithm>
 
@@ -21,10 +22,11 @@ qint64 Overlap(const QRect& a, const QRect& b) {
 
 }  // namespace
 
-QRect ClampToScreens(const QRect& rect, const QList<QRect>& areas) {
+QRect ClampToScreens(const QRect& client, const QList<QRect>& areas, const QMargins& frame) {
     if (areas.isEmpty()) {
-        return rect;
+        return client;
     }
+    const QRect rect = client.marginsAdded(frame);
     QRect area = areas.front();
     qint64 best = 0;
     for (const QRect& candidate : areas) {
@@ -36,7 +38,7 @@ QRect ClampToScreens(const QRect& rect, const QList<QRect>& areas) {
     QRect placed(rect.topLeft(), rect.size().boundedTo(area.size()));
     placed.moveLeft(std::clamp(placed.left(), area.left(), area.right() - placed.width() + 1));
     placed.moveTop(std::clamp(placed.top(), area.top(), area.bottom() - placed.height() + 1));
-    return placed;
+    return placed.marginsRemoved(frame);
 }
 
 std::optional<WindowPlacement> ReadWindowPlacement(const IniFile& ini) {
@@ -69,7 +71,14 @@ void RestorePlacement(QWidget& window, const WindowPlacement& placement) {
     for (const QScreen* screen : QGuiApplication::screens()) {
         areas.push_back(screen->availableGeometry());
     }
-    QRect rect = ClampToScreens(placement.Geometry, areas);
+    // The frame is known once the window has been shown; before, a title bar of the style's height
+    // is kept room for, so that the window can always be taken by its title bar.
+    const QRect outer = window.frameGeometry();
+    const QRect inner = window.geometry();
+    QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                   outer.bottom() - inner.bottom());
+    if (frame.isNull()) frame.setTop(window.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &window));
+    QRect rect = ClampToScreens(placement.Geometry, areas, frame);
     rect.setSize(rect.size().expandedTo(window.minimumSize()));
     window.setGeometry(rect);
     if (placement.Maximized) {

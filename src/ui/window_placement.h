@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QMargins>
 #include <QRect>
 #include <optional>
 
@@ -17,9 +18,10 @@ struct WindowPlacement {
     bool Maximized = false;
 };
 
-// The rectangle moved (and, if it must, shrunk) to lie inside the screen area it overlaps most;
-// one overlapping none goes to the first area. Areas are the screens' available geometries.
-QRect ClampToScreens(const QRect& rect, const QList<QRect>& areas);
+// The rectangle moved (and, if it must, shrunk) so that it lies, with frame around it (the title
+// bar and borders the window system adds), inside the screen area it overlaps most; one overlapping
+// none goes to the first area. Areas are the screens' available geometries.
+QRect ClampToScreens(const QRect& rect, const QList<QRect>& areas, const QMargins& frame = {});
 
 // The placement stored in the settings; nothing when none is (a first start).
 std::optional<WindowPlacement> ReadWindowPlacement(const IniFile& ini);

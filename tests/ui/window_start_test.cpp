@@ -28,6 +28,8 @@ private slots:
     void titleNamesTheLoadedFile();
     void clampToScreens_data();
     void clampToScreens();
+    void clampKeepsTheFrameOnTheScreen_data();
+    void clampKeepsTheFrameOnTheScreen();
     void placementIsSavedAndRestored_data();
     void placementIsSavedAndRestored();
     void firstStartWithAnEmptyPathWarnsNothing();
@@ -106,6 +108,22 @@ void WindowStartTest::clampToScreens() {
     QFETCH(QRect, placed);
     const QList<QRect> areas{QRect(0, 0, 1920, 1050), QRect(1920, 0, 1600, 900)};
     QCOMPARE(ClampToScreens(rect, areas), placed);
+}
+
+// The frame stays on the screen too: a window whose client area was stored at the screen's top
+// comes back below it, with its title bar to take it by.
+void WindowStartTest::clampKeepsTheFrameOnTheScreen_data() {
+    QTest::addColumn<QRect>("rect");
+    QTest::addColumn<QRect>("placed");
+    QTest::newRow("client at the top") << QRect(100, 0, 800, 500) << QRect(100, 30, 800, 500);
+    QTest::newRow("as high as the screen") << QRect(0, 0, 800, 1050) << QRect(4, 30, 800, 1016);
+    QTest::newRow("inside") << QRect(200, 200, 800, 500) << QRect(200, 200, 800, 500);
+}
+
+void WindowStartTest::clampKeepsTheFrameOnTheScreen() {
+    QFETCH(QRect, rect);
+    QFETCH(QRect, placed);
+    QCOMPARE(ClampToScreens(rect, {QRect(0, 0, 1920, 1050)}, QMargins(4, 30, 4, 4)), placed);
 }
 
 void WindowStartTest::placementIsSavedAndRestored_data() {
