@@ -1,6 +1,7 @@
 #include "catalogue_loader.h"
 
 #include <QBoxLayout>
+#include <QEvent>
 #include <QFrame>
 #include <QProgressBar>
 #include <QTimer>
@@ -43,7 +44,20 @@ CatalogueLoader::CatalogueLoader(QWidget* window) : QObject(window), m_window(wi
 }
 
 void CatalogueLoader::AttachStrip() {
-    if (auto* box = qobject_cast<QBoxLayout*>(m_window->layout())) box->addWidget(m_strip);
+    // Over the window's bottom edge rather than in its layout: showing it must move nothing.
+    m_window->installEventFilter(this);
+    PlaceStrip();
+}
+
+bool CatalogueLoader::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_window && event->type() == QEvent::Resize) PlaceStrip();
+    return QObject::eventFilter(watched, event);
+}
+
+void CatalogueLoader::PlaceStrip() {
+    const int height = m_strip->sizeHint().height();
+    m_strip->setGeometry(0, m_window->height() - height, m_window->width(), height);
+    m_strip->raise();
 }
 
 CatalogueLoader::~CatalogueLoader() {
@@ -82,6 +96,7 @@ void CatalogueLoader::Start(FirmwareSession& session, Done done) {
     m_window->setCursor(Qt::BusyCursor);
     m_bar->setRange(0, 0);  // nothing listed yet
     m_bar->setFormat(QString());
+    PlaceStrip();
     m_strip->show();
     m_timer->start();
 }

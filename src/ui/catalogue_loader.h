@@ -19,7 +19,7 @@ namespace tessolan {
 
 // Builds a catalogue on a thread of its own, so that the window goes on painting meanwhile, and
 // shows how far the build got: a progress bar with the count of patch files read in a status strip
-// at the bottom of the window, gone when the build ends, and a busy cursor over the window. The
+// over the bottom of the window, gone when the build ends, and a busy cursor over the window. The
 // result comes back on the user-interface thread, with the conflicts among its patches, which are
 // found on the build's thread too.
 class CatalogueLoader : public QObject {
@@ -31,7 +31,8 @@ public:
 
     // window: gets the busy cursor and, once AttachStrip is called, the status strip.
     explicit CatalogueLoader(QWidget* window);
-    // Adds the status strip at the end of the window's box layout (a build may already run).
+    // Lays the status strip over the window's bottom edge, following its size (a build may already
+    // run): it shows and goes without moving any control.
     void AttachStrip();
     ~CatalogueLoader() override;  // cancels a running build and waits for its thread
 
@@ -43,8 +44,12 @@ public:
     void Cancel();
     bool Running() const noexcept { return m_job != nullptr; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     struct Job;
+    void PlaceStrip();
     void Deliver(const std::shared_ptr<Job>& job);
     void ShowProgress();
     void EndProgress();

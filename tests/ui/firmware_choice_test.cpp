@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QTabWidget>
@@ -252,11 +253,20 @@ void FirmwareChoiceTest::theCatalogueIsBuiltWhileTheWindowShows() {
     QVERIFY(strip != nullptr);
     QVERIFY(strip->isVisible());
     QCOMPARE(form.cursor().shape(), Qt::BusyCursor);
+    // The strip lies over the window's bottom edge; showing it moves no control.
+    form.layout()->activate();
+    QCOMPARE(strip->geometry().bottom(), form.rect().bottom());
+    auto* close = form.findChild<QWidget*>(QStringLiteral("Button1"));
+    const QRect closeWhileLoading = close->geometry();
+    const QSize leastWhileLoading = form.layout()->totalMinimumSize();
     auto* tree = form.findChild<QTreeWidget*>(QStringLiteral("Tree"));
     QCOMPARE(tree->topLevelItemCount(), 0);
     QVERIFY(WaitForCatalogue(form));
     QVERIFY(prompts.Errors.isEmpty());
     QVERIFY(!strip->isVisible());
+    form.layout()->activate();
+    QCOMPARE(close->geometry(), closeWhileLoading);
+    QCOMPARE(form.layout()->totalMinimumSize(), leastWhileLoading);  // it never asked for more room
     QCOMPARE(form.cursor().shape(), Qt::ArrowCursor);
     QCOMPARE(tree->topLevelItemCount(), 1);
     QCOMPARE(tree->topLevelItem(0)->text(0), QStringLiteral("TEST-FW-1"));
