@@ -35,29 +35,22 @@ void TForm1::FilterChange() {
     const bool active = m_filterBar->Active();
     if (active && !m_beforeSearch) m_beforeSearch = SaveTreeView(*m_Tree);
     FilterTreeNodes();
-    if (!active && m_beforeSearch) {
+    QTreeWidgetItem* current = m_Tree->currentItem();
+    const bool searchEnded = !active && m_beforeSearch;
+    if (searchEnded) {
         // The tree as before the search; a node the user chose while searching stays chosen.
         const TreeView before = *std::exchange(m_beforeSearch, std::nullopt);
         RestoreExpansion(*m_Tree, before);
-        QTreeWidgetItem* chosen = m_Tree->currentItem();
-        if (chosen == nullptr || chosen == m_mirror.RootItem) chosen = before.Current;
-        if (chosen != nullptr) {
-            for (QTreeWidgetItem* up = chosen->parent(); up != nullptr; up = up->parent()) up->setExpanded(true);
-            if (chosen != m_Tree->currentItem()) {
-                m_Tree->setCurrentItem(chosen);  // shows it
-            } else {
-                TreeChange(chosen);
+        if (current == nullptr || current == m_mirror.RootItem) current = before.Current;
+        for (QTreeWidgetItem* up = current != nullptr ? current->parent() : nullptr; up != nullptr; up = up->parent())
+            up->setExpanded(true);
+    } else {
+        // A selection the filter hid gives way to the root, which lists what is left.
+        for (QTreeWidgetItem* up = current; up != nullptr; up = up->parent()) {
+            if (up->isHidden()) {
+                current = m_mirror.RootItem;
+                break;
             }
-            m_Tree->scrollToItem(chosen);
-            return;
-        }
-    }
-    QTreeWidgetItem* current = m_Tree->currentItem();
-    // A selection the filter hid gives way to the root, which lists what is left.
-    for (QTreeWidgetItem* up = current; up != nullptr; up = up->parent()) {
-        if (up->isHidden()) {
-            current = m_mirror.RootItem;
-            break;
         }
     }
     if (current == nullptr) {
@@ -68,6 +61,7 @@ void TForm1::FilterChange() {
     } else {
         TreeChange(current);
     }
+    if (searchEnded) m_Tree->scrollToItem(current);
 }
 
 bool TForm1::ConfirmHiddenMarks() {
