@@ -17,6 +17,8 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QUrl>
+#include <algorithm>
+#include <cmath>
 #include <exception>
 #include <utility>
 
@@ -154,6 +156,9 @@ void TForm1::showEvent(QShowEvent* event) {
 
 void TForm1::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
+    if ((event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) && m_abcBiSplit1 != nullptr) {
+        FitMinimumHeight();
+    }
     // The About dialog of the first activation re-activates the window when it closes; that
     // activation must not ask again before Showed is written.
     if (event->type() == QEvent::ActivationChange && isActiveWindow() && m_shown && !m_inActivate) {
@@ -178,6 +183,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
 
 void TForm1::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    KeepPaneProportion();
     Guard([&] { FormResize(); });
 }
 
@@ -210,6 +216,8 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
 
 void TForm1::Start() {
     if (std::exchange(m_started, true)) return;
+    ensurePolished();  // the style's sizes, before the least height and the placement use them
+    FitMinimumHeight();
     Guard([&] { FormShow(); });
 }
 
@@ -291,8 +299,20 @@ void TForm1::SetSplitterPosition(int position) {
     abcBiSplit1SplitMoveH(sizes.isEmpty() || m_abcBiSplit1->width() <= 0 ? position : sizes.front());
 }
 
+void TForm1::KeepPaneProportion() {
+    const int total = width() - m_abcBiSplit1->handleWidth();
+    if (m_splitShare <= 0 || total <= 0) {
+        return;
+    }
+    const int left = static_cast<int>(std::lround(m_splitShare * total));
+    m_abcBiSplit1->setSizes({left, std::max(0, total - left)});
+}
+
 void TForm1::abcBiSplit1SplitMoveH(int position) {
     m_splitPos = position;
+    // The window's width now, as the splitter's may not have followed it yet.
+    const int total = width() - m_abcBiSplit1->handleWidth();
+    m_splitShare = total > 0 ? static_cast<double>(position) / total : 0;
     FormResize();
     setMinimumWidth(position + 320);
     if (m_iniFile) {

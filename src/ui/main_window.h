@@ -148,6 +148,9 @@ protected:
 
 private:
     void BuildLayout();
+    // The least height at which no control of the strips is squeezed: the designed 460 or more, as
+    // the font asks.
+    void FitMinimumHeight();
     QWidget* BuildLeftPane();
     QWidget* BuildRightPane();
     void WireEvents();
@@ -172,6 +175,9 @@ private:
     void ShowTree();
     void MarkFromTicks();
     void SetSplitterPosition(int position);
+    // The tree's pane keeps its share of the window's width as the window is resized; the position
+    // the user chose (m_splitPos, SplitHPos) stays as it was.
+    void KeepPaneProportion();
     // Shows and hides the tabs, then brings front (when given) to the front.
     void ShowPages(const PageTabs& tabs, std::optional<PageIndex> front = std::nullopt);
     void ShowGroup(QTreeWidgetItem* node);
@@ -223,6 +229,7 @@ private:
     bool m_closed = false;
     bool m_activateAfterBuild = false;  // an activation came while the build ran
     int m_splitPos = 224;
+    double m_splitShare = 0;                 // of the width, when the user last placed the bar
     std::vector<bool> m_matches;             // the filter's last result, per patch
     std::optional<TreeView> m_beforeSearch;  // the tree as a search found it, until it ends
 

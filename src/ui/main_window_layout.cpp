@@ -1,5 +1,6 @@
 // The main window's frame: the splitter, its panes and the strips around the pages, created once
 // and named as the handlers address them. Each page builds its own controls.
+#include <QApplication>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -42,12 +43,8 @@ void RetainPlaceWhenHidden(QWidget* widget) {
 
 void TForm1::BuildLayout() {
     setWindowTitle(DesignedTitle());
-    QFont windowFont(QStringLiteral("MS Sans Serif"));
-    windowFont.setStyleHint(QFont::SansSerif);
-    windowFont.setPixelSize(11);
-    setFont(windowFont);
+    setFont(layout::WindowFont(QApplication::font()));
     resize(714, 462);
-    setMinimumHeight(460);
     setAcceptDrops(true);
 
     auto* outer = new QVBoxLayout(this);
@@ -65,6 +62,12 @@ void TForm1::BuildLayout() {
     m_abcBiSplit1->setStretchFactor(0, 0);
     m_abcBiSplit1->setStretchFactor(1, 1);
     m_abcBiSplit1->setSizes({m_splitPos, 714 - m_splitPos - m_abcBiSplit1->handleWidth()});
+    FitMinimumHeight();
+}
+
+void TForm1::FitMinimumHeight() {
+    constexpr int kDesignedLeast = 460;
+    setMinimumHeight(std::max(kDesignedLeast, m_abcBiSplit1->minimumSizeHint().height()));
 }
 
 QWidget* TForm1::BuildLeftPane() {
@@ -157,8 +160,8 @@ QWidget* TForm1::BuildRightPane() {
     m_browser->SetDescriptionBox(m_Memo1);
     layout->addWidget(panel6);
 
+    // As high as its two rows of buttons need, never less.
     QFrame* panel5 = Panel(m_abcSplitPane2, "Panel5");
-    panel5->setMinimumHeight(41);
     panel5->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* panel5Rows = new QVBoxLayout(panel5);
     panel5Rows->setContentsMargins(0, 0, 0, 0);

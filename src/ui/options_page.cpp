@@ -39,10 +39,9 @@ OptionsPage::OptionsPage(Catalogue& catalogue, QWidget* parent) : QWidget(parent
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     m_ListO = layout::List(this, "ListO", {QStringLiteral("Название"), QStringLiteral("Знач.")});
+    // The value column grows with the name's: a value's text may be as long as a name.
     m_ListO->header()->setStretchLastSection(false);
-    m_ListO->header()->setSectionResizeMode(0, QHeaderView::Stretch);
-    m_ListO->header()->setSectionResizeMode(1, QHeaderView::Fixed);
-    m_ListO->setColumnWidth(1, 60);
+    m_ListO->ShareExtraWidth({160, 60}, {2, 1});
     m_ListO->headerItem()->setTextAlignment(1, Qt::AlignCenter);
     layout->addWidget(m_ListO, 1);
 

@@ -1,5 +1,6 @@
 #include "patch_browser.h"
 
+#include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTreeWidget>
@@ -7,6 +8,7 @@
 
 #include "analysis/change_check.h"
 #include "catalogue/catalogue.h"
+#include "lines_area.h"
 #include "mouse_label.h"
 #include "operations/marking.h"
 #include "patchdef/patch_semantics.h"
@@ -81,12 +83,14 @@ PatchBrowser::PatchBrowser(const Catalogue& catalogue, QWidget* parent)
     m_Label7->setPalette(black);
     layout->addWidget(panel7);
 
-    m_conflicts = layout::Named(new QLabel(this), "LabelConflicts");
+    // The conflicts line grows to three lines at most and scrolls beyond, taking its room from the
+    // changes list: however many patches it names, the page asks for no more room than without it.
+    m_conflictsArea = layout::Named(new LinesArea(3, this), "ConflictsArea");
+    m_conflicts = layout::Named(new QLabel, "LabelConflicts");
     m_conflicts->setContentsMargins(8, 0, 2, 4);
     m_conflicts->setWordWrap(true);
     m_conflicts->setTextFormat(Qt::RichText);
     m_conflicts->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-    m_conflicts->hide();
     connect(m_conflicts, &QLabel::linkActivated, this, [this](const QString& link) {
         bool ok = false;
         const int p = link.toInt(&ok);
@@ -94,7 +98,9 @@ PatchBrowser::PatchBrowser(const Catalogue& catalogue, QWidget* parent)
             emit ConflictChosen(p);
         }
     });
-    layout->addWidget(m_conflicts);
+    m_conflictsArea->SetLabel(m_conflicts);
+    m_conflictsArea->hide();
+    layout->addWidget(m_conflictsArea);
 
     auto* label12 = layout::Named(new QLabel(QStringLiteral("Изменения:"), this), "Label12");
     label12->setContentsMargins(2, 0, 0, 2);
@@ -102,9 +108,11 @@ PatchBrowser::PatchBrowser(const Catalogue& catalogue, QWidget* parent)
 
     ReportList* list = layout::List(this, "List",
                                     {QStringLiteral("Адрес"), QStringLiteral("Отмена"), QStringLiteral("Установка")});
-    list->setColumnWidth(0, 90);
-    list->setColumnWidth(1, 135);
-    list->setColumnWidth(2, 135);
+    // Room for its header and two rows: the page's other lines come first.
+    list->setMinimumHeight(list->header()->sizeHint().height() + 2 * list->fontMetrics().height() + 8);
+    // The hex columns take the room a wider window gives.
+    list->header()->setStretchLastSection(false);
+    list->ShareExtraWidth({90, 135, 135}, {0, 1, 1});
     list->setIconSize(QSize(16, 16));
     list->SetRowColor([](QTreeWidgetItem* row) -> std::optional<QColor> {
         const QVariant status = row->data(0, kChangeStatusRole);
@@ -164,7 +172,7 @@ void PatchBrowser::FillChangesList(int32_t p) {
 
 void PatchBrowser::ClearChangesList() {
     m_List->clear();
-    m_conflicts->hide();
+    m_conflictsArea->hide();
 }
 
 void PatchBrowser::ShowConflicts(int32_t p) {
@@ -176,7 +184,7 @@ void PatchBrowser::ShowConflicts(int32_t p) {
     }
     m_conflicts->setText(links.isEmpty() ? QString()
                                          : QStringLiteral("Конфликтует с: ") + links.join(QStringLiteral(", ")));
-    m_conflicts->setVisible(!links.isEmpty());
+    m_conflictsArea->setVisible(!links.isEmpty());
 }
 
 void PatchBrowser::ShowPatch(int32_t p, const QString& title, const QString& version) {
@@ -194,12 +202,20 @@ void PatchBrowser::ShowPatch(int32_t p, const QString& title, const QString& ver
     ShowConflicts(p);
 }
 
+QSize PatchBrowser::minimumSizeHint() const {
+    QSize least = QWidget::minimumSizeHint();
+    if (m_conflictsArea->isHidden()) {
+        least.rheight() += m_conflictsArea->MostHeight();
+    }
+    return least;
+}
+
 void PatchBrowser::EmptyValueLabels() {
     m_Label4->clear();
     m_Label6->clear();
     m_label11->clear();
     m_Label7->clear();
-    m_conflicts->hide();
+    m_conflictsArea->hide();
 }
 
 }  // namespace tessolan

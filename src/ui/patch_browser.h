@@ -18,6 +18,7 @@ namespace tessolan {
 
 struct Catalogue;
 struct TPatchRec;
+class LinesArea;
 class TabcMouseLabel;
 
 // "0x" and the offset in upper-case hexadecimal without leading zeros.
@@ -50,6 +51,10 @@ public:
     void ShowPatch(int32_t p, const QString& title, const QString& version);
     void EmptyValueLabels();
 
+    // Room for the conflicts line at its tallest even while it is hidden, so that the window's
+    // least height holds it on any page.
+    QSize minimumSizeHint() const override;
+
 signals:
     // A patch of the conflicts line was clicked.
     void ConflictChosen(int32_t p);
@@ -66,6 +71,7 @@ private:
     QLabel* m_Label7;
     QTreeWidget* m_List;
     QLabel* m_conflicts;
+    LinesArea* m_conflictsArea;
     std::vector<std::vector<int32_t>> m_partners;
 };
 

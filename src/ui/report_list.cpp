@@ -77,10 +77,46 @@ void ReportList::FitColumn() {
     setColumnWidth(m_fittedColumn, std::max(0, viewport()->width() - others));
 }
 
+void ReportList::ShareExtraWidth(QList<int> designed, QList<int> shares) {
+    m_designed = std::move(designed);
+    m_shares = std::move(shares);
+    connect(header(), &QHeaderView::sectionResized, this, [this] {
+        if (!m_sharing) {
+            m_designed.clear();  // the user's widths stay
+        }
+    });
+    ShareWidth();
+}
+
+void ReportList::ShareWidth() {
+    if (m_designed.isEmpty() || m_designed.size() != m_shares.size()) {
+        return;
+    }
+    int need = 0;
+    int shares = 0;
+    for (qsizetype c = 0; c < m_designed.size(); ++c) {
+        need += m_designed[c];
+        shares += m_shares[c];
+    }
+    const int extra = std::max(0, viewport()->width() - need);
+    m_sharing = true;
+    int given = 0;
+    int sharesSeen = 0;
+    for (qsizetype c = 0; c < m_designed.size(); ++c) {
+        sharesSeen += m_shares[c];
+        // Handed out cumulatively, so that the rounding leaves no pixel over.
+        const int upTo = shares > 0 ? extra * sharesSeen / shares : 0;
+        setColumnWidth(static_cast<int>(c), m_designed[c] + upTo - given);
+        given = upTo;
+    }
+    m_sharing = false;
+}
+
 void ReportList::resizeEvent(QResizeEvent* event) {
     // Also called when the viewport alone changes, as when the vertical scroll bar appears.
     QTreeWidget::resizeEvent(event);
     FitColumn();
+    ShareWidth();
 }
 
 bool ReportList::viewportEvent(QEvent* event) {

@@ -33,6 +33,10 @@ public:
     // viewport changes (window, splitter, a scroll bar coming or going); -1 for none.
     void SetFittedColumn(int column);
     void FitColumn();
+    // Columns at their designed widths while the viewport is no wider than they need; the width
+    // beyond is shared among them in proportion to shares (0: the column keeps its width), until
+    // the user sizes a column by hand.
+    void ShareExtraWidth(QList<int> designed, QList<int> shares);
     QTreeWidgetItem* ItemOf(const QModelIndex& index) const { return itemFromIndex(index); }
 
 signals:
@@ -55,7 +59,12 @@ private:
     void OnSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected);
 
     RowColorFn m_rowColor;
+    void ShareWidth();
+
     int m_fittedColumn = -1;
+    QList<int> m_designed;
+    QList<int> m_shares;
+    bool m_sharing = false;  // widths set by the list itself, not by the user
 };
 
 // Shows a cell's whole text as its tooltip when the view cuts it with "…" (views of any kind).

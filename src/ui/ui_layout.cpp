@@ -74,6 +74,16 @@ void CaptionRows::Add(QLabel* caption, QWidget* value, bool fitToText) {
     m_grid->setRowStretch(m_rows, 1);
 }
 
+QFont WindowFont(const QFont& desktop) {
+    constexpr qreal kDesigned = 8;
+    constexpr qreal kUsualDesktop = 9;
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setStyleHint(QFont::SansSerif);
+    const qreal desktopPoints = desktop.pointSizeF() > 0 ? desktop.pointSizeF() : kUsualDesktop;
+    font.setPointSizeF(kDesigned * std::max<qreal>(1, desktopPoints / kUsualDesktop));
+    return font;
+}
+
 ReportList* List(QWidget* parent, const char* name, const QStringList& columns) {
     auto* list = Named(new ReportList(parent), name);
     list->setColumnCount(static_cast<int>(columns.size()));

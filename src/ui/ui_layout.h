@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QFrame>
 #include <QString>
 #include <QStringList>
@@ -58,6 +59,10 @@ private:
 
 // The gap between a caption's text and its value.
 inline constexpr int kCaptionGap = 6;
+
+// The window's font: the designed 8 pt sans serif at the screen's resolution, grown in proportion
+// when the desktop's own font (desktop) is set larger than its usual 9 pt.
+QFont WindowFont(const QFont& desktop);
 
 // A report-style list with the given column captions.
 ReportList* List(QWidget* parent, const char* name, const QStringList& columns);

@@ -1,8 +1,9 @@
 // Renders the main window on a program folder (the demo data) into a PNG picture.
-// Usage: tessolan_screenshot APP_DIR OUTPUT.png [PATCH_TITLE | --filter TEXT]
-// APP_DIR holds FW/, Patches/ and a Tessolan.ini whose LastBin names the firmware to show. With a
-// patch title, the picture shows that patch's page; with --filter, the tree filtered by the text;
-// without either, the group page of the whole catalogue.
+// Usage: tessolan_screenshot APP_DIR OUTPUT.png [--size WxH] [PATCH_TITLE | --filter TEXT | --loading]
+// APP_DIR holds FW/, Patches/ and a Tessolan.ini whose LastBin names the firmware to show (none: the
+// first start's empty window). With a patch title, the picture shows that patch's page; with
+// --filter, the tree filtered by the text; with --loading, the window while its catalogue loads;
+// without any, the group page of the whole catalogue. --size gives the window's size (860x560).
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
@@ -14,54 +15,70 @@
 #include "ui/tree_filter.h"
 #include "ui_test_support.h"
 
+namespace {
+
+int Fail(const char* text) {
+    std::fprintf(stderr, "%s\n", text);
+    return 1;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    const bool filter = argc == 5 && std::strcmp(argv[3], "--filter") == 0;
-    if (argc != 3 && argc != 4 && !filter) {
-        std::fprintf(stderr, "usage: tessolan_screenshot APP_DIR OUTPUT.png [PATCH_TITLE | --filter TEXT]\n");
+    QStringList args = QApplication::arguments().mid(1);
+    QSize size(860, 560);
+    const qsizetype sizeAt = args.indexOf(QStringLiteral("--size"));
+    if (sizeAt >= 0 && sizeAt + 1 < args.size()) {
+        const QStringList wh = args[sizeAt + 1].split(QLatin1Char('x'));
+        size = QSize(wh.value(0).toInt(), wh.value(1).toInt());
+        args.remove(sizeAt, 2);
+    }
+    const bool filter = args.size() == 4 && args[2] == QStringLiteral("--filter");
+    const bool loading = args.size() == 3 && args[2] == QStringLiteral("--loading");
+    if ((args.size() != 2 && args.size() != 3 && !filter) || size.isEmpty()) {
+        std::fprintf(stderr, "usage: tessolan_screenshot APP_DIR OUTPUT.png [--size WxH] "
+                             "[PATCH_TITLE | --filter TEXT | --loading]\n");
         return 2;
     }
     tessolan::uitest::RecordingPrompts prompts;
-    tessolan::TForm1 form(std::filesystem::path(argv[1]), prompts);
-    form.resize(860, 560);
+    tessolan::TForm1 form(std::filesystem::path(args[0].toStdString()), prompts);
+    form.resize(size);
     form.show();
     if (!QTest::qWaitForWindowExposed(&form)) {
-        std::fprintf(stderr, "the window was not shown\n");
-        return 1;
+        return Fail("the window was not shown");
     }
-    if (!tessolan::uitest::WaitForCatalogue(form)) {
-        std::fprintf(stderr, "the catalogue was not built\n");
-        return 1;
+    if (loading) {
+        QTest::qWait(30);
+    } else if (!tessolan::uitest::WaitForCatalogue(form)) {
+        return Fail("the catalogue was not built");
     }
     // Open the groups so the picture shows the catalogue's patches in the tree too.
-    if (auto* tree = form.findChild<QTreeWidget*>(QStringLiteral("Tree"))) {
-        if (QTreeWidgetItem* root = tree->topLevelItemCount() > 0 ? tree->topLevelItem(0) : nullptr) {
-            for (int i = 0; i < root->childCount(); ++i) {
-                root->child(i)->setExpanded(true);
-            }
+    auto* tree = form.findChild<QTreeWidget*>(QStringLiteral("Tree"));
+    if (QTreeWidgetItem* root = tree->topLevelItemCount() > 0 ? tree->topLevelItem(0) : nullptr; !loading && root) {
+        for (int i = 0; i < root->childCount(); ++i) {
+            root->child(i)->setExpanded(true);
         }
     }
     if (filter) {
-        form.Filter()->Field()->setText(QString::fromUtf8(argv[4]));
+        form.Filter()->Field()->setText(args[3]);
         QTest::qWait(tessolan::FilterBar::kPauseMs * 2);
-    } else if (argc == 4) {
-        auto* tree = form.findChild<QTreeWidget*>(QStringLiteral("Tree"));
-        const QList<QTreeWidgetItem*> found = tree->findItems(QString::fromUtf8(argv[3]),
-                                                              Qt::MatchExactly | Qt::MatchRecursive);
+    } else if (args.size() == 3 && !loading) {
+        const QList<QTreeWidgetItem*> found = tree->findItems(args[2], Qt::MatchExactly | Qt::MatchRecursive);
         if (found.isEmpty()) {
-            std::fprintf(stderr, "no patch titled %s\n", argv[3]);
-            return 1;
+            return Fail("no patch of that title");
         }
         tree->setCurrentItem(found.front());
         tree->scrollToItem(found.front());
     }
-    QTest::qWait(100);
+    if (!loading) {
+        QTest::qWait(100);
+    }
     for (const QString& text : prompts.Warnings + prompts.Errors) {
         std::fprintf(stderr, "message: %s\n", qPrintable(text));
     }
-    if (!form.grab().save(QString::fromLocal8Bit(argv[2]))) {
-        std::fprintf(stderr, "cannot write %s\n", argv[2]);
-        return 1;
+    if (!form.grab().save(args[1])) {
+        return Fail("cannot write the picture");
     }
     form.close();
     return 0;
