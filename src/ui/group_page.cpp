@@ -1,8 +1,12 @@
 #include "group_page.h"
 
+#include <QEvent>
+#include <QLabel>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "catalogue/catalogue.h"
 #include "report_list.h"
@@ -18,13 +22,47 @@ GroupPage::GroupPage(const Catalogue& catalogue, QWidget* parent) : QWidget(pare
     layout->setContentsMargins(0, 0, 0, 0);
     m_Patches = layout::List(this, "Patches",
                              {QStringLiteral("Название"), QStringLiteral("Версия"), QStringLiteral("Уст.")});
-    m_Patches->setColumnWidth(1, 60);
-    m_Patches->setColumnWidth(2, 50);
+    m_Patches->setColumnWidth(1, layout::ColumnWidth(m_Patches, 1, 60));
+    m_Patches->setColumnWidth(2, layout::ColumnWidth(m_Patches, 2, 50));
     m_Patches->headerItem()->setTextAlignment(1, Qt::AlignCenter);
     m_Patches->headerItem()->setTextAlignment(2, Qt::AlignCenter);
     m_Patches->SetFittedColumn(0);
     layout->addWidget(m_Patches);
     setFocusProxy(m_Patches);
+
+    m_startHint = layout::Named(new QWidget(m_Patches->viewport()), "StartHint");
+    auto* hintLayout = new QVBoxLayout(m_startHint);
+    auto* line = new QLabel(QStringLiteral("Откройте файл прошивки, чтобы увидеть его патчи."), m_startHint);
+    line->setAlignment(Qt::AlignCenter);
+    line->setWordWrap(true);
+    hintLayout->addWidget(line);
+    m_startButton = layout::Named(new QPushButton(QStringLiteral("Открыть прошивку…"), m_startHint), "StartHintButton");
+    hintLayout->addWidget(m_startButton, 0, Qt::AlignHCenter);
+    m_startHint->hide();
+    m_Patches->viewport()->installEventFilter(this);
+}
+
+void GroupPage::ShowStartHint(bool shown) {
+    m_startHint->setVisible(shown);
+    if (shown) {
+        PlaceStartHint();
+    }
+}
+
+void GroupPage::PlaceStartHint() {
+    const QRect area = m_Patches->viewport()->rect();
+    const int width = std::min(area.width() - 16, std::max(m_startHint->sizeHint().width(), 320));
+    const int height = m_startHint->heightForWidth(width) > 0 ? m_startHint->heightForWidth(width)
+                                                              : m_startHint->sizeHint().height();
+    m_startHint->setGeometry(
+        QRect(0, 0, std::max(0, width), height).translated(area.center() - QPoint(width / 2, height / 2)));
+}
+
+bool GroupPage::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_Patches->viewport() && event->type() == QEvent::Resize && m_startHint->isVisible()) {
+        PlaceStartHint();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 int32_t GroupPage::RowPatchIndex(const QTreeWidgetItem* row) {

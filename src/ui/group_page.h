@@ -10,6 +10,7 @@
 #include "operations/marking.h"
 
 class QPoint;
+class QPushButton;
 class QTreeWidgetItem;
 
 namespace tessolan {
@@ -65,13 +66,25 @@ public:
 
     static int32_t RowPatchIndex(const QTreeWidgetItem* row);
 
+    // While no firmware is open: a line in the empty list saying what to do, and a button that
+    // opens the chooser (StartHintButton).
+    void ShowStartHint(bool shown);
+    QPushButton* StartHintButton() const { return m_startButton; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void PlaceStartHint();
+
     QTreeWidgetItem* MakePatchRow(const QTreeWidgetItem* node) const;
     void CollectGroupRows(const QTreeWidgetItem* node, const QTreeWidgetItem* obsoleteNode,
                           QList<QTreeWidgetItem*>& rows) const;
 
     const Catalogue& m_catalogue;
     ReportList* m_Patches;
+    QWidget* m_startHint;
+    QPushButton* m_startButton;
 };
 
 }  // namespace tessolan

@@ -15,6 +15,7 @@
 #include <QSplitter>
 #include <QStringDecoder>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QUrl>
 #include <algorithm>
@@ -79,8 +80,9 @@ TForm1::TForm1(std::filesystem::path appDir, UserPrompts& prompts, const WindowS
     : TForm1(std::move(appDir), prompts, nullptr, &start) {}
 
 TForm1::TForm1(std::filesystem::path appDir, UserPrompts& prompts, QWidget* parent, const WindowStart* start)
-    : QWidget(parent), m_appDir(std::move(appDir)), m_settingsDir(m_appDir), m_prompts(prompts),
-      m_session(SessionFolders::In(m_appDir), FileHold::PerAction), m_catalogue(m_session.Patches()) {
+    : QWidget(parent), m_appDir(std::move(appDir)), m_settingsDir(m_appDir), m_heldPrompts(prompts),
+      m_prompts(m_heldPrompts), m_session(SessionFolders::In(m_appDir), FileHold::PerAction),
+      m_catalogue(m_session.Patches()) {
     m_session.SetInteractive(true);
     setObjectName(QStringLiteral("Form1"));
     m_loader = new CatalogueLoader(this);
@@ -94,6 +96,7 @@ TForm1::TForm1(std::filesystem::path appDir, UserPrompts& prompts, QWidget* pare
     m_loader->AttachStrip();
     WireEvents();
     WireKeys();
+    m_groups->ShowStartHint(true);  // until a firmware is open
 }
 
 TForm1::~TForm1() {
@@ -129,6 +132,7 @@ void TForm1::WireEvents() {
     connect(m_options->Button6(), &QPushButton::clicked, this, [this] { Guard([&] { Button6Click(); }); });
     connect(m_Button1, &QPushButton::clicked, this, [this] { Guard([&] { Button1Click(); }); });
     connect(m_Button3, &QPushButton::clicked, this, [this] { Guard([&] { Button3Click(); }); });
+    connect(m_groups->StartHintButton(), &QPushButton::clicked, m_Edit1, &TFilenameEdit::Browse);
     connect(patches, &ReportList::TickedByKey, this, [this] { Guard([&] { PatchesTickedByKey(); }); });
     m_Tree->viewport()->installEventFilter(this);
     connect(m_filterBar, &FilterBar::Changed, this, [this] { Guard([&] { FilterChange(); }); });
@@ -152,6 +156,10 @@ void TForm1::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     m_shown = true;
     Start();
+    if (m_heldPrompts.Holding()) {
+        // Once the window is on the screen, so that the messages show over it.
+        QTimer::singleShot(0, this, [this] { m_heldPrompts.Release(this); });
+    }
 }
 
 void TForm1::changeEvent(QEvent* event) {
@@ -216,6 +224,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
 
 void TForm1::Start() {
     if (std::exchange(m_started, true)) return;
+    if (!isVisible()) m_heldPrompts.Hold();
     ensurePolished();  // the style's sizes, before the least height and the placement use them
     FitMinimumHeight();
     Guard([&] { FormShow(); });

@@ -15,6 +15,7 @@
 #include "session/firmware_session.h"
 #include "tree_filter.h"
 #include "tree_mirror.h"
+#include "user_prompts.h"
 
 class QFrame;
 class QLabel;
@@ -24,8 +25,6 @@ class QSplitter;
 class QTabWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
-
-class UserPrompts;
 
 namespace tessolan {
 
@@ -209,6 +208,8 @@ private:
         RecoveryReport Recovery;
     };
     std::optional<EarlySelection> m_early;
+    // The messages of a start made before the window shows wait for it to be on the screen.
+    HeldPrompts m_heldPrompts;
     UserPrompts& m_prompts;
 
     // The chosen firmware and its catalogue; every use-case runs through it.

@@ -63,6 +63,7 @@ void TForm1::SelectionSequence(const QString& name, const RecoveryReport* early)
     if (recovery.WorthTelling()) {
         m_prompts.Warn(this, FailureText(RecoveryText(recovery)));
     }
+    m_groups->ShowStartHint(!m_session.Recognised());
     if (m_session.Recognised()) {
         m_Label8->setText(Ui(m_session.Identity().Version));
         if (!m_loader->Running()) BuildCatalogue();  // the start's early build may run already
@@ -136,6 +137,7 @@ void TForm1::ShowCatalogue(Catalogue catalogue, const QString& firmwarePath, con
     m_groups->ClearPatchesList();
     m_browser->ClearChangesList();
     m_session.Show(std::move(catalogue), ToPath(firmwarePath), version);
+    m_groups->ShowStartHint(false);
     m_Label8->setText(Ui(version));
     Guard([&] { ShowTree(); });
 }

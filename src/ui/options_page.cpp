@@ -41,7 +41,7 @@ OptionsPage::OptionsPage(Catalogue& catalogue, QWidget* parent) : QWidget(parent
     m_ListO = layout::List(this, "ListO", {QStringLiteral("Название"), QStringLiteral("Знач.")});
     // The value column grows with the name's: a value's text may be as long as a name.
     m_ListO->header()->setStretchLastSection(false);
-    m_ListO->ShareExtraWidth({160, 60}, {2, 1});
+    m_ListO->ShareExtraWidth({160, layout::ColumnWidth(m_ListO, 1, 60)}, {2, 1});
     m_ListO->headerItem()->setTextAlignment(1, Qt::AlignCenter);
     layout->addWidget(m_ListO, 1);
 

@@ -1,8 +1,11 @@
 #include "ui_layout.h"
 
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
+#include <QTreeWidget>
 #include <algorithm>
 
 #include "elided_label.h"
@@ -82,6 +85,13 @@ QFont WindowFont(const QFont& desktop) {
     const qreal desktopPoints = desktop.pointSizeF() > 0 ? desktop.pointSizeF() : kUsualDesktop;
     font.setPointSizeF(kDesigned * std::max<qreal>(1, desktopPoints / kUsualDesktop));
     return font;
+}
+
+int ColumnWidth(const QTreeWidget* list, int column, int designed) {
+    const QHeaderView* header = list->header();
+    const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    const int caption = header->fontMetrics().horizontalAdvance(list->headerItem()->text(column));
+    return std::max(designed, caption + 2 * margin + 4);
 }
 
 ReportList* List(QWidget* parent, const char* name, const QStringList& columns) {

@@ -8,6 +8,7 @@
 class QGridLayout;
 class QLabel;
 class QPushButton;
+class QTreeWidget;
 class QWidget;
 
 namespace tessolan {
@@ -63,6 +64,9 @@ inline constexpr int kCaptionGap = 6;
 // The window's font: the designed 8 pt sans serif at the screen's resolution, grown in proportion
 // when the desktop's own font (desktop) is set larger than its usual 9 pt.
 QFont WindowFont(const QFont& desktop);
+
+// A column's designed width, or wider when the font needs more for its header's caption.
+int ColumnWidth(const QTreeWidget* list, int column, int designed);
 
 // A report-style list with the given column captions.
 ReportList* List(QWidget* parent, const char* name, const QStringList& columns);

@@ -34,3 +34,39 @@ void MessageBoxPrompts::Error(QWidget* parent, const QString& text) {
 void MessageBoxPrompts::RunDialog(QDialog& dialog) {
     dialog.exec();
 }
+
+void HeldPrompts::Release(QWidget* parent) {
+    m_holding = false;
+    // A message given while these are shown is shown at once.
+    std::vector<std::function<void(QWidget*)>> held = std::move(m_held);
+    m_held.clear();
+    for (const auto& give : held) {
+        give(parent);
+    }
+}
+
+void HeldPrompts::Warn(QWidget* parent, const QString& text) {
+    if (m_holding) {
+        m_held.emplace_back([this, text](QWidget* over) { m_shown.Warn(over, text); });
+        return;
+    }
+    m_shown.Warn(parent, text);
+}
+
+void HeldPrompts::Error(QWidget* parent, const QString& text) {
+    if (m_holding) {
+        m_held.emplace_back([this, text](QWidget* over) { m_shown.Error(over, text); });
+        return;
+    }
+    m_shown.Error(parent, text);
+}
+
+bool HeldPrompts::AskYesNo(QWidget* parent, const QString& text) {
+    Release(parent);
+    return m_shown.AskYesNo(parent, text);
+}
+
+void HeldPrompts::RunDialog(QDialog& dialog) {
+    Release(dialog.parentWidget());
+    m_shown.RunDialog(dialog);
+}

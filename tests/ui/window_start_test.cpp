@@ -34,6 +34,7 @@ private slots:
     void placementIsSavedAndRestored();
     void firstStartWithAnEmptyPathWarnsNothing();
     void missingFileSaysSo();
+    void firstStartOffersTheChooser();
 };
 
 // ---- Standard texts and questions ----
@@ -184,10 +185,39 @@ void WindowStartTest::missingFileSaysSo() {
     app.WriteIniWithLastBin(QStringLiteral("gone/phone.cla"));
     const QString missing = app.Path(QStringLiteral("gone/phone.cla"));
     RecordingPrompts prompts;
+    TForm1 form(app.Dir(), prompts, WindowStart{});
+    // The program starts the window before showing it: the message waits until it is on the screen.
+    bool shownOverTheWindow = false;
+    prompts.WhileShown = [&] { shownOverTheWindow = form.isVisible(); };
+    form.Start();
+    QVERIFY(prompts.Warnings.isEmpty());
+    QVERIFY(ShowAndWait(form));
+    QTRY_COMPARE(prompts.Warnings, QStringList{QStringLiteral("Файл не найден: ") + QDir::toNativeSeparators(missing)});
+    QVERIFY(shownOverTheWindow);
+    QCOMPARE(form.FileNameEdit()->text(), missing);
+}
+
+void WindowStartTest::firstStartOffersTheChooser() {
+    AppFolder app;
+    WriteThreePatchCollection(app, StartOn::Nothing);
+    RecordingPrompts prompts;
     TForm1 form(app.Dir(), prompts);
     QVERIFY(ShowAndWait(form));
-    QCOMPARE(prompts.Warnings, QStringList{QStringLiteral("Файл не найден: ") + QDir::toNativeSeparators(missing)});
-    QCOMPARE(form.FileNameEdit()->text(), missing);
+    auto* hint = form.findChild<QWidget*>(QStringLiteral("StartHint"));
+    QVERIFY(hint->isVisible());
+    QVERIFY(hint->parentWidget()->rect().contains(hint->geometry()));
+    QCOMPARE(form.FileNameEdit()->LineEdit()->placeholderText(), QStringLiteral("Выберите файл прошивки…"));
+    form.FileNameEdit()->SetDialogHook([&](const QString&) { return std::optional<QString>(app.Path(kFirmware)); });
+    QTest::mouseClick(form.findChild<QPushButton*>(QStringLiteral("StartHintButton")), Qt::LeftButton);
+    QVERIFY(WaitForCatalogue(form));
+    QCOMPARE(form.FirmwarePath(), app.Path(kFirmware));
+    QVERIFY(!hint->isVisible());
+    // A file that is no firmware brings it back.
+    app.WriteBytes(QStringLiteral("other.cla"), QByteArray(64, 'x'));
+    form.FileNameEdit()->SetDialogHook(
+        [&](const QString&) { return std::optional<QString>(app.Path(QStringLiteral("other.cla"))); });
+    form.FileNameEdit()->Browse();
+    QVERIFY(hint->isVisible());
 }
 
 QTEST_MAIN(WindowStartTest)
