@@ -123,6 +123,17 @@ std::string WriteFailedText(const TPatchRec& patch) {
     return std::string(texts::kWriteFailedBefore) + patch.Title + std::string(texts::kWriteFailedAfter);
 }
 
+namespace {
+
+// The failure box's text: the write failed, and on its second line why.
+std::string FailureReport(const TPatchRec& patch, const std::string& failure) {
+    std::string report = WriteFailedText(patch);
+    if (!failure.empty()) report += "\r\n" + failure;
+    return report;
+}
+
+}  // namespace
+
 std::string OverwriteIdentificationText(const TPatchRec& patch, int32_t offset) {
     return std::string(texts::kIdBytesBefore) + patch.Title + std::string(texts::kIdBytesMiddle) +
            HexDigits(static_cast<uint64_t>(offset)) + std::string(texts::kIdBytesAfter);
@@ -187,6 +198,7 @@ ApplyDecisions DecideApply(Catalogue& catalogue, FirmwareFile& firmware, ApplyQu
         const bool removePresent = !patch.Installed &&
                                    std::find(options.RemovePresent.begin(), options.RemovePresent.end(),
                                              static_cast<int32_t>(i)) != options.RemovePresent.end();
+        result.Removal = !result.OptionsOnly && (patch.Installed || removePresent);
         if (!result.OptionsOnly && !removePresent && !patch.Installed && !UndoDataMatches(patch) &&
             !Asked(result,
                    UndoMismatchText(patch) +
@@ -210,7 +222,7 @@ ApplyDecisions DecideApply(Catalogue& catalogue, FirmwareFile& firmware, ApplyQu
         } catch (const std::exception& e) {
             result.Outcome = ApplyOutcome::Failed;
             result.Failure = e.what();
-            result.Report = WriteFailedText(patch);
+            result.Report = FailureReport(patch, result.Failure);
             continue;
         }
         if (const WriteRange* over = OverwritesIdentification(unit, options.Id, idBytes);
@@ -239,9 +251,7 @@ void TakeOutcomes(Catalogue& catalogue, ApplyDecisions& decisions, const std::ve
             continue;
         }
         result.Outcome = ApplyOutcome::Failed;
-        // Failures of the new kinds (refused, not put back) say why after the report the user knows.
-        result.Report = WriteFailedText(patch);
-        if (written[u].Outcome != UnitOutcome::Failed) result.Report += "\r\n" + result.Failure;
+        result.Report = FailureReport(patch, result.Failure);
     }
     for (const PatchApplyResult& result : decisions.Results) {
         if (result.Outcome != ApplyOutcome::Written) continue;

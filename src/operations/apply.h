@@ -41,8 +41,7 @@ struct PatchApplyResult {
     ApplyOutcome Outcome = ApplyOutcome::Written;
     SkipReason Skip = SkipReason::UndoData;
     std::string Failure;  // the failure's own text when Failed
-    // Failed: what the user is told (WriteFailedText, and on a second line why, when the failure is
-    // of a kind the first line does not cover).
+    // Failed: what the user is told (WriteFailedText, and on a second line the failure's text).
     std::string Report;
     // A removal of the present changes only (ApplyOptions::RemovePresent): how many changes held
     // their To bytes and got their From bytes back, of how many the patch has.
@@ -50,6 +49,8 @@ struct PatchApplyResult {
     int32_t TotalChanges = 0;
     // Only option values were written (ApplyOptions::OptionValues for a patch not pending).
     bool OptionsOnly = false;
+    // The patch was to be removed (it was installed, or its present changes were to go).
+    bool Removal = false;
     // The questions asked about this patch, in order, with the answers given.
     std::vector<std::pair<std::string, bool>> Questions;
 };

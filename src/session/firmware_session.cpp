@@ -235,6 +235,15 @@ ActionResult FirmwareSession::Run(ApplyQuestions& questions, ApplyOptions option
                 result.Patches = DryRunApply(m_catalogue, *m_file, questions, options, result.Plan);
             } else {
                 result.Patches = tessolan::Apply(m_catalogue, *m_file, m_path, questions, options);
+                // In the window a patch left marked would be written by the next Apply, made for
+                // other patches perhaps on another page: what was not written is unmarked.
+                if (m_interactive) {
+                    for (const PatchApplyResult& patch : result.Patches) {
+                        if (patch.Outcome != ApplyOutcome::Written) {
+                            m_catalogue.PatchRecs[static_cast<std::size_t>(patch.PatchIndex)].Pending = false;
+                        }
+                    }
+                }
             }
         }
     } catch (...) {

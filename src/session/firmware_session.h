@@ -140,8 +140,8 @@ public:
 
     // The marked patches (and extra's option values and partial removals) written: the questions
     // asked first, the writes journaled, the catalogue read again. With dryRun nothing is written
-    // and the catalogue shows what the write would leave. The window asks about conflicts and
-    // explains undo-data mismatches (window true).
+    // and the catalogue shows what the write would leave. The window asks about conflicts,
+    // explains undo-data mismatches and unmarks the patches not written (SetInteractive).
     ActionResult Apply(ApplyQuestions& questions, ApplyOptions extra = {}, bool dryRun = false);
     // A set resolved on the catalogue, nothing marked or written.
     SetPlan PlanSet(PatchSet set) const;

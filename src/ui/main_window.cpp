@@ -24,6 +24,7 @@
 #include <utility>
 
 #include "about_form.h"
+#include "action_status.h"
 #include "catalogue_loader.h"
 #include "filename_edit.h"
 #include "finally.h"
@@ -381,9 +382,17 @@ void TForm1::Button2Click() {
     {
         // Disabled after every Apply, also when the refresh fails.
         const Finally disable([this] { m_Button2->setEnabled(false); });
-        ShowActionResult(m_session.Apply(questions));
+        const ActionResult result = m_session.Apply(questions);
+        ShowActionResult(result);
+        ShowStatus(result);
     }
     RefreshStates();
+}
+
+void TForm1::ShowStatus(const ActionResult& result) {
+    const ActionStatus status = StatusOf(result, m_catalogue);
+    m_status->setText(status.Line);
+    m_status->setToolTip(status.Details.isEmpty() ? status.Line : status.Line + QLatin1Char('\n') + status.Details);
 }
 
 void TForm1::ShowActionResult(const ActionResult& result) {
@@ -455,6 +464,7 @@ void TForm1::Button6Click() {
     }
     const ActionResult result = m_options->WriteOptions(m_session);
     ShowActionResult(result);
+    ShowStatus(result);
     if (result.ChangedOutside) {
         RefreshStates();
     }

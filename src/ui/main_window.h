@@ -194,6 +194,8 @@ private:
     // Shows what a writing action found and did: the recovery, each failure, a firmware changed by
     // another program.
     void ShowActionResult(const ActionResult& result);
+    // The status line for what a writing action did.
+    void ShowStatus(const ActionResult& result);
     // After a write: the tree and the pages show the new states where the user was.
     void RefreshStates();
     // The set buttons work only on a loaded firmware.
@@ -251,6 +253,7 @@ private:
     QPushButton* m_Button3 = nullptr;
     QPushButton* m_saveSet = nullptr;
     QPushButton* m_applySet = nullptr;
+    QLabel* m_status = nullptr;
     SetFileChooser m_setFileChooser;
 
     // The pages, owned by PageControl1.

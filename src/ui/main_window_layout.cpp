@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "elided_label.h"
 #include "filename_edit.h"
 #include "group_page.h"
 #include "icon_preview.h"
@@ -187,7 +188,10 @@ QWidget* TForm1::BuildRightPane() {
     setRow->addWidget(m_saveSet);
     setRow->addWidget(m_applySet);
     setRow->addStretch(1);
-    panel5Layout->addStretch(1);
+    // What the last Apply did, beside it; the patches it did not write, and why, in its tooltip.
+    m_status = Named(new ElidedLabel(panel5), "ApplyStatus");
+    m_status->setContentsMargins(8, 0, 7, 0);
+    panel5Layout->addWidget(m_status, 1);
     QFrame* panel2 = Panel(panel5, "Panel2");
     panel2->setMinimumWidth(166);
     auto* panel2Layout = new QHBoxLayout(panel2);

@@ -45,6 +45,7 @@ void TForm1::SelectionSequence(const QString& name, const RecoveryReport* early)
     m_browser->ClearChangesList();
     m_groups->ClearPatchesList();
     m_Label8->clear();
+    m_status->clear();
     if (early == nullptr) m_session.Clear();  // else its build is running
     m_browser->SetConflictPartners({});
     // The state label and the options page address patches by index; they must not stay on offer

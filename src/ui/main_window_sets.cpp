@@ -74,6 +74,7 @@ void TForm1::ApplySetClick() {
         const Finally disable([this] { m_Button2->setEnabled(false); });
         result = m_session.ApplySet(plan, questions);
         ShowActionResult(result.Action);
+        ShowStatus(result.Action);
     }
     RefreshStates();
     skipped << NotInstalledEntries(plan, result);

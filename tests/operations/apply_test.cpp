@@ -159,8 +159,10 @@ TEST_F(ApplyTest, MalformedTextFailsThePatchWithTheFileUntouched) {
     ASSERT_EQ(results.size(), 2u);
     EXPECT_EQ(results[0].Outcome, ApplyOutcome::Failed);
     EXPECT_EQ(results[0].Failure, "'$ZZ' is not a valid integer value");
+    // The second line says why.
     EXPECT_EQ(questions.Reported, std::vector<std::string>{test::Cp("Возникла проблема при попытке "
-                                                                    "применить/отменить патч \"bad\"!")});
+                                                                    "применить/отменить патч \"bad\"!\r\n"
+                                                                    "'$ZZ' is not a valid integer value")});
     EXPECT_EQ(Bytes(), OriginalWith(12, "\xDD"));
     EXPECT_TRUE(m_catalogue.PatchRecs[0].Pending);
     EXPECT_FALSE(m_catalogue.PatchRecs[0].Installed);
@@ -202,7 +204,8 @@ TEST_F(ApplyTest, InputOutputFailureInTheMiddlePutsThePatchBackAndReports) {
             }
             const bool ok = results.size() == 2 && results[0].Outcome == ApplyOutcome::Failed &&
                             !results[0].Failure.empty() && questions.Reported.size() == 1 &&
-                            questions.Reported[0] == WriteFailedText(m_catalogue.PatchRecs[0]) &&
+                            questions.Reported[0] ==
+                                WriteFailedText(m_catalogue.PatchRecs[0]) + "\r\n" + results[0].Failure &&
                             m_catalogue.PatchRecs[0].Pending && m_catalogue.PatchRecs[0].Installed &&
                             results[1].Outcome == ApplyOutcome::Written;
             _exit(ok ? 0 : 1);
@@ -257,7 +260,7 @@ TEST_F(ApplyTest, APatchGoingOnFromTheExtensionOfAFailedOneIsRefused) {
     EXPECT_EQ(results[1].Outcome, ApplyOutcome::Failed);
     EXPECT_EQ(questions.Reported,
               (std::vector<std::string>{
-                  test::Cp("Возникла проблема при попытке применить/отменить патч \"extends\"!"),
+                  test::Cp("Возникла проблема при попытке применить/отменить патч \"extends\"!\r\nDisk full"),
                   test::Cp("Возникла проблема при попытке применить/отменить патч \"goes on\"!\r\n"
                            "Смещение 0x42 лежит за концом файла прошивки (размер 64 байт): ничего не записано.")}));
     EXPECT_EQ(Bytes(), m_original);

@@ -26,6 +26,7 @@ private slots:
     void stateLabelOnATreeNode();
     void typedPathIsRefused();
     void overwritingTheIdentificationAsksFirst();
+    void aFailedPatchSaysWhyAndIsUnmarked();
 };
 
 void CollectionApplyTest::tickingAndApplyingInstallsAPatch() {
@@ -80,18 +81,22 @@ void CollectionApplyTest::undoDataQuestionAnsweredNoThenYes() {
                          QString::fromStdString(StandardBytes(0x300, 2))});
     QCOMPARE(m_app->ReadBytes(kFirmware), before);
     QVERIFY(!apply->isEnabled());
+    // Skipped, it is unmarked, so that no later Apply writes it unseen; the status line says so.
     QTreeWidgetItem* row = FindRow(patches, QStringLiteral("Несовпадение"));
-    QCOMPARE(m_form->PatchesCustomDrawItem(row), kPendingRow);
-    QCOMPARE(row->checkState(0), Qt::Checked);
+    QCOMPARE(m_form->PatchesCustomDrawItem(row), kNormalRow);
+    QCOMPARE(row->checkState(0), Qt::Unchecked);
+    auto* status = Child<QLabel>("ApplyStatus");
+    QCOMPARE(status->text(), QStringLiteral("Пропущено: 1."));
+    QVERIFY(status->toolTip().contains(QStringLiteral("«Несовпадение» пропущен: данные отмены не совпадают")));
 
-    ClickCheckBox(row);  // off and on again: the button comes back
-    ClickCheckBox(row);
+    ClickCheckBox(row);  // ticked again: the button comes back
     QVERIFY(apply->isEnabled());
     m_prompts->Answers = {true};
     QTest::mouseClick(apply, Qt::LeftButton);
     QCOMPARE(m_prompts->Questions.size(), 2);
     QCOMPARE(FirmwareBytes(0x300, 2), QByteArray::fromHex("5678"));
     QCOMPARE(FindRow(patches, QStringLiteral("Несовпадение"))->text(2), QStringLiteral("Да"));
+    QCOMPARE(status->text(), QStringLiteral("Установлено: 1."));
 }
 
 void CollectionApplyTest::stateLabelOnARowTogglesItsTick() {
@@ -158,6 +163,33 @@ void CollectionApplyTest::overwritingTheIdentificationAsksFirst() {
                                         "патч программой будет нельзя.\r\nПродолжить?")});
     QCOMPARE(m_app->ReadBytes(kFirmware), before);
     QVERIFY(m_prompts->Errors.isEmpty());
+}
+
+void CollectionApplyTest::aFailedPatchSaysWhyAndIsUnmarked() {
+    // A patch whose text is no hex fails on its own; the other one ticked is written.
+    m_app->WriteCp1251(QStringLiteral("Patches/broken.smp"),
+                       Patch({.Title = QStringLiteral("Сломанный"),
+                              .Group = QStringLiteral("Меню"),
+                              .Data = Changes(Nord(0x140, StandardBytes(0x140, 1), "ZZ"))}));
+    m_form->Edit1AfterDialog(m_app->Path(kFirmware));
+    QVERIFY(WaitForCatalogue(*m_form));
+    Select(QStringLiteral("Меню"));
+    auto* patches = Child<ReportList>("Patches");
+    ClickCheckBox(FindRow(patches, QStringLiteral("Сломанный")));
+    ClickCheckBox(FindRow(patches, QStringLiteral("Быстрое меню")));
+    QTest::mouseClick(Child<QPushButton>("Button2"), Qt::LeftButton);
+
+    QCOMPARE(m_prompts->Errors.size(), 1);
+    const QStringList lines = m_prompts->Errors[0].split(QStringLiteral("\r\n"));
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines[0], QStringLiteral("Возникла проблема при попытке применить/отменить патч \"Сломанный\"!"));
+    QVERIFY2(lines[1].contains(QStringLiteral("ZZ")), qPrintable(lines[1]));
+    auto* status = Child<QLabel>("ApplyStatus");
+    QCOMPARE(status->text(), QStringLiteral("Установлено: 1, не записано: 1."));
+    QVERIFY(status->toolTip().contains(QStringLiteral("«Сломанный» не записан: ") + lines[1]));
+    QTreeWidgetItem* broken = FindRow(patches, QStringLiteral("Сломанный"));
+    QCOMPARE(broken->checkState(0), Qt::Unchecked);
+    QCOMPARE(m_form->PatchesCustomDrawItem(broken), kNormalRow);
 }
 
 QTEST_MAIN(CollectionApplyTest)

@@ -167,20 +167,19 @@ void PatchAnalysisTest::conflictAskedOncePerPairBeforeWriting_data() {
     QTest::addColumn<bool>("answer");
     QTest::addColumn<QString>("question");
     QTest::addColumn<QByteArray>("at300");
-    QTest::addColumn<QStringList>("stillMarked");
+    QTest::addColumn<QString>("status");
     const QString twoMarked = QStringLiteral(
         "Патч \"Игрек\" конфликтует с патчем \"Икс\": они изменяют одни и те же байты по-разному.\r\n"
         "Установить патч \"Игрек\"?");
     QTest::newRow("two marked, No") << QStringList{QStringLiteral("Икс"), QStringLiteral("Игрек")} << false << twoMarked
-                                    << QByteArray::fromHex("AA") << QStringList{QStringLiteral("Игрек")};
+                                    << QByteArray::fromHex("AA") << QStringLiteral("Установлено: 1, пропущено: 1.");
     QTest::newRow("two marked, Yes") << QStringList{QStringLiteral("Икс"), QStringLiteral("Игрек")} << true << twoMarked
-                                     << QByteArray::fromHex("BB") << QStringList{};
+                                     << QByteArray::fromHex("BB") << QStringLiteral("Установлено: 2.");
     QTest::newRow("marked against installed, No")
         << QStringList{QStringLiteral("Помеха")} << false
         << QStringLiteral("Патч \"Помеха\" конфликтует с установленным патчем \"Стоит\": они изменяют одни и те же "
                           "байты по-разному.\r\nУстановить патч \"Помеха\"?")
-        << QByteArray::fromHex(QByteArray::fromStdString(StandardBytes(0x300, 1)))
-        << QStringList{QStringLiteral("Помеха")};
+        << QByteArray::fromHex(QByteArray::fromStdString(StandardBytes(0x300, 1))) << QStringLiteral("Пропущено: 1.");
 }
 
 void PatchAnalysisTest::conflictAskedOncePerPairBeforeWriting() {
@@ -188,7 +187,7 @@ void PatchAnalysisTest::conflictAskedOncePerPairBeforeWriting() {
     QFETCH(bool, answer);
     QFETCH(QString, question);
     QFETCH(QByteArray, at300);
-    QFETCH(QStringList, stillMarked);
+    QFETCH(QString, status);
     for (const QString& title : ticked) {
         Tick(title);
     }
@@ -197,13 +196,11 @@ void PatchAnalysisTest::conflictAskedOncePerPairBeforeWriting() {
     QCOMPARE(m_prompts->Questions.value(0), question);
     QCOMPARE(m_prompts->Questions.size(), 1);
     QCOMPARE(FirmwareBytes(0x300, 1), at300);
-    QStringList marked;
+    // A patch skipped is unmarked, so that a later Apply does not write it unseen; the line says so.
     for (const TPatchRec& patch : m_form->PatchRecs().PatchRecs) {
-        if (patch.Pending) {
-            marked << Ui(patch.Id);
-        }
+        QVERIFY2(!patch.Pending, qPrintable(Ui(patch.Id)));
     }
-    QCOMPARE(marked, stillMarked);
+    QCOMPARE(Child<QLabel>("ApplyStatus")->text(), status);
 }
 
 void PatchAnalysisTest::conflictsListedAndClickable() {

@@ -175,7 +175,12 @@ void WindowSizesTest::stripsStayWhatever() {
         const auto* button = form.findChild<QPushButton*>(QString::fromLatin1(name));
         QVERIFY2(
             button->height() >= button->sizeHint().height() && button->width() >= button->minimumSizeHint().width(),
-            name);
+            qPrintable(QStringLiteral("%1: %2x%3, needs %4x%5")
+                           .arg(QString::fromLatin1(name))
+                           .arg(button->width())
+                           .arg(button->height())
+                           .arg(button->minimumSizeHint().width())
+                           .arg(button->sizeHint().height())));
         const QRect rect = InWindow(button, button->rect());
         for (const QRect& other : buttons) {
             QVERIFY2(!rect.intersects(other), name);

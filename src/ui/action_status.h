@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+#include "catalogue/catalogue.h"
+#include "session/firmware_session.h"
+
+namespace tessolan {
+
+// The status line after a writing action: what it did, counted ("Установлено: 3, удалено: 1,
+// пропущено: 1"), and in Details each patch it did not write, with why.
+struct ActionStatus {
+    QString Line;
+    QString Details;
+};
+
+ActionStatus StatusOf(const ActionResult& result, const Catalogue& catalogue);
+
+}  // namespace tessolan
