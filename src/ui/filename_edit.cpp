@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QToolButton>
 
+#include "file_dialog.h"
 #include "ui_pictures.h"
 
 namespace tessolan {
@@ -49,6 +50,7 @@ std::optional<QString> TFilenameEdit::RunFileDialog() {
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setNameFilter(m_filter);
     dialog.setDefaultSuffix(m_defaultExt);
+    MakeRussian(dialog);
     if (!text().isEmpty()) {
         dialog.selectFile(text());
     }

@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 
+#include "file_dialog.h"
 #include "text/errors.h"
 #include "ui_text.h"
 
@@ -22,15 +23,18 @@ QString EntryName(const SetEntry& entry) {
 }  // namespace
 
 QString ChooseSetFile(QWidget* parent, bool save, const QString& suggested) {
+    QFileDialog dialog(parent, save ? QStringLiteral("Сохранить набор") : QStringLiteral("Применить набор"), QString(),
+                       kSetFilter);
     if (save) {
-        QFileDialog dialog(parent, QStringLiteral("Сохранить набор"), QString(), kSetFilter);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setDefaultSuffix(QStringLiteral("json"));
         if (!suggested.isEmpty()) dialog.selectFile(suggested);
-        return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().front()
-                                                                                       : QString();
+    } else {
+        dialog.setFileMode(QFileDialog::ExistingFile);
     }
-    return QFileDialog::getOpenFileName(parent, QStringLiteral("Применить набор"), QString(), kSetFilter);
+    MakeRussian(dialog);
+    return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().front()
+                                                                                   : QString();
 }
 
 QString SuggestedSetName(const QString& firmwarePath, const std::string& version) {
