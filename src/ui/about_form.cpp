@@ -1,12 +1,14 @@
 #include "about_form.h"
 
+#include <QGridLayout>
 #include <QLabel>
+#include <QVBoxLayout>
 
 namespace tessolan {
 
 namespace {
 
-QLabel* AddLabel(QWidget* parent, const char* name, const QString& text, int x, int y, bool bold) {
+QLabel* AddLabel(QWidget* parent, const char* name, const QString& text, bool bold = false) {
     auto* label = new QLabel(text, parent);
     label->setObjectName(QString::fromLatin1(name));
     if (bold) {
@@ -14,16 +16,6 @@ QLabel* AddLabel(QWidget* parent, const char* name, const QString& text, int x, 
         f.setBold(true);
         label->setFont(f);
     }
-    label->adjustSize();
-    label->move(x, y);
-    return label;
-}
-
-QLabel* AddBottomLine(QWidget* parent, const char* name, const QString& text, int y, int height) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
-    label->setGeometry(0, y, 310, height);
     return label;
 }
 
@@ -35,29 +27,49 @@ TAboutForm::TAboutForm(QWidget* owner)
     setObjectName(QStringLiteral("AboutForm"));
     setWindowTitle(QStringLiteral("Об авторе"));
     setFont(owner != nullptr ? owner->font() : font());
-    setFixedSize(310, 143);
     setModal(true);
 
-    AddLabel(this, "Label1", QStringLiteral("Автор программы:"), 8, 8, true);
-    AddLabel(this, "Label2", QStringLiteral("Проект Tessolan"), 168, 8, true);
-    AddLabel(this, "Label3", QStringLiteral("сайт автора:"), 8, 35, false);
-    AddLabel(this, "Label4", QStringLiteral("—"), 168, 35, false);
-    AddLabel(this, "Label5", QStringLiteral("E-Mail:"), 8, 51, false);
-    AddLabel(this, "Label6", QStringLiteral("—"), 168, 51, false);
-    AddLabel(this, "Label7", QStringLiteral("ICQ:"), 8, 67, false);
-    AddLabel(this, "Label8", QStringLiteral("—"), 168, 67, false);
+    // Sized from its contents at the window's font, never smaller than the designed 310 x 143.
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, 8, 8, 8);
+    layout->setSpacing(0);
+    auto* rows = new QGridLayout;
+    rows->setHorizontalSpacing(8);
+    rows->setVerticalSpacing(3);
+    rows->setColumnMinimumWidth(0, 168 - 8 - 8);  // the values at x 168, or further when a caption needs it
+    const struct {
+        const char* CaptionName;
+        const char* Caption;
+        const char* ValueName;
+        const char* Value;
+        bool Bold;
+    } kRows[] = {{"Label1", "Автор программы:", "Label2", "Проект Tessolan", true},
+                 {"Label3", "сайт автора:", "Label4", "—", false},
+                 {"Label5", "E-Mail:", "Label6", "—", false},
+                 {"Label7", "ICQ:", "Label8", "—", false}};
+    int row = 0;
+    for (const auto& line : kRows) {
+        rows->addWidget(AddLabel(this, line.CaptionName, QString::fromUtf8(line.Caption), line.Bold), row, 0);
+        rows->addWidget(AddLabel(this, line.ValueName, QString::fromUtf8(line.Value), line.Bold), row, 1);
+        if (row == 0) rows->setRowMinimumHeight(0, 24);  // the author's line stands apart
+        ++row;
+    }
+    layout->addLayout(rows);
+    layout->addSpacing(10);
 
-    // Stacked upwards from the bottom edge: two plain lines, and above them the request in red.
-    AddBottomLine(this, "Label11", QStringLiteral("в трекер задач проекта Tessolan."), 143 - 13, 13);
-    AddBottomLine(this, "Label10", QStringLiteral("С вопросами и предложениями пишите"), 143 - 26, 13);
-    QLabel* request = AddBottomLine(
-        this, "Label9", QStringLiteral("Перед установкой патчей сохраните\nкопию файла прошивки!"), 143 - 52, 26);
-    QFont f = request->font();
-    f.setBold(true);
-    request->setFont(f);
+    // Below: the request in red, then two plain lines, centred.
+    QLabel* request = AddLabel(this, "Label9",
+                               QStringLiteral("Перед установкой патчей сохраните\nкопию файла прошивки!"), true);
     QPalette pal = request->palette();
     pal.setColor(QPalette::WindowText, Qt::red);
     request->setPalette(pal);
+    for (QLabel* line : {request, AddLabel(this, "Label10", QStringLiteral("С вопросами и предложениями пишите")),
+                         AddLabel(this, "Label11", QStringLiteral("в трекер задач проекта Tessolan."))}) {
+        line->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+        layout->addWidget(line);
+    }
+    ensurePolished();
+    setFixedSize(layout->totalSizeHint().expandedTo(QSize(310, 143)));
 }
 
 }  // namespace tessolan

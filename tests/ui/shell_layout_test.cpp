@@ -150,9 +150,15 @@ void ShellLayoutTest::layoutTextsAndStartStates() {
 
 void ShellLayoutTest::aboutDialog() {
     TAboutForm about(nullptr);
+    about.show();
     QCOMPARE(about.windowTitle(), QStringLiteral("Об авторе"));
-    QCOMPARE(about.size(), QSize(310, 143));
+    // As large as its contents need, at least as designed, and not resizable.
+    QVERIFY(about.width() >= 310 && about.height() >= 143);
     QCOMPARE(about.minimumSize(), about.maximumSize());
+    for (QLabel* label : about.findChildren<QLabel*>()) {
+        QVERIFY2(about.rect().adjusted(4, 4, -4, -4).contains(label->geometry()), qPrintable(label->text()));
+        QVERIFY2(label->width() >= label->sizeHint().width(), qPrintable(label->text()));
+    }
     QVERIFY(!(about.windowFlags() & Qt::WindowMinimizeButtonHint));
     QVERIFY(!(about.windowFlags() & Qt::WindowMaximizeButtonHint));
     QStringList texts;
