@@ -1,9 +1,12 @@
 #include "icon_preview.h"
 
+#include <QComboBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <vector>
 
 #include "ui_layout.h"
@@ -18,8 +21,9 @@ IconPreview::IconPreview(QWidget* parent) : QWidget(parent) {
     layout->setSpacing(0);
 
     // Qt paints every widget double-buffered, so drawing pixel by pixel does not flicker.
-    QFrame* panel8 = layout::Panel(this, "Panel8", QFrame::Panel, QFrame::Sunken);
+    QFrame* panel8 = m_panel8 = layout::Panel(this, "Panel8", QFrame::Panel, QFrame::Sunken);
     panel8->setLineWidth(2);
+    panel8->installEventFilter(this);  // a fitting zoom follows the panel's size
     m_Image1 = layout::Named(new IconSurface(panel8), "Image1");
     m_Image1->move(2, 2);
     layout->addWidget(panel8, 1);
@@ -61,9 +65,41 @@ IconPreview::IconPreview(QWidget* parent) : QWidget(parent) {
     buttons->addWidget(m_Button4, 0, Qt::AlignTop);
     buttons->addStretch(1);
     panel4Layout->addLayout(buttons);
+
+    // Icons are often 12 x 16 pixels: by default each is drawn as large as the panel holds.
+    auto* zoomRow = new QHBoxLayout;
+    zoomRow->setContentsMargins(8, 8, 0, 0);
+    zoomRow->setSpacing(layout::kCaptionGap);
+    zoomRow->addWidget(layout::Label(panel4, "ZoomLabel", QStringLiteral("Масштаб:"), 8, 0));
+    m_zoomBox = layout::Named(new QComboBox(panel4), "ZoomBox");
+    m_zoomBox->addItem(QStringLiteral("По размеру"), kFit);
+    for (const int zoom : {1, 2, 4}) {
+        m_zoomBox->addItem(QStringLiteral("%1×").arg(zoom), zoom);
+    }
+    connect(m_zoomBox, &QComboBox::currentIndexChanged, this, [this] { ApplyZoom(); });
+    zoomRow->addWidget(m_zoomBox);
+    zoomRow->addStretch(1);
+    panel4Layout->addLayout(zoomRow);
     panel4Layout->addStretch(1);
     layout->addWidget(panel4);
     setFocusProxy(m_Button4);
+}
+
+void IconPreview::ApplyZoom() {
+    int zoom = m_zoomBox->currentData().toInt();
+    const QSize icon = m_Image1->Image().size();
+    if (zoom == kFit) {
+        const QSize room = m_panel8->contentsRect().size() - QSize(4, 4);
+        zoom = icon.isEmpty() ? 1 : std::max(1, std::min(room.width() / icon.width(), room.height() / icon.height()));
+    }
+    m_Image1->SetZoom(zoom);
+}
+
+bool IconPreview::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_panel8 && event->type() == QEvent::Resize) {
+        ApplyZoom();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void IconPreview::LoadSet(Catalogue& catalogue, int32_t p, int32_t iconNo) {
@@ -96,6 +132,7 @@ void IconPreview::Draw() {
         throw;
     }
     m_Image1->Resize(size.Width, size.Height);
+    ApplyZoom();
     std::vector<IconRgb> pixels;
     const auto paint = [&] {
         for (std::size_t i = 0; i < pixels.size(); ++i) {

@@ -6,6 +6,8 @@
 #include "icon_surface.h"
 #include "operations/icon_set.h"
 
+class QComboBox;
+class QFrame;
 class QLabel;
 class QPushButton;
 
@@ -36,7 +38,17 @@ public:
 
     const IconSet& State() const { return m_set; }
 
+    // The zoom chooser's choices: the largest whole zoom the panel holds (the first, chosen at
+    // start), or 1x, 2x, 4x.
+    static constexpr int kFit = 0;
+    QComboBox* ZoomBox() const { return m_zoomBox; }
+    const IconSurface* Surface() const { return m_Image1; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void ApplyZoom();
     void Draw();
     void ShowLabels();
 
@@ -49,6 +61,8 @@ private:
     QLabel* m_Label21;
     QPushButton* m_Button4;
     QPushButton* m_Button5;
+    QFrame* m_panel8;
+    QComboBox* m_zoomBox;
 };
 
 }  // namespace tessolan

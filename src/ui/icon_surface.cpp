@@ -1,6 +1,7 @@
 #include "icon_surface.h"
 
 #include <QPainter>
+#include <algorithm>
 
 namespace tessolan {
 
@@ -18,8 +19,14 @@ void IconSurface::Resize(int width, int height) {
     if (width != m_image.width() || height != m_image.height()) {
         m_image = QImage(width, height, QImage::Format_RGB32);
         m_image.fill(Qt::white);
-        setFixedSize(width, height);
+        setFixedSize(width * m_zoom, height * m_zoom);
     }
+    update();
+}
+
+void IconSurface::SetZoom(int zoom) {
+    m_zoom = std::max(1, zoom);
+    setFixedSize(m_image.size() * m_zoom);
     update();
 }
 
@@ -31,7 +38,9 @@ void IconSurface::SetPixel(int x, int y, QColor color) {
 
 void IconSurface::paintEvent(QPaintEvent* /*event*/) {
     QPainter painter(this);
-    painter.drawImage(0, 0, m_image);
+    // Without smoothing a magnified pixel stays a sharp square.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.drawImage(QRect(QPoint(0, 0), m_image.size() * m_zoom), m_image);
 }
 
 }  // namespace tessolan

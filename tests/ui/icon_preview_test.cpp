@@ -1,6 +1,7 @@
 // The icon page on hand-made sets: what it draws and shows for the pixel form, the wrap-around,
 // and the sets it must refuse safely (bad sizes, pixel text too short, no covering change). Which
 // change covers a set and the stepping itself are the core's icon-set tool's (icon_set_test).
+#include <QComboBox>
 #include <QLabel>
 #include <QTest>
 
@@ -76,6 +77,7 @@ private slots:
     void pixelForm_data();
     void pixelForm();
     void oneIconSetWrapsToItself();
+    void zoomMagnifiesWithCrispPixels();
     void countZeroBecomesOne();
     void changeStartingBeforeTheSetIsCut();
     void laterPackSuppliesThePixels();
@@ -118,6 +120,42 @@ void IconPreviewTest::oneIconSetWrapsToItself() {
     QCOMPARE(p.position.text(), QStringLiteral("1 / 1"));
     p.preview.StepBack();
     QCOMPARE(p.position.text(), QStringLiteral("1 / 1"));
+}
+
+void IconPreviewTest::zoomMagnifiesWithCrispPixels() {
+    Preview p;
+    p.preview.resize(640, 200);
+    p.preview.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&p.preview));
+    // One icon of 2 x 1: a red pixel, then a blue one.
+    Catalogue c = OneSet(Set(0, 2, 1, 1), {{Change(0, "FC0000000003")}});
+    p.preview.LoadSet(c, 0, 0);
+    QCOMPARE(p.surface.Image().size(), QSize(2, 1));
+    // By default the largest whole zoom the panel holds.
+    const QRect room = p.surface.parentWidget()->contentsRect();
+    const int fit = p.surface.Zoom();
+    QVERIFY(fit > 4);
+    QVERIFY(room.contains(p.surface.geometry()));
+    QVERIFY((fit + 1) * 2 > room.width() - 4 || (fit + 1) * 1 > room.height() - 4);
+    QComboBox* zoom = p.preview.ZoomBox();
+    const struct {
+        int Index;
+        int Zoom;
+    } kChoices[] = {{1, 1}, {2, 2}, {3, 4}};
+    for (const auto& choice : kChoices) {
+        zoom->setCurrentIndex(choice.Index);
+        QCOMPARE(p.surface.Zoom(), choice.Zoom);
+        QCOMPARE(p.surface.size(), QSize(2, 1) * choice.Zoom);
+    }
+    // At 4x each pixel is a 4 x 4 square of its own colour, with no blend at the edge.
+    const QImage drawn = p.surface.grab().toImage();
+    const QColor red = QColor::fromRgb(p.surface.Image().pixel(0, 0));
+    const QColor blue = QColor::fromRgb(p.surface.Image().pixel(1, 0));
+    QVERIFY(red != blue);
+    QCOMPARE(drawn.pixelColor(0, 0), red);
+    QCOMPARE(drawn.pixelColor(3, 3), red);
+    QCOMPARE(drawn.pixelColor(4, 0), blue);
+    QCOMPARE(drawn.pixelColor(7, 3), blue);
 }
 
 void IconPreviewTest::countZeroBecomesOne() {
