@@ -132,6 +132,7 @@ void TForm1::WireEvents() {
     connect(m_filterBar, &FilterBar::Changed, this, [this] { Guard([&] { FilterChange(); }); });
     connect(m_saveSet, &QPushButton::clicked, this, [this] { Guard([&] { SaveSetClick(); }); });
     connect(m_applySet, &QPushButton::clicked, this, [this] { Guard([&] { ApplySetClick(); }); });
+    connect(m_history, &QPushButton::clicked, this, [this] { Guard([&] { HistoryClick(); }); });
 }
 
 void TForm1::Guard(const std::function<void()>& steps) {
@@ -216,6 +217,7 @@ void TForm1::Start() {
 void TForm1::FormShow() {
     ShowPages({.Icon = false});
     m_iniFile = std::make_unique<IniFile>(m_settingsDir / "Tessolan.ini");
+    m_session.SetHistory({m_iniFile->ReadBool(kSection, "History", true), "tessolan " TESSOLAN_VERSION});
     if (const std::optional<WindowPlacement> placement = ReadWindowPlacement(*m_iniFile)) {
         RestorePlacement(*this, *placement);
     }
