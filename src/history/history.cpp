@@ -279,29 +279,79 @@ ParsedHistory ParseHistory(std::string_view bytes) {
     return parsed;
 }
 
-HistoryRecord RecordOfWrite(FirmwareFile& file, const JournalCommit& commit, HistoryAction action) {
+HistoryTail ScanHistory(std::string_view bytes) {
+    HistoryTail tail;
+    if (bytes.size() < kHeaderSize || bytes.substr(0, kHeaderSize) != HistoryHeader()) {
+        const ParsedHistory parsed = ParseHistory(bytes);  // what a short or foreign header is
+        tail.State = parsed.State;
+        return tail;
+    }
+    std::size_t pos = kHeaderSize;
+    std::size_t last = 0;
+    bool any = false;
+    tail.Valid = pos;
+    while (pos < bytes.size()) {
+        uint32_t length = 0;
+        Reader in(bytes.substr(pos));
+        if (!in.U32(length) || in.Left() < uint64_t{length} + 8) {
+            tail.State = HistoryParse::Torn;
+            break;
+        }
+        last = pos;
+        any = true;
+        pos += 4 + std::size_t{length} + 8;
+    }
+    if (!any) return tail;
+    // The last whole record: believed only with its checksum, else it is the torn append.
+    const ParsedHistory lastOne = ParseHistory(HistoryHeader() + std::string(bytes.substr(last, pos - last)));
+    if (lastOne.Records.empty()) {
+        tail.State = HistoryParse::Torn;
+        // The record before it ends where it starts; its number is not known without reading all.
+        const ParsedHistory all = ParseHistory(bytes.substr(0, last));
+        tail.Valid = all.Valid;
+        tail.LastStart = all.LastStart;
+        if (!all.Records.empty()) {
+            tail.LastNumber = all.Records.back().Number;
+            tail.LastJournalId = all.Records.back().JournalId;
+        }
+        if (all.State == HistoryParse::Foreign) tail.State = HistoryParse::Foreign;
+        return tail;
+    }
+    tail.Valid = pos;
+    tail.LastStart = last;
+    tail.LastNumber = lastOne.Records.back().Number;
+    tail.LastJournalId = lastOne.Records.back().JournalId;
+    return tail;
+}
+
+HistoryRecord RecordOfWrite(const JournalCommit& commit, HistoryAction action) {
     HistoryRecord record;
     record.JournalId = commit.JournalId;
     record.Action = action;
-    std::vector<const JournalRange*> byStart;
-    for (const JournalRange& range : commit.Written)
-        if (!range.New.empty()) byStart.push_back(&range);
-    std::sort(byStart.begin(), byStart.end(),
-              [](const JournalRange* a, const JournalRange* b) { return a->Offset < b->Offset; });
-    const int64_t size = file.Size();
+    const std::vector<JournalRange>& written = commit.Written;
+    std::vector<std::size_t> byStart;
+    for (std::size_t i = 0; i < written.size(); ++i)
+        if (!written[i].New.empty()) byStart.push_back(i);
+    std::stable_sort(byStart.begin(), byStart.end(),
+                     [&](std::size_t a, std::size_t b) { return written[a].Offset < written[b].Offset; });
     for (std::size_t i = 0; i < byStart.size();) {
         // A span of ranges that share bytes; every old byte is the firmware's before the action.
-        const int64_t start = byStart[i]->Offset;
+        const int64_t start = written[byStart[i]].Offset;
         int64_t end = start;
         std::size_t j = i;
-        for (; j < byStart.size() && byStart[j]->Offset <= end; ++j)
-            end = std::max(end, int64_t{byStart[j]->Offset} + static_cast<int64_t>(byStart[j]->Old.size()));
+        for (; j < byStart.size() && written[byStart[j]].Offset <= end; ++j)
+            end = std::max(end,
+                           int64_t{written[byStart[j]].Offset} + static_cast<int64_t>(written[byStart[j]].New.size()));
+        std::vector<std::size_t> inWriteOrder(byStart.begin() + static_cast<std::ptrdiff_t>(i),
+                                              byStart.begin() + static_cast<std::ptrdiff_t>(j));
+        std::sort(inWriteOrder.begin(), inWriteOrder.end());
         std::string before(static_cast<std::size_t>(end - start), '\0');
-        for (std::size_t k = i; k < j; ++k)
-            before.replace(static_cast<std::size_t>(byStart[k]->Offset - start), byStart[k]->Old.size(),
-                           byStart[k]->Old);
-        std::string after = ReadBelowSize(file, start, end - start, size);
-        before.resize(after.size());
+        std::string after(before.size(), '\0');
+        for (const std::size_t k : inWriteOrder) {
+            const auto at = static_cast<std::size_t>(written[k].Offset - start);
+            before.replace(at, written[k].Old.size(), written[k].Old);
+            after.replace(at, written[k].New.size(), written[k].New);
+        }
         // Only what changed, in runs joined over short unchanged gaps.
         for (std::size_t k = 0; k < after.size();) {
             if (before[k] == after[k]) {

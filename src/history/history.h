@@ -92,10 +92,24 @@ struct ParsedHistory {
 };
 ParsedHistory ParseHistory(std::string_view bytes);
 
-// The record of a completed write: the written ranges merged, After read from the firmware now
-// (flushed, still held), and only the bytes that changed kept. Number and Time are left to the
-// append. Throws the read's InOutError.
-HistoryRecord RecordOfWrite(FirmwareFile& file, const JournalCommit& commit, HistoryAction action);
+// What an append needs, found without reading every record: where the last whole record starts and
+// ends, its number and its journal. Only the last record's checksum is checked (a damaged one
+// before it is found by ParseHistory when the history is read). Torn as ParseHistory says; Foreign
+// only for another magic or version.
+struct HistoryTail {
+    HistoryParse State = HistoryParse::Complete;
+    std::size_t Valid = 0;
+    std::size_t LastStart = 0;
+    uint64_t LastNumber = 0;  // 0: no record
+    uint64_t LastJournalId = 0;
+};
+HistoryTail ScanHistory(std::string_view bytes);
+
+// The record of a completed write: the written ranges merged, Before the firmware's bytes before
+// the action and After the new bytes in write order (later ranges win, as in the file; a unit that
+// failed was put back, so only the written ones count), and only the bytes that changed kept.
+// Number and Time are left to the append.
+HistoryRecord RecordOfWrite(const JournalCommit& commit, HistoryAction action);
 
 // Where the firmware no longer holds the bytes the newest record touching a byte wrote there
 // (changed outside this program, or cut shorter): the first such offset of the records after

@@ -37,7 +37,7 @@ public:
 
     State Found() const noexcept;
     Distrust Why() const noexcept;
-    const std::string& Bytes() const noexcept;  // Trusted: the whole file as opened
+    const std::string& Bytes() const noexcept;  // Trusted: the whole file as opened (not as written since)
 
     // Cuts the file to size, writes bytes from there and flushes it (and its folder after it was
     // made). Throws HistoryError.

@@ -47,6 +47,7 @@ public:
     State m_state = State::None;
     Distrust m_why = Distrust::None;
     std::string m_bytes;
+    uint64_t m_size = 0;  // the file's size now
     bool m_new = false;
 };
 
@@ -125,6 +126,7 @@ HistoryFile HistoryFile::Open(const std::filesystem::path& path, const std::file
         done += static_cast<std::size_t>(n);
     }
     impl->m_bytes.resize(done);
+    impl->m_size = done;
     impl->m_state = State::Trusted;
     return HistoryFile(std::move(impl));
 }
@@ -143,7 +145,7 @@ const std::string& HistoryFile::Bytes() const noexcept {
 
 void HistoryFile::WriteAt(uint64_t size, std::string_view bytes) {
     const int fd = m_impl->m_fd;
-    if (size < m_impl->m_bytes.size() && ::ftruncate(fd, static_cast<off_t>(size)) != 0)
+    if (size < m_impl->m_size && ::ftruncate(fd, static_cast<off_t>(size)) != 0)
         throw Failure("Cannot write the history", errno, m_impl->m_path);
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -154,13 +156,12 @@ void HistoryFile::WriteAt(uint64_t size, std::string_view bytes) {
         }
         done += static_cast<std::size_t>(n);
     }
+    m_impl->m_size = size + bytes.size();
     if (::fsync(fd) != 0) throw Failure("Cannot write the history", errno, m_impl->m_path);
     if (m_impl->m_new) {
         FlushFolder(m_impl->m_path);
         m_impl->m_new = false;
     }
-    m_impl->m_bytes.resize(static_cast<std::size_t>(size));
-    m_impl->m_bytes += bytes;
 }
 
 }  // namespace tessolan

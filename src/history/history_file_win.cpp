@@ -112,8 +112,6 @@ void HistoryFile::WriteAt(uint64_t size, std::string_view bytes) {
         done += put;
     }
     if (!::FlushFileBuffers(handle)) throw Failure("Cannot write the history", ::GetLastError(), m_impl->m_path);
-    m_impl->m_bytes.resize(static_cast<std::size_t>(size));
-    m_impl->m_bytes += bytes;
 }
 
 }  // namespace tessolan

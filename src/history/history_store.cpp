@@ -8,10 +8,12 @@ namespace tessolan {
 
 namespace {
 
-// The file opened and believed, or put aside (and then, with create, a new one made).
+// The file opened and believed, or put aside (and then, with create, a new one made). Reading
+// parses every record; a write needs only the tail.
 struct OpenedHistory {
     std::optional<HistoryFile> File;
     ParsedHistory Parsed;
+    HistoryTail Tail;
     HistoryRead Read;
 };
 
@@ -29,13 +31,20 @@ OpenedHistory OpenHistory(const std::filesystem::path& firmwarePath, int64_t fir
     if (file.Found() == HistoryFile::State::Untrusted) {
         putAside(file.Why());
     } else if (file.Found() == HistoryFile::State::Trusted) {
-        opened.Parsed = ParseHistory(file.Bytes());
-        if (opened.Parsed.State == HistoryParse::Foreign) {
+        HistoryParse state = HistoryParse::Complete;
+        if (create) {
+            opened.Tail = ScanHistory(file.Bytes());
+            state = opened.Tail.State;
+        } else {
+            opened.Parsed = ParseHistory(file.Bytes());
+            state = opened.Parsed.State;
+        }
+        if (state == HistoryParse::Foreign) {
             file = HistoryFile::Open(read.Path, firmwarePath, 0, false);  // let go before the rename
             putAside(Distrust::NotOurs);
         } else {
             if (read.Found == HistoryRead::State::None) read.Found = HistoryRead::State::Trusted;
-            read.Records = opened.Parsed.Records;
+            read.Records = std::move(opened.Parsed.Records);
             opened.File.emplace(std::move(file));
             return opened;
         }
@@ -43,6 +52,7 @@ OpenedHistory OpenHistory(const std::filesystem::path& firmwarePath, int64_t fir
         return opened;
     }
     opened.Parsed = {};
+    opened.Tail = {};
     // A history that could not be put aside is not written over.
     if (create && !read.KeptAs.empty()) {
         HistoryFile fresh = HistoryFile::Open(read.Path, firmwarePath, limit, true);
@@ -63,15 +73,14 @@ HistoryRead AppendHistory(const std::filesystem::path& firmwarePath, int64_t fir
     OpenedHistory opened = OpenHistory(firmwarePath, firmwareSize, true);
     if (!opened.File)
         throw HistoryError("Cannot write the history: a file of its name is in the way", opened.Read.Path);
-    const ParsedHistory& parsed = opened.Parsed;
-    record.Number = parsed.Records.empty() ? 1 : parsed.Records.back().Number + 1;
+    const HistoryTail& tail = opened.Tail;
+    record.Number = tail.LastNumber + 1;
     record.Time = now;
     // A new (or wholly torn) history starts with its header.
-    const bool fresh = parsed.Valid == 0;
+    const bool fresh = tail.Valid == 0;
     std::string bytes = fresh ? HistoryHeader() : std::string();
     bytes += SerializeRecord(record);
-    opened.File->WriteAt(fresh ? 0 : parsed.Valid, bytes);
-    opened.Read.Records.push_back(std::move(record));
+    opened.File->WriteAt(fresh ? 0 : tail.Valid, bytes);
     return opened.Read;
 }
 

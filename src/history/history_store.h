@@ -28,8 +28,8 @@ HistoryRead ReadHistory(const std::filesystem::path& firmwarePath, int64_t firmw
 
 // Appends the record after the last whole one, numbered one past it and timed now (seconds since
 // 1970, UTC), cutting a torn append off first; makes the history when there is none. A file not
-// believed is put aside first and a new history begun: the returned read tells so. The record is
-// flushed before this returns. Throws HistoryError.
+// believed is put aside first and a new history begun: the returned read tells so (its Records are
+// not read). The record is flushed before this returns. Throws HistoryError.
 HistoryRead AppendHistory(const std::filesystem::path& firmwarePath, int64_t firmwareSize, HistoryRecord record,
                           int64_t now);
 

@@ -234,7 +234,7 @@ HistoryPatch FirmwareSession::PatchOf(int32_t patchIndex) const {
 CommitStep FirmwareSession::Remember(HistoryAction action, std::vector<HistoryPatch> patches, int64_t restoredTo) {
     if (!m_history.On) return {};
     return [this, action, patches = std::move(patches), restoredTo](FirmwareFile& file, const JournalCommit& commit) {
-        HistoryRecord record = RecordOfWrite(file, commit, action);
+        HistoryRecord record = RecordOfWrite(commit, action);
         record.Patches = patches;
         record.RestoredTo = restoredTo;
         record.ProgramVersion = m_history.ProgramVersion;

@@ -85,6 +85,11 @@ TEST(HistoryFormat, TornLastRecordIsIgnoredDamageBeforeOthersIsNot) {
         EXPECT_EQ(parsed.Records.size(), c.Records);
         if (c.State == HistoryParse::Torn) {
             EXPECT_EQ(parsed.Valid, c.Records ? one.size() : 0u);
+            // The append's quicker look finds the same end, and the last whole record's number.
+            const HistoryTail tail = ScanHistory(c.Bytes);
+            EXPECT_EQ(tail.State, HistoryParse::Torn);
+            EXPECT_EQ(tail.Valid, parsed.Valid);
+            EXPECT_EQ(tail.LastNumber, c.Records);
         }
     }
 }
@@ -175,8 +180,8 @@ TEST_F(HistoryFileTest, FilesNotBelievedArePutAsideAndTold) {
         EXPECT_FALSE(HistoryKeptText(read).empty());
         EXPECT_EQ(read.KeptAs, std::filesystem::path(History().string() + ".kept"));
         EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(History())));
-        const HistoryRead appended = AppendHistory(Firmware(), 64, Record(0, {{0, std::string(1, '\0'), "z"}}), 1);
-        EXPECT_EQ(appended.Records.size(), 1u);
+        AppendHistory(Firmware(), 64, Record(0, {{0, std::string(1, '\0'), "z"}}), 1);
+        EXPECT_EQ(ReadHistory(Firmware(), 64).Records.size(), 1u);
         std::filesystem::remove_all(History());
         std::filesystem::remove_all(read.KeptAs);
         std::filesystem::remove(m_dir / "elsewhere");

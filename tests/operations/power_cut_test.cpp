@@ -45,7 +45,7 @@ struct Crash {};
 // Keeps the record of each write in the history beside the firmware, as the session does.
 ApplyCommit KeepInHistory(const std::filesystem::path& firmware) {
     return [firmware](FirmwareFile& file, const JournalCommit& commit, const std::vector<WrittenPatch>&) {
-        AppendHistory(firmware, file.Size(), RecordOfWrite(file, commit, HistoryAction::Install), 1);
+        AppendHistory(firmware, file.Size(), RecordOfWrite(commit, HistoryAction::Install), 1);
     };
 }
 

@@ -216,7 +216,7 @@ TEST_F(SessionHistoryTest, AWriteUndoneOnOpenTakesItsRecordWithIt) {
         FirmwareFile file = FirmwareFile::Open(Firmware());
         try {
             WriteJournaled(file, Firmware(), {{{0x20, "\xAA\xBB"}}}, {}, [&](FirmwareFile& f, const JournalCommit& c) {
-                AppendHistory(Firmware(), f.Size(), RecordOfWrite(f, c, HistoryAction::Install), 1);
+                AppendHistory(Firmware(), f.Size(), RecordOfWrite(c, HistoryAction::Install), 1);
                 throw Crash{};
             });
         } catch (const Crash&) {
