@@ -264,6 +264,7 @@ ActionResult FirmwareSession::Run(ApplyQuestions& questions, ApplyOptions option
                                          : all(PatchChange::Options) ? HistoryAction::Options
                                                                      : HistoryAction::Install;
             std::vector<HistoryPatch> patches;
+            patches.reserve(written.size());
             for (const WrittenPatch& each : written) patches.push_back(PatchOf(each.PatchIndex));
             Remember(action, std::move(patches))(file, commit);
         };
