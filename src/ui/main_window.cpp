@@ -363,6 +363,9 @@ void TForm1::ShowActionResult(const ActionResult& result) {
     if (result.Recovery.WorthTelling()) {
         m_prompts.Warn(this, FailureText(RecoveryText(result.Recovery)));
     }
+    if (!result.HistoryKept.empty()) {
+        m_prompts.Warn(this, FailureText(result.HistoryKept));
+    }
     for (const PatchApplyResult& patch : result.Patches) {
         if (patch.Outcome == ApplyOutcome::Failed) {
             m_prompts.Error(this, Ui(patch.Report));

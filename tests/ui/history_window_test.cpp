@@ -1,5 +1,6 @@
 // The window's history: the records listed newest first, and an earlier state brought back after
 // asking, through the session's Restore; the tree shows the states it leaves.
+#include <QFile>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
@@ -39,6 +40,7 @@ class HistoryWindowTest : public QObject {
     Q_OBJECT
 private slots:
     void aStateComesBackOnlyAfterYes();
+    void aHistoryNotBelievedIsPutAsideAndTold();
 };
 
 void HistoryWindowTest::aStateComesBackOnlyAfterYes() {
@@ -85,6 +87,33 @@ void HistoryWindowTest::aStateComesBackOnlyAfterYes() {
     QVERIFY(!form.PatchRecs().PatchRecs[0].Installed);  // the states were read again
     QVERIFY2(prompts.Warnings.isEmpty() && prompts.Errors.isEmpty(),
              qPrintable((prompts.Warnings + prompts.Errors).join(QLatin1Char('\n'))));
+}
+
+// A history others may write is never used: renamed aside, and the window says so before the list.
+void HistoryWindowTest::aHistoryNotBelievedIsPutAsideAndTold() {
+#ifdef Q_OS_WIN
+    QSKIP("permissions of others are not checked on Windows");
+#endif
+    AppFolder app;
+    WriteThreePatchCollection(app, StartOn::Nothing);
+    InstallA(app);
+    const QString history = app.Path(kFirmware + QStringLiteral("-history"));
+    QVERIFY(
+        QFile::setPermissions(history, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther | QFile::WriteOther));
+    RecordingPrompts prompts;
+    TForm1 form(app.Dir(), prompts);
+    form.Edit1AfterDialog(app.Path(kFirmware));
+    QVERIFY(WaitForCatalogue(form));
+    QStringList rows;
+    prompts.OnDialog = [&](QDialog& dialog) {
+        rows = Numbers(dialog.findChild<QTreeWidget*>(QStringLiteral("HistoryList")));
+    };
+    QTest::mouseClick(form.findChild<QPushButton*>(QStringLiteral("HistoryButton")), Qt::LeftButton);
+    QCOMPARE(prompts.Warnings.size(), 1);
+    QVERIFY2(prompts.Warnings.front().contains(QStringLiteral("его могут изменять другие пользователи")),
+             qPrintable(prompts.Warnings.front()));
+    QVERIFY(QFile::exists(history + QStringLiteral(".kept")));
+    QVERIFY(rows.isEmpty());
 }
 
 QTEST_MAIN(HistoryWindowTest)
