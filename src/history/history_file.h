@@ -42,6 +42,8 @@ public:
     // Cuts the file to size, writes bytes from there and flushes it (and its folder after it was
     // made). Throws HistoryError.
     void WriteAt(uint64_t size, std::string_view bytes);
+    // Lets go of the file (before it is renamed); nothing more may be written.
+    void Close() noexcept;
 
     class Impl;
 

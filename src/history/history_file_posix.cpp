@@ -131,6 +131,11 @@ HistoryFile HistoryFile::Open(const std::filesystem::path& path, const std::file
     return HistoryFile(std::move(impl));
 }
 
+void HistoryFile::Close() noexcept {
+    if (m_impl->m_fd >= 0) ::close(m_impl->m_fd);
+    m_impl->m_fd = -1;
+}
+
 HistoryFile::State HistoryFile::Found() const noexcept {
     return m_impl->m_state;
 }

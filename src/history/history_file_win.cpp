@@ -84,6 +84,11 @@ HistoryFile HistoryFile::Open(const std::filesystem::path& path, const std::file
     return HistoryFile(std::move(impl));
 }
 
+void HistoryFile::Close() noexcept {
+    if (m_impl->m_handle != INVALID_HANDLE_VALUE) ::CloseHandle(m_impl->m_handle);
+    m_impl->m_handle = INVALID_HANDLE_VALUE;
+}
+
 HistoryFile::State HistoryFile::Found() const noexcept {
     return m_impl->m_state;
 }

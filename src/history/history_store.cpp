@@ -40,7 +40,7 @@ OpenedHistory OpenHistory(const std::filesystem::path& firmwarePath, int64_t fir
             state = opened.Parsed.State;
         }
         if (state == HistoryParse::Foreign) {
-            file = HistoryFile::Open(read.Path, firmwarePath, 0, false);  // let go before the rename
+            file.Close();  // Windows renames no file held open
             putAside(Distrust::NotOurs);
         } else {
             if (read.Found == HistoryRead::State::None) read.Found = HistoryRead::State::Trusted;
