@@ -31,6 +31,11 @@ public:
     static HistoryFile Open(const std::filesystem::path& path, const std::filesystem::path& firmwarePath,
                             uint64_t maxBytes, bool create);
 
+    // Makes the file empty, owner-only and never through a link, when nothing of its name is there;
+    // leaves whatever is there alone. No flush: the caller's next flush of the folder makes the name
+    // durable. Throws HistoryError when it cannot be made.
+    static void CreateIfMissing(const std::filesystem::path& path, const std::filesystem::path& firmwarePath);
+
     HistoryFile(HistoryFile&&) noexcept;
     HistoryFile& operator=(HistoryFile&&) noexcept;
     ~HistoryFile();

@@ -131,6 +131,18 @@ HistoryFile HistoryFile::Open(const std::filesystem::path& path, const std::file
     return HistoryFile(std::move(impl));
 }
 
+void HistoryFile::CreateIfMissing(const std::filesystem::path& path, const std::filesystem::path& firmwarePath) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        if (errno == EEXIST) return;
+        throw Failure("Cannot create the history", errno, path);
+    }
+    struct stat firmware {};
+    if (::geteuid() == 0 && ::stat(firmwarePath.c_str(), &firmware) == 0 && firmware.st_uid != 0)
+        (void)!::fchown(fd, firmware.st_uid, firmware.st_gid);
+    ::close(fd);
+}
+
 void HistoryFile::Close() noexcept {
     if (m_impl->m_fd >= 0) ::close(m_impl->m_fd);
     m_impl->m_fd = -1;

@@ -84,6 +84,17 @@ HistoryFile HistoryFile::Open(const std::filesystem::path& path, const std::file
     return HistoryFile(std::move(impl));
 }
 
+void HistoryFile::CreateIfMissing(const std::filesystem::path& path, const std::filesystem::path&) {
+    const HANDLE handle = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                                        nullptr);
+    if (handle != INVALID_HANDLE_VALUE) {
+        ::CloseHandle(handle);
+        return;
+    }
+    const DWORD err = ::GetLastError();
+    if (err != ERROR_FILE_EXISTS && err != ERROR_ALREADY_EXISTS) throw Failure("Cannot create the history", err, path);
+}
+
 void HistoryFile::Close() noexcept {
     if (m_impl->m_handle != INVALID_HANDLE_VALUE) ::CloseHandle(m_impl->m_handle);
     m_impl->m_handle = INVALID_HANDLE_VALUE;

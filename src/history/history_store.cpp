@@ -84,6 +84,10 @@ HistoryRead AppendHistory(const std::filesystem::path& firmwarePath, int64_t fir
     return opened.Read;
 }
 
+void PrepareHistory(const std::filesystem::path& firmwarePath) {
+    HistoryFile::CreateIfMissing(HistoryPathFor(firmwarePath), firmwarePath);
+}
+
 bool CutHistoryRecord(const std::filesystem::path& firmwarePath, int64_t firmwareSize, uint64_t journalId) {
     const std::filesystem::path path = HistoryPathFor(firmwarePath);
     HistoryFile file = HistoryFile::Open(path, firmwarePath, HistorySizeLimit(firmwareSize), false);

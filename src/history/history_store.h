@@ -33,6 +33,11 @@ HistoryRead ReadHistory(const std::filesystem::path& firmwarePath, int64_t firmw
 HistoryRead AppendHistory(const std::filesystem::path& firmwarePath, int64_t firmwareSize, HistoryRecord record,
                           int64_t now);
 
+// Called before a write's journal is made: an empty history when there is none, so that the
+// journal's flush of the folder makes its name durable and the first record needs no flush of the
+// folder of its own. Whatever is there is left alone. Throws HistoryError.
+void PrepareHistory(const std::filesystem::path& firmwarePath);
+
 // Removes the last whole record when it names the journal (its write has just been undone); true
 // when it did. A history that is missing, not believed or named otherwise is left alone. Throws
 // HistoryError when the cut fails.

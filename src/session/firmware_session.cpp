@@ -277,6 +277,7 @@ ActionResult FirmwareSession::Run(ApplyQuestions& questions, ApplyOptions option
             if (dryRun) {
                 result.Patches = DryRunApply(m_catalogue, *m_file, questions, options, result.Plan);
             } else {
+                if (m_history.On) PrepareHistory(m_path);
                 result.Patches = tessolan::Apply(m_catalogue, *m_file, m_path, questions, options);
             }
         }
@@ -332,9 +333,11 @@ ActionResult FirmwareSession::WriteOptions(int32_t patchIndex, const std::vector
     ActionResult result;
     m_historyKept.clear();
     try {
-        if (OpenForAction(result))
+        if (OpenForAction(result)) {
+            if (m_history.On) PrepareHistory(m_path);
             tessolan::WriteOptions(m_catalogue, *m_file, m_path, patchIndex, shown, m_hook,
                                    Remember(HistoryAction::Options, {PatchOf(patchIndex)}));
+        }
     } catch (const std::exception& e) {
         if (m_hold == FileHold::PerAction) m_file.reset();
         // Said together, so that a rollback found on the way is not lost with the failure.
@@ -387,6 +390,7 @@ RestoreResult FirmwareSession::Restore(uint64_t to, bool force, bool dryRun) {
         if (result.Outcome == RestoreOutcome::Done && !dryRun) {
             WriteUnit unit;
             for (const JournalRange& range : result.Plan) unit.push_back({range.Offset, range.New});
+            PrepareHistory(m_path);
             const UnitResult written = WriteJournaled(file, m_path, {unit}, m_hook,
                                                       Remember(HistoryAction::Restore, {}, static_cast<int64_t>(to)))
                                            .front();

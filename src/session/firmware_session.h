@@ -224,7 +224,8 @@ private:
     void ForgetSearch();
     ActionResult Run(ApplyQuestions& questions, ApplyOptions options, bool dryRun, bool set = false);
     // What keeps the record of a write in the history (nothing with the history off); a history put
-    // aside on the way is told in m_historyKept.
+    // aside on the way is told in m_historyKept. Each write makes the history first when there is
+    // none (PrepareHistory), before its journal.
     CommitStep Remember(HistoryAction action, std::vector<HistoryPatch> patches, int64_t restoredTo = -1);
     HistoryPatch PatchOf(int32_t patchIndex) const;
 

@@ -184,7 +184,11 @@ const Scenario kScenarios[] = {
      [](const auto& fw) { ApplyTwoPatches(fw, true); }},
     {"options", Unchanged, WriteThreeOptions},
     {"install_with_history", Unchanged,
-     [](const auto& fw) { ApplyPatches(fw, TwoPatches(), false, {}, KeepInHistory(fw)); }, false, 0},
+     [](const auto& fw) {
+         PrepareHistory(fw);  // as the session does: the journal's flush of the folder makes it durable
+         ApplyPatches(fw, TwoPatches(), false, {}, KeepInHistory(fw));
+     },
+     false, 0},
     {"restore", InstallWithHistory, RestoreToZero, false, 1},
     {"recovery_of_an_unflushed_install", [](const auto& fw) { return InterruptInstall(fw, WriteStep::Commit, 4); },
      Recover, true},
