@@ -76,7 +76,8 @@ if [ "$program" = tessolan ]; then
         die "cannot write $config/Tessolan.ini"
     fi
   fi
-  export TESSOLAN_CONFIG_DIR="$config"
 fi
+# The command line reads the same settings file (History=0), never writes it.
+export TESSOLAN_CONFIG_DIR="$config"
 export TESSOLAN_DATA_DIR="$data"
 exec "$lib/$program" "$@"

@@ -34,7 +34,7 @@ _tessolan_cli() {
             mapfile -t COMPREPLY < <(compgen -W "--help --version" -- "$cur")
         else
             mapfile -t COMPREPLY < <(compgen -W "identify parse list tree check conflicts install remove
-                                                 options lint set-export set-apply" -- "$cur")
+                                                 options lint set-export set-apply history restore" -- "$cur")
         fi
         return
     fi
@@ -49,7 +49,7 @@ _tessolan_cli() {
             _tessolan_cli_files "$firmware" "$cur"
             return
             ;;
-        --set) return ;;  # TITLE=NAME of the patch's options
+        --set | --to) return ;;  # TITLE=NAME of the patch's options; a record's number
     esac
 
     local options
@@ -61,6 +61,8 @@ _tessolan_cli() {
         options) options="--set --json --app-dir" ;;
         lint) options="--firmware --json --app-dir" ;;
         set-apply) options="--dry-run --force --app-dir" ;;
+        history) options="--json --app-dir" ;;
+        restore) options="--to --dry-run --json --force --app-dir" ;;
         *) return ;;
     esac
     if [[ $cur == -* ]]; then
@@ -72,7 +74,7 @@ _tessolan_cli() {
     local n=0
     for ((i = i + 1; i < COMP_CWORD; i++)); do
         case ${COMP_WORDS[i]} in
-            --app-dir | --firmware | --set)
+            --app-dir | --firmware | --set | --to)
                 [[ ${COMP_WORDS[i + 1]} == = ]] && ((i++))
                 ((i++))
                 ;;

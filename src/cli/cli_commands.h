@@ -14,5 +14,6 @@ void RegisterCheck(CLI::App& app, Context& ctx);
 void RegisterConflicts(CLI::App& app, Context& ctx);
 void RegisterLint(CLI::App& app, Context& ctx);
 void RegisterPatchSets(CLI::App& app, Context& ctx);  // set-export, set-apply
+void RegisterHistory(CLI::App& app, Context& ctx);    // history, restore
 
 }  // namespace tessolan::cli

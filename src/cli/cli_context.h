@@ -32,11 +32,17 @@ inline constexpr int kExitLintErrors = 7;
 
 // State shared by the subcommands: the program folder (FW/, Patches/) and the chosen command's result.
 struct Context {
-    std::filesystem::path ExeDir;  // the folder without --app-dir: $TESSOLAN_DATA_DIR or the executable's
-    std::string AppDirOption;      // --app-dir, empty for ExeDir
+    std::filesystem::path ExeDir;     // the folder without --app-dir: $TESSOLAN_DATA_DIR or the executable's
+    std::string AppDirOption;         // --app-dir, empty for ExeDir
+    std::filesystem::path ConfigDir;  // $TESSOLAN_CONFIG_DIR, empty when unset
     int ExitCode = kExitOk;
 
     std::filesystem::path AppDir() const { return AppDirOption.empty() ? ExeDir : PathFromText(AppDirOption); }
+    // The window's settings file: beside the program folder named by --app-dir, else in
+    // $TESSOLAN_CONFIG_DIR (the installed package's), else beside the program folder.
+    std::filesystem::path SettingsFile() const {
+        return (AppDirOption.empty() && !ConfigDir.empty() ? ConfigDir : AppDir()) / "Tessolan.ini";
+    }
 };
 
 // Adds --app-dir to the program (before the command) or to a subcommand (after it).
@@ -61,8 +67,15 @@ std::string FailureLine(const std::exception& failure, const std::filesystem::pa
 // A failure that ends the command: FailureLine on stderr, exit 1.
 void ReportFailure(const std::exception& failure, const std::filesystem::path& file, Context& ctx);
 
-// The session of one command: the firmware is held from its first read to the command's end.
+// The session of one command: the firmware is held from its first read to the command's end; its
+// writes kept in the history unless the settings file says History=0.
 FirmwareSession CommandSession(const Context& ctx);
+
+// Whether the settings file turns the history off (History=0 in its Settings section).
+bool HistoryOn(const Context& ctx);
+
+// A history put aside (ActionResult::HistoryKept) as one line on stderr; nothing for "".
+void TellHistoryKept(const std::string& text);
 
 // The first step of every command that names a firmware: opens it exclusively, undoes an
 // interrupted change (one line on stderr says so, and the command goes on) and recognises it.

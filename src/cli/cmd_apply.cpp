@@ -101,6 +101,7 @@ void RunApply(const ApplyArgs& args, bool install, Context& ctx) {
             return;
         }
     }
+    TellHistoryKept(result.HistoryKept);
     if (!ReleaseOrReport(session, ctx)) return;
     ctx.ExitCode = ExitCodeFor(catalogue, named, install);
     if (args.DryRun)

@@ -91,7 +91,7 @@ void RunOptions(const OptionsArgs& args, Context& ctx) {
             }
         }
         try {
-            session.WriteOptions(index, shown);
+            TellHistoryKept(session.WriteOptions(index, shown).HistoryKept);
         } catch (const std::exception& e) {
             ReportFailure(e, PathFromText(args.Firmware), ctx);
             return;

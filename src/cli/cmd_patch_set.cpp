@@ -95,6 +95,7 @@ void RunSetApply(const SetApplyArgs& args, Context& ctx) {
         ReportFailure(e, firmware, ctx);
         return;
     }
+    TellHistoryKept(result.Action.HistoryKept);
     if (!ReleaseOrReport(session, ctx)) return;
     const Catalogue& catalogue = session.Patches();
     ctx.ExitCode = result.AllDone() ? kExitOk : kExitNotAllDone;

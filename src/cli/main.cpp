@@ -59,6 +59,17 @@ std::filesystem::path DefaultAppDir(const char* argv0) {
     return ec ? std::filesystem::path(named) : dir;
 }
 
+// The settings folder the window uses when it is not the program folder: TESSOLAN_CONFIG_DIR.
+std::filesystem::path ConfigDir() {
+#ifdef _WIN32
+    const wchar_t* named = ::_wgetenv(L"TESSOLAN_CONFIG_DIR");
+#else
+    const char* named = std::getenv("TESSOLAN_CONFIG_DIR");
+#endif
+    if (named == nullptr || *named == 0) return {};
+    return std::filesystem::path(named);
+}
+
 #ifdef _WIN32
 // The arguments as UTF-8, like on Linux: argv holds them in the ANSI code page, which loses every
 // character outside it, so they are taken from the wide command line instead.
@@ -104,6 +115,7 @@ int Run(int argc, char** argv) {
     const RestoreOutput restore(std::cout.rdbuf(&out));
     Context ctx;
     ctx.ExeDir = DefaultAppDir(argv[0]);
+    ctx.ConfigDir = ConfigDir();
 
     CLI::App app{"Tessolan command-line companion: recognise firmware, read patch files, install and remove patches."};
     app.require_subcommand(1);
@@ -118,6 +130,7 @@ int Run(int argc, char** argv) {
     RegisterConflicts(app, ctx);
     RegisterLint(app, ctx);
     RegisterPatchSets(app, ctx);
+    RegisterHistory(app, ctx);
 
 #ifdef _WIN32
     ::SetConsoleOutputCP(CP_UTF8);  // the commands print UTF-8

@@ -2,6 +2,7 @@
 
 #include "cli_context.h"
 #include "session/firmware_session.h"
+#include "settings/settings_file.h"
 #include "text/path_text.h"
 #include "text/text_utils.h"
 #include "text/texts.h"
@@ -42,8 +43,17 @@ std::string RecoveryLine(const RecoveryReport& report) {
     return {};
 }
 
+bool HistoryOn(const Context& ctx) {
+    return IniFile(ctx.SettingsFile()).ReadBool("Settings", "History", true);
+}
+
 FirmwareSession CommandSession(const Context& ctx) {
-    return FirmwareSession(SessionFolders::In(ctx.AppDir()), FileHold::Throughout);
+    return FirmwareSession(SessionFolders::In(ctx.AppDir()), FileHold::Throughout,
+                           {HistoryOn(ctx), "tessolan-cli " TESSOLAN_VERSION});
+}
+
+void TellHistoryKept(const std::string& text) {
+    if (!text.empty()) std::cerr << Out(text) << '\n';
 }
 
 bool SelectOrReport(FirmwareSession& session, const std::filesystem::path& firmware, Context& ctx) {

@@ -133,6 +133,13 @@ uint64_t Fnv1a64(std::string_view bytes, uint64_t hash) {
     return hash;
 }
 
+uint64_t JournalId(std::string_view serialized) {
+    uint64_t id = 0;
+    if (serialized.size() < 8) return id;
+    Reader(serialized.substr(serialized.size() - 8)).U64(id);
+    return id;
+}
+
 std::filesystem::path JournalPathFor(const std::filesystem::path& firmwarePath) {
     std::error_code ec;
     std::filesystem::path journal = std::filesystem::canonical(firmwarePath, ec);
@@ -214,7 +221,8 @@ bool RecoveryReport::WorthTelling() const noexcept {
     return Outcome != RecoveryOutcome::NoJournal;
 }
 
-RecoveryReport RecoverFirmware(FirmwareFile& file, const std::filesystem::path& firmwarePath) {
+RecoveryReport RecoverFirmware(FirmwareFile& file, const std::filesystem::path& firmwarePath,
+                               const UndoneStep& undone) {
     RecoveryReport report;
     report.Journal = JournalPathFor(firmwarePath);
     const int64_t size = file.Size();
@@ -257,6 +265,7 @@ RecoveryReport RecoverFirmware(FirmwareFile& file, const std::filesystem::path& 
         report.Failure = e.what();
         return report;
     }
+    if (undone) undone(JournalId(found.Bytes));
     RemoveJournal(report.Journal);
     report.Outcome = changed ? RecoveryOutcome::RolledBack : RecoveryOutcome::Dropped;
     return report;

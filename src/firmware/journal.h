@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -61,6 +62,10 @@ JournalParse ParseJournal(std::string_view bytes, Journal& journal);
 // FNV-1a 64 of the bytes.
 uint64_t Fnv1a64(std::string_view bytes, uint64_t hash = 14695981039346656037ull);
 
+// What names one journal to the records kept beside the firmware (its history): the checksum that
+// ends its bytes, the same for the journal as written and as found again.
+uint64_t JournalId(std::string_view serialized);
+
 // What the recovery found beside a firmware and did about it.
 enum class RecoveryOutcome {
     NoJournal,
@@ -88,7 +93,12 @@ struct RecoveryReport {
 // this file's last action: another file's identity, a size the action cannot have left, or any byte
 // (below the old size or past it) that the action cannot have written. Throws InOutError only when
 // the journal is there but cannot be read at all.
-RecoveryReport RecoverFirmware(FirmwareFile& file, const std::filesystem::path& firmwarePath);
+// undone, when given, is called with the journal's id once the firmware holds the old bytes again
+// (rolled back, or found so) and before the journal is removed, so that what was kept with the
+// write (its history record) goes with it; what it throws leaves the journal for the next open.
+using UndoneStep = std::function<void(uint64_t journalId)>;
+RecoveryReport RecoverFirmware(FirmwareFile& file, const std::filesystem::path& firmwarePath,
+                               const UndoneStep& undone = {});
 
 // The report as the window says it (Windows-1251); empty when there is nothing to say.
 std::string RecoveryText(const RecoveryReport& report);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 #include "firmware/firmware_file.h"
 #include "firmware/journal.h"
@@ -67,7 +68,8 @@ std::string UnitFailureText(const UnitResult& result) {
 }
 
 std::vector<UnitResult> WriteJournaled(FirmwareFile& file, const std::filesystem::path& firmwarePath,
-                                       const std::vector<WriteUnit>& units, const WriteHook& hook) {
+                                       const std::vector<WriteUnit>& units, const WriteHook& hook,
+                                       const CommitStep& commit) {
     JournalPlan plan = PlanJournaled(file, units);
     std::vector<UnitResult>& results = plan.Results;
     const Journal& journal = plan.Journal;
@@ -168,6 +170,15 @@ std::vector<UnitResult> WriteJournaled(FirmwareFile& file, const std::filesystem
     file.Flush();
     // Cut and grown back to the same size by our later writes is caught above; this is the rest.
     if (const int64_t found = file.Size(); found != current) throw SizeChanged(journalPath, current, found);
+    if (commit && rangesWritten > 0) {
+        JournalCommit done{JournalId(journalBytes), &results, {}};
+        for (std::size_t u = 0; u < units.size(); ++u) {
+            if (results[u].Outcome != UnitOutcome::Written) continue;
+            std::vector<JournalRange> ranges = PlannedRanges(plan, units, u);
+            std::move(ranges.begin(), ranges.end(), std::back_inserter(done.Written));
+        }
+        commit(file, done);
+    }
     journalFile.Remove();
     return results;
 }

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "firmware/journal.h"
+
 namespace tessolan {
 
 class FirmwareFile;
@@ -45,6 +47,19 @@ std::string UnitFailureText(const UnitResult& result);
 enum class WriteStep { Range, PutBack, Commit };
 using WriteHook = std::function<void(WriteStep, std::size_t)>;
 
+// What a journaled write has done, told before its journal is removed: the journal's id, the
+// outcome of every unit, and the journal's ranges of the units written, in write order (their old
+// bytes are the firmware's before the action). The firmware is flushed and still held.
+struct JournalCommit {
+    uint64_t JournalId = 0;
+    const std::vector<UnitResult>* Results = nullptr;
+    std::vector<JournalRange> Written;
+};
+// Called once, when at least one range was written: what is to be kept with the write (its history
+// record) is kept here, so that a crash leaves both or, once the next open has undone the write,
+// neither. What it throws leaves the journal, and the next open undoes the write.
+using CommitStep = std::function<void(FirmwareFile& file, const JournalCommit& commit)>;
+
 // Writes the units into the firmware the caller holds open as file (a leftover journal recovered
 // first, see RecoverFirmware). Before the first byte: every range is checked against the end of
 // the file (a range may start at most at the end, as extended by the ranges before it), the old
@@ -55,6 +70,7 @@ using WriteHook = std::function<void(WriteStep, std::size_t)>;
 // Throws JournalError when the journal cannot be made (nothing written) or removed, and the
 // flush's InOutError (the journal then stays and the next open undoes the action).
 std::vector<UnitResult> WriteJournaled(FirmwareFile& file, const std::filesystem::path& firmwarePath,
-                                       const std::vector<WriteUnit>& units, const WriteHook& hook = {});
+                                       const std::vector<WriteUnit>& units, const WriteHook& hook = {},
+                                       const CommitStep& commit = {});
 
 }  // namespace tessolan

@@ -264,9 +264,26 @@ void TakeOutcomes(Catalogue& catalogue, ApplyDecisions& decisions, const std::ve
 }  // namespace
 
 void WriteDecided(Catalogue& catalogue, FirmwareFile& firmware, const std::filesystem::path& firmwarePath,
-                  ApplyDecisions& decisions, const WriteHook& hook) {
+                  ApplyDecisions& decisions, const WriteHook& hook, const ApplyCommit& commit) {
     std::vector<UnitResult> written;
-    if (!decisions.Units.empty()) written = WriteJournaled(firmware, firmwarePath, decisions.Units, hook);
+    CommitStep step;
+    if (commit)
+        step = [&](FirmwareFile& file, const JournalCommit& done) {
+            // Told before the flags change: a patch installed now is a removal.
+            std::vector<WrittenPatch> patches;
+            for (std::size_t u = 0; u < done.Results->size(); ++u) {
+                if ((*done.Results)[u].Outcome != UnitOutcome::Written) continue;
+                const PatchApplyResult& result = decisions.Results[decisions.UnitOf[u]];
+                const TPatchRec& patch = catalogue.PatchRecs[static_cast<std::size_t>(result.PatchIndex)];
+                const bool removal = patch.Installed || result.PresentChanges >= 0;
+                const PatchChange what = result.OptionsOnly ? PatchChange::Options
+                                         : removal          ? PatchChange::Remove
+                                                            : PatchChange::Install;
+                patches.push_back({result.PatchIndex, what});
+            }
+            commit(file, done, patches);
+        };
+    if (!decisions.Units.empty()) written = WriteJournaled(firmware, firmwarePath, decisions.Units, hook, step);
     TakeOutcomes(catalogue, decisions, written);
 }
 
@@ -300,7 +317,7 @@ std::vector<PatchApplyResult> Apply(Catalogue& catalogue, FirmwareFile& firmware
                                     const std::filesystem::path& firmwarePath, ApplyQuestions& questions,
                                     const ApplyOptions& options) {
     ApplyDecisions decisions = DecideApply(catalogue, firmware, questions, options);
-    WriteDecided(catalogue, firmware, firmwarePath, decisions, options.Hook);
+    WriteDecided(catalogue, firmware, firmwarePath, decisions, options.Hook, options.Commit);
     RefreshAfterApply(catalogue, firmware, options);
     return std::move(decisions.Results);
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -65,6 +66,15 @@ struct ApplyPlan {
     std::vector<PlannedPatch> Patches;
 };
 
+// What an Apply's write changed, for the record kept with it (see CommitStep): the patches whose
+// units were written, in index order, and what each had written.
+enum class PatchChange { Install, Remove, Options };
+struct WrittenPatch {
+    int32_t PatchIndex = 0;
+    PatchChange What = PatchChange::Install;
+};
+using ApplyCommit = std::function<void(FirmwareFile&, const JournalCommit&, const std::vector<WrittenPatch>&)>;
+
 struct ApplyOptions {
     // The bytes that recognised the firmware: a patch that would write other bytes there asks first.
     IdentificationBytes Id;
@@ -77,6 +87,8 @@ struct ApplyOptions {
     // pending gets a unit of its own. Every option of every patch is read back at the end.
     std::vector<std::pair<int32_t, std::vector<std::string>>> OptionValues;
     WriteHook Hook;  // test seam, see WriteJournaled
+    // Called before the journal is removed, when anything was written (see CommitStep).
+    ApplyCommit Commit;
     // The conflicts of the catalogue (FindConflicts): when given, a pending installation that
     // conflicts with another one or with an installed patch asks first (AskConflicts).
     const std::vector<PatchConflict>* Conflicts = nullptr;
@@ -105,7 +117,7 @@ ApplyDecisions DecideApply(Catalogue& catalogue, FirmwareFile& firmware, ApplyQu
 // becomes Written (Installed inverted, Pending cleared) or Failed (nothing of it left in the file,
 // the patch stays marked, Report says so). A journal that cannot be made throws; nothing is written.
 void WriteDecided(Catalogue& catalogue, FirmwareFile& firmware, const std::filesystem::path& firmwarePath,
-                  ApplyDecisions& decisions, const WriteHook& hook = {});
+                  ApplyDecisions& decisions, const WriteHook& hook = {}, const ApplyCommit& commit = {});
 // The same step for a dry run: the journal planned instead of written. The results and the flags are
 // those the write would give; returns what would be written.
 JournalPlan PlanDecided(Catalogue& catalogue, FirmwareFile& firmware, ApplyDecisions& decisions, ApplyPlan& plan);

@@ -48,7 +48,8 @@ void ReadOptionsBack(Catalogue& catalogue, Read&& read) {
 // put back (or, when even that fails, restored by the next open, as the text says), options not yet
 // read back keep their previous Current.
 void WriteOptions(Catalogue& catalogue, FirmwareFile& firmware, const std::filesystem::path& firmwarePath,
-                  int32_t patchIndex, const std::vector<std::string>& shown, const WriteHook& hook = {});
+                  int32_t patchIndex, const std::vector<std::string>& shown, const WriteHook& hook = {},
+                  const CommitStep& commit = {});
 
 // The background an option is shown on, by its shown value: "Да" on the installed colour, "Нет" on
 // the pending colour, anything else on the normal background.

@@ -18,6 +18,8 @@
 #include "firmware/firmware_file.h"
 #include "firmware/firmware_id.h"
 #include "firmware/journal.h"
+#include "history/history.h"
+#include "history/history_store.h"
 #include "operations/apply.h"
 #include "operations/apply_questions.h"
 #include "operations/marking.h"
@@ -54,10 +56,19 @@ struct BuiltCatalogue {
     std::exception_ptr Failure;
 };
 
+// Whether every write is kept in the history beside the firmware (on unless the settings say
+// History=0), and the program's version its records name.
+struct HistorySettings {
+    bool On = true;
+    std::string ProgramVersion;
+};
+
 // What one writing action did.
 struct ActionResult {
     // A journal left by an interrupted change, found when the file was opened for this action.
     RecoveryReport Recovery;
+    // The history was not believed and was put aside, a new one begun (HistoryKeptText); else "".
+    std::string HistoryKept;
     // The firmware no longer held what the catalogue showed (another program wrote it): nothing was
     // written, the catalogue has been read again.
     bool ChangedOutside = false;
@@ -84,13 +95,40 @@ struct SetResult {
     bool AllDone() const;
 };
 
+// The history of the firmware as it stands.
+struct HistoryView {
+    bool On = true;  // false: History=0, nothing is added to it
+    HistoryRead Read;
+    // Where the firmware first no longer holds what the newest record there wrote (changed
+    // outside this program); none when it holds all of it.
+    std::optional<int64_t> Disagreement;
+    bool Consistent() const noexcept { return !Disagreement; }
+};
+
+enum class RestoreOutcome {
+    Done,            // written (or, for a dry run, planned), and a restore record added
+    NothingToDo,     // the firmware already holds that state
+    NoSuchRecord,    // no record has that number
+    ChangedOutside,  // refused: the firmware was changed outside at a range it would restore
+    HistoryOff,      // refused: without the history on, the restore could not be undone
+};
+
+// A restore of the state after an earlier record.
+struct RestoreResult {
+    RestoreOutcome Outcome = RestoreOutcome::Done;
+    RecoveryReport Recovery;
+    std::string HistoryKept;              // see ActionResult
+    std::optional<int64_t> Disagreement;  // the first offset changed outside, also when forced over
+    std::vector<JournalRange> Plan;       // the ranges written (Old: the bytes there before)
+};
+
 // One firmware and its catalogue, and the use-cases on them. Both front ends drive the program
 // through it: the command line with one session per command, the window with one per chosen file.
 // Every write goes through the journal after the firmware was opened exclusively and a leftover
 // journal recovered; the catalogue is read again after every write.
 class FirmwareSession {
 public:
-    FirmwareSession(SessionFolders folders, FileHold hold);
+    FirmwareSession(SessionFolders folders, FileHold hold, HistorySettings history = {});
     ~FirmwareSession();
     FirmwareSession(const FirmwareSession&) = delete;
     FirmwareSession& operator=(const FirmwareSession&) = delete;
@@ -151,6 +189,20 @@ public:
     // One patch's options written (shown values, see OptionsShownValues).
     ActionResult WriteOptions(int32_t patchIndex, const std::vector<std::string>& shown);
 
+    // Every write of the session adds one record to the history beside the firmware (when on); an
+    // interrupted write undone on open takes its record with it.
+    void SetHistory(HistorySettings settings) { m_history = std::move(settings); }
+    const HistorySettings& HistoryOptions() const noexcept { return m_history; }
+    // The history of the selected firmware and whether the firmware still holds what it wrote.
+    // Throws HistoryError when it cannot be read.
+    HistoryView ReadHistory();
+    // Brings every range written by the records after `to` back to the bytes it held after record
+    // `to` (before the first record for 0), in one journaled write that adds a restore record. Refused,
+    // writing nothing, for a number that names no record, with the history off, and, unless force,
+    // when the firmware was changed outside at a range it would restore. With dryRun nothing is
+    // written. The catalogue, when one is loaded, is read again. Throws the write's failure.
+    RestoreResult Restore(uint64_t to, bool force, bool dryRun);
+
     // Ask about conflicts and explain undo-data mismatches, as the window does.
     void SetInteractive(bool interactive) noexcept { m_interactive = interactive; }
     // Test seam: passed to every journaled write (see WriteJournaled).
@@ -170,7 +222,12 @@ private:
     bool OpenForAction(ActionResult& result);
     void EndAction();
     void ForgetSearch();
-    ActionResult Run(ApplyQuestions& questions, ApplyOptions options, bool dryRun);
+    ActionResult Run(ApplyQuestions& questions, ApplyOptions options, bool dryRun, bool set = false);
+    // What keeps the record of a write in the history (nothing with the history off); a history put
+    // aside on the way is told in m_historyKept. Each write makes the history first when there is
+    // none (PrepareHistory), before its journal.
+    CommitStep Remember(HistoryAction action, std::vector<HistoryPatch> patches, int64_t restoredTo = -1);
+    HistoryPatch PatchOf(int32_t patchIndex) const;
 
     SessionFolders m_folders;
     FileHold m_hold;
@@ -185,6 +242,8 @@ private:
     RecoveryReport m_pendingRecovery;  // found by File() outside an action, told by the next one
     WriteHook m_hook;
     bool m_interactive = false;
+    HistorySettings m_history;
+    std::string m_historyKept;
 };
 
 }  // namespace tessolan

@@ -142,4 +142,11 @@ inline constexpr std::string_view kUndoInTheWay =
 inline constexpr std::string_view kUndoMore =
     "\xE8 \xE5\xF9\xB8 ";  // Undo-data details, before the number of differing offsets not listed
 
+// "Файл истории этой прошивки не используется, потому что "
+inline constexpr std::string_view kHistoryKept =
+    "\xD4\xE0\xE9\xEB \xE8\xF1\xF2\xEE\xF0\xE8\xE8 \xFD\xF2\xEE\xE9 \xEF\xF0\xEE\xF8\xE8\xE2\xEA\xE8 \xED\xE5 \xE8\xF1\xEF\xEE\xEB\xFC\xE7\xF3\xE5\xF2\xF1\xFF, \xEF\xEE\xF2\xEE\xEC\xF3 \xF7\xF2\xEE ";  // History: a file not believed, before the reason
+// "это не история этой программы или она повреждена"
+inline constexpr std::string_view kDistrustNotOurHistory =
+    "\xFD\xF2\xEE \xED\xE5 \xE8\xF1\xF2\xEE\xF0\xE8\xFF \xFD\xF2\xEE\xE9 \xEF\xF0\xEE\xE3\xF0\xE0\xEC\xEC\xFB \xE8\xEB\xE8 \xEE\xED\xE0 \xEF\xEE\xE2\xF0\xE5\xE6\xE4\xE5\xED\xE0";  // Reason: no history of ours, or a damaged one
+
 }  // namespace tessolan::texts

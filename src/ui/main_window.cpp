@@ -139,6 +139,7 @@ void TForm1::WireEvents() {
     connect(m_filterBar, &FilterBar::Changed, this, [this] { Guard([&] { FilterChange(); }); });
     connect(m_saveSet, &QPushButton::clicked, this, [this] { Guard([&] { SaveSetClick(); }); });
     connect(m_applySet, &QPushButton::clicked, this, [this] { Guard([&] { ApplySetClick(); }); });
+    connect(m_history, &QPushButton::clicked, this, [this] { Guard([&] { HistoryClick(); }); });
 }
 
 void TForm1::Guard(const std::function<void()>& steps) {
@@ -234,6 +235,7 @@ void TForm1::Start() {
 void TForm1::FormShow() {
     ShowPages({.Icon = false});
     m_iniFile = std::make_unique<IniFile>(m_settingsDir / "Tessolan.ini");
+    m_session.SetHistory({m_iniFile->ReadBool(kSection, "History", true), "tessolan " TESSOLAN_VERSION});
     if (const std::optional<WindowPlacement> placement = ReadWindowPlacement(*m_iniFile)) {
         RestorePlacement(*this, *placement);
     }
@@ -398,6 +400,9 @@ void TForm1::ShowStatus(const ActionResult& result) {
 void TForm1::ShowActionResult(const ActionResult& result) {
     if (result.Recovery.WorthTelling()) {
         m_prompts.Warn(this, FailureText(RecoveryText(result.Recovery)));
+    }
+    if (!result.HistoryKept.empty()) {
+        m_prompts.Warn(this, FailureText(result.HistoryKept));
     }
     for (const PatchApplyResult& patch : result.Patches) {
         if (patch.Outcome == ApplyOutcome::Failed) {

@@ -32,6 +32,7 @@ class CatalogueLoader;
 struct ApplyOptions;
 class FilterBar;
 class GroupPage;
+class HistoryDialog;
 class IconPreview;
 class IniFile;
 class OptionsPage;
@@ -132,6 +133,9 @@ public:
     using SetFileChooser = std::function<QString(QWidget* parent, bool save, const QString& suggested)>;
     void SetSetFileChooser(SetFileChooser chooser) { m_setFileChooser = std::move(chooser); }
 
+    // "История…": the firmware's history, from which an earlier state is brought back (after asking).
+    void HistoryClick();
+
     // Shows a catalogue built elsewhere as if the selection sequence had built it from firmwarePath
     // (tests and the benchmark drive the browser with hand-made catalogues this way).
     void ShowCatalogue(Catalogue catalogue, const QString& firmwarePath, const std::string& version);
@@ -200,6 +204,8 @@ private:
     void RefreshStates();
     // The set buttons work only on a loaded firmware.
     void UpdateSetButtons();
+    // The restore chosen in the history dialog: asked, written, told, the tree and the list refreshed.
+    void RestoreFromHistory(HistoryDialog& dialog, uint64_t to);
 
     std::filesystem::path m_appDir;
     std::filesystem::path m_settingsDir;
@@ -253,6 +259,7 @@ private:
     QPushButton* m_Button3 = nullptr;
     QPushButton* m_saveSet = nullptr;
     QPushButton* m_applySet = nullptr;
+    QPushButton* m_history = nullptr;
     QLabel* m_status = nullptr;
     SetFileChooser m_setFileChooser;
 

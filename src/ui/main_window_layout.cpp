@@ -180,13 +180,13 @@ QWidget* TForm1::BuildRightPane() {
     setRow->setSpacing(4);
     m_saveSet = layout::LaidButton(panel5, "SaveSetButton", QStringLiteral("Сохранить набор…"), 0, 25);
     m_applySet = layout::LaidButton(panel5, "ApplySetButton", QStringLiteral("Применить набор…"), 0, 25);
+    m_history = layout::LaidButton(panel5, "HistoryButton", QStringLiteral("История…"), 0, 25);
     // Never narrower than their captions, whatever the font.
-    m_saveSet->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
-    m_applySet->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
-    m_saveSet->setEnabled(false);
-    m_applySet->setEnabled(false);
-    setRow->addWidget(m_saveSet);
-    setRow->addWidget(m_applySet);
+    for (QPushButton* button : {m_saveSet, m_applySet, m_history}) {
+        button->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
+        button->setEnabled(false);
+        setRow->addWidget(button);
+    }
     setRow->addStretch(1);
     // What the last Apply did, beside it; the patches it did not write, and why, in its tooltip.
     m_status = Named(new ElidedLabel(panel5), "ApplyStatus");

@@ -19,6 +19,7 @@ void TForm1::UpdateSetButtons() {
     const bool loaded = m_session.Recognised();
     m_saveSet->setEnabled(loaded);
     m_applySet->setEnabled(loaded);
+    m_history->setEnabled(loaded);
 }
 
 void TForm1::SaveSetClick() {

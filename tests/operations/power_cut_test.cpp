@@ -15,11 +15,14 @@
 
 #include "firmware/firmware_file.h"
 #include "firmware/journal.h"
+#include "history/history.h"
+#include "history/history_store.h"
 #include "operations/apply.h"
 #include "operations/operations_helpers.h"
 #include "operations/patch_options.h"
 #include "operations/power_cut_recorder.h"
 #include "operations/power_cut_states.h"
+#include "session/firmware_session.h"
 #include "support/test_support.h"
 #include "text/hex_byte_text.h"
 
@@ -39,9 +42,16 @@ constexpr int kMaxFailures = 5;  // the first few torn states tell the fault; th
 
 struct Crash {};
 
+// Keeps the record of each write in the history beside the firmware, as the session does.
+ApplyCommit KeepInHistory(const std::filesystem::path& firmware) {
+    return [firmware](FirmwareFile& file, const JournalCommit& commit, const std::vector<WrittenPatch>&) {
+        AppendHistory(firmware, file.Size(), RecordOfWrite(commit, HistoryAction::Install), 1);
+    };
+}
+
 // Applies the patches, all pending and installed as given, in one journal.
 std::vector<PatchApplyResult> ApplyPatches(const std::filesystem::path& firmware, std::vector<TPatchRec> patches,
-                                           bool installed, const WriteHook& hook = {}) {
+                                           bool installed, const WriteHook& hook = {}, const ApplyCommit& commit = {}) {
     Catalogue catalogue;
     for (TPatchRec& patch : patches) {
         patch.Installed = installed;
@@ -51,6 +61,7 @@ std::vector<PatchApplyResult> ApplyPatches(const std::filesystem::path& firmware
     test::RecordingQuestions yes(true);  // Currents are not read: the undo-data question is answered yes
     ApplyOptions options;
     options.Hook = hook;
+    options.Commit = commit;
     return Apply(catalogue, firmware, yes, options);
 }
 
@@ -112,11 +123,39 @@ std::string InterruptInstall(const std::filesystem::path& firmware, WriteStep at
     return before;
 }
 
-// Opens the firmware as the program does, which recovers it.
+// Opens the firmware as the program does, which recovers it and cuts the history record of a write
+// it undid.
 void Recover(const std::filesystem::path& firmware) {
     FirmwareFile file = FirmwareFile::Open(firmware);
-    RecoverFirmware(file, firmware);
+    RecoverFirmware(file, firmware, [&](uint64_t id) { CutHistoryRecord(firmware, file.Size(), id); });
     file.Close();
+}
+
+// The definitions that recognise the 64 counting bytes ("012" at 0x30), outside the recorded folder.
+const std::filesystem::path& Definitions() {
+    static const test::TempDir dir;
+    static const bool written = [] {
+        test::WriteFile(dir / "FW" / "count.rxt", "<x id=\"012\" idofs=\"30\" size=\"3\"/>\r\n");
+        return true;
+    }();
+    (void)written;
+    return dir.Path();
+}
+
+// The two patches installed with their record kept; returns the firmware as before the restore.
+std::string InstallWithHistory(const std::filesystem::path& firmware) {
+    for (const PatchApplyResult& result : ApplyPatches(firmware, TwoPatches(), false, {}, KeepInHistory(firmware)))
+        EXPECT_EQ(result.Outcome, ApplyOutcome::Written);
+    return test::ReadFile(firmware);
+}
+
+// The session's restore to the state before the first record.
+void RestoreToZero(const std::filesystem::path& firmware) {
+    FirmwareSession session(SessionFolders::In(Definitions()), FileHold::Throughout);
+    session.Select(firmware);
+    ASSERT_TRUE(session.Recognised());
+    ASSERT_EQ(session.Restore(0, false, false).Outcome, RestoreOutcome::Done);
+    session.Release();
 }
 
 std::string Unchanged(const std::filesystem::path& firmware) {
@@ -130,6 +169,8 @@ struct Scenario {
     std::function<std::string(const std::filesystem::path&)> Prepare;
     std::function<void(const std::filesystem::path&)> Action;
     bool Restores = false;  // the action is a recovery: it ends where the interrupted write began
+    // With a history: how many records it holds before the action (one more after it); -1: none.
+    int Records = -1;
 };
 
 const Scenario kScenarios[] = {
@@ -142,6 +183,13 @@ const Scenario kScenarios[] = {
      },
      [](const auto& fw) { ApplyTwoPatches(fw, true); }},
     {"options", Unchanged, WriteThreeOptions},
+    {"install_with_history", Unchanged,
+     [](const auto& fw) {
+         PrepareHistory(fw);  // as the session does: the journal's flush of the folder makes it durable
+         ApplyPatches(fw, TwoPatches(), false, {}, KeepInHistory(fw));
+     },
+     false, 0},
+    {"restore", InstallWithHistory, RestoreToZero, false, 1},
     {"recovery_of_an_unflushed_install", [](const auto& fw) { return InterruptInstall(fw, WriteStep::Commit, 4); },
      Recover, true},
     // Cut before the second patch's extension.
@@ -180,10 +228,25 @@ std::string Shown(const FolderFiles& files) {
     return text;
 }
 
+// Whether the history holds one record more after the write than before it, and the firmware
+// every byte its records wrote last; "" when it does.
+std::string CheckHistory(const std::filesystem::path& firmware, bool written, int records) {
+    const std::vector<HistoryRecord> kept = ReadHistory(firmware, 64).Records;
+    const auto expected = static_cast<std::size_t>(records + (written ? 1 : 0));
+    if (kept.size() != expected)
+        return "the history holds " + std::to_string(kept.size()) + " records, the firmware stands for " +
+               std::to_string(expected);
+    FirmwareFile file = FirmwareFile::Open(firmware);
+    const auto disagreement = FirstDisagreement(file, kept);
+    file.Close();
+    if (disagreement) return "the firmware and its history disagree at " + std::to_string(*disagreement);
+    return {};
+}
+
 // Lays the state out and recovers it twice. What went wrong, or "" when the firmware came out
-// wholly before or wholly after and the second recovery changed nothing.
+// wholly before or wholly after, its history with it, and the second recovery changed nothing.
 std::string CheckRecovery(const std::filesystem::path& firmware, const FolderFiles& state, const std::string& before,
-                          const std::string& after) {
+                          const std::string& after, int records) {
     const std::filesystem::path folder = firmware.parent_path();
     LayOut(folder, state);
     FolderFiles first;
@@ -197,6 +260,14 @@ std::string CheckRecovery(const std::filesystem::path& firmware, const FolderFil
     const std::string& result = first[kFirmware];
     if (result != before && result != after)
         return "torn firmware: " + Shown(result) + "\nbefore: " + Shown(before) + "\nafter: " + Shown(after);
+    if (records >= 0) {
+        try {
+            if (std::string problem = CheckHistory(firmware, result == after, records); !problem.empty())
+                return problem;
+        } catch (const std::exception& e) {
+            return std::string("the history could not be read: ") + e.what();
+        }
+    }
     if (const FolderFiles second = ReadFolder(folder); second != first)
         return "the second recovery changed the folder from" + Shown(first) + "\nto" + Shown(second);
     return {};
@@ -221,7 +292,7 @@ TEST_P(PowerCutTest, EveryStateRecoversToTheOldOrTheNewFirmware) {
     const test::FolderRecording recording = test::StopRecording();
     ASSERT_FALSE(HasFatalFailure());
     const FolderFiles done = ReadFolder(dir.Path());
-    ASSERT_EQ(done.size(), 1u) << "the action left more than the firmware";
+    ASSERT_EQ(done.size(), scenario.Records >= 0 ? 2u : 1u) << "the action left more than the firmware (and history)";
     const std::string after = done.at(kFirmware);
     if (scenario.Restores) {
         ASSERT_EQ(Shown(after), Shown(before));
@@ -236,7 +307,7 @@ TEST_P(PowerCutTest, EveryStateRecoversToTheOldOrTheNewFirmware) {
     for (std::size_t cut = 0; cut <= recording.Ops.size(); ++cut) {
         for (const test::CrashState& state : test::CrashStatesAt(recording, cut)) {
             if (!checked.insert(state.Files).second) continue;
-            const std::string problem = CheckRecovery(firmware, state.Files, before, after);
+            const std::string problem = CheckRecovery(firmware, state.Files, before, after, scenario.Records);
             if (problem.empty()) continue;
             ADD_FAILURE() << problem << "\nstate:" << Shown(state.Files) << "\n" << state.How;
             if (++failures == kMaxFailures) return;

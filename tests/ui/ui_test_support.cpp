@@ -41,6 +41,7 @@ void RecordingPrompts::Error(QWidget*, const QString& text) {
 void RecordingPrompts::RunDialog(QDialog& dialog) {
     Dialogs << dialog.windowTitle();
     Order << QStringLiteral("dialog");
+    if (OnDialog) OnDialog(dialog);
 }
 
 AppFolder::AppFolder() {

@@ -52,10 +52,11 @@ public:
     QStringList Warnings;
     QStringList Errors;
     QStringList Questions;
-    QStringList Dialogs;               // titles of the dialogs the window showed
-    QList<bool> Answers;               // answers to the Yes/No questions, in order; No when none is left
-    QStringList Order;                 // "warn", "ask", "error", "dialog" in the order they came
-    std::function<void()> WhileShown;  // runs while a message is "on screen", before it is answered
+    QStringList Dialogs;                     // titles of the dialogs the window showed
+    QList<bool> Answers;                     // answers to the Yes/No questions, in order; No when none is left
+    QStringList Order;                       // "warn", "ask", "error", "dialog" in the order they came
+    std::function<void()> WhileShown;        // runs while a message is "on screen", before it is answered
+    std::function<void(QDialog&)> OnDialog;  // acts on a dialog while it is "on screen" (clicks in it)
 
     void Warn(QWidget* parent, const QString& text) override;
     bool AskYesNo(QWidget* parent, const QString& text) override;

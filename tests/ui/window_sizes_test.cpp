@@ -19,9 +19,9 @@ using namespace tessolan::uitest;
 namespace {
 
 // The strips' controls: the firmware field above the pages, the description below, the buttons.
-const char* const kStripControls[] = {"Edit1",   "GroupBox1",     "Button2",       "Button3",
-                                      "Button1", "SaveSetButton", "ApplySetButton"};
-const char* const kButtons[] = {"Button2", "Button3", "Button1", "SaveSetButton", "ApplySetButton"};
+const char* const kStripControls[] = {"Edit1",   "GroupBox1",     "Button2",        "Button3",
+                                      "Button1", "SaveSetButton", "ApplySetButton", "HistoryButton"};
+const char* const kButtons[] = {"Button2", "Button3", "Button1", "SaveSetButton", "ApplySetButton", "HistoryButton"};
 
 QString LongDescription() {
     QStringList lines;
