@@ -1,11 +1,16 @@
 // Renders the main window on a program folder (the demo data) into a PNG picture.
-// Usage: tessolan_screenshot APP_DIR OUTPUT.png [--size WxH] [PATCH_TITLE | --filter TEXT | --loading]
+// Usage: tessolan_screenshot APP_DIR OUTPUT.png [--size WxH]
+//            [PATCH_TITLE | --filter TEXT | --loading | --history]
 // APP_DIR holds FW/, Patches/ and a Tessolan.ini whose LastBin names the firmware to show (none: the
 // first start's empty window). With a patch title, the picture shows that patch's page; with
 // --filter, the tree filtered by the text; with --loading, the window while its catalogue loads;
+// with --history, the history dialog over the window;
 // without any, the group page of the whole catalogue. --size gives the window's size (860x560).
 #include <QApplication>
+#include <QDialog>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
 #include <cstdio>
@@ -36,6 +41,7 @@ int main(int argc, char** argv) {
     }
     const bool filter = args.size() == 4 && args[2] == QStringLiteral("--filter");
     const bool loading = args.size() == 3 && args[2] == QStringLiteral("--loading");
+    const bool history = args.size() == 3 && args[2] == QStringLiteral("--history");
     if ((args.size() != 2 && args.size() != 3 && !filter) || size.isEmpty()) {
         std::fprintf(stderr, "usage: tessolan_screenshot APP_DIR OUTPUT.png [--size WxH] "
                              "[PATCH_TITLE | --filter TEXT | --loading]\n");
@@ -63,6 +69,20 @@ int main(int argc, char** argv) {
     if (filter) {
         form.Filter()->Field()->setText(args[3]);
         QTest::qWait(tessolan::FilterBar::kPauseMs * 2);
+    } else if (history) {
+        // The history dialog over the window, drawn with it.
+        bool saved = false;
+        prompts.OnDialog = [&](QDialog& dialog) {
+            dialog.show();
+            QTest::qWait(100);
+            QPixmap picture = form.grab();
+            QPainter painter(&picture);
+            painter.drawPixmap((picture.width() - dialog.width()) / 2, (picture.height() - dialog.height()) / 2,
+                               dialog.grab());
+            saved = picture.save(args[1]);
+        };
+        if (auto* button = form.findChild<QPushButton*>(QStringLiteral("HistoryButton"))) button->click();
+        return saved ? 0 : Fail("no history dialog was shown");
     } else if (args.size() == 3 && !loading) {
         const QList<QTreeWidgetItem*> found = tree->findItems(args[2], Qt::MatchExactly | Qt::MatchRecursive);
         if (found.isEmpty()) {
