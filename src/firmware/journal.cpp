@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/little_endian.h"
 #include "firmware/firmware_file.h"
 #include "text/path_text.h"
 #include "text/texts.h"
@@ -14,46 +15,6 @@ namespace {
 constexpr std::string_view kMagic("TSLJRNL\x1A", 8);
 constexpr uint32_t kFormatVersion = 2;
 constexpr uint32_t kFormatWithoutIdentity = 1;
-
-void PutU32(std::string& out, uint32_t value) {
-    for (int i = 0; i < 4; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
-}
-
-void PutU64(std::string& out, uint64_t value) {
-    for (int i = 0; i < 8; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
-}
-
-// Reads little-endian numbers and byte runs, refusing to run past the end.
-class Reader {
-public:
-    explicit Reader(std::string_view bytes) : m_bytes(bytes) {}
-    bool U32(uint32_t& value) {
-        uint64_t wide = 0;
-        if (!Number(4, wide)) return false;
-        value = static_cast<uint32_t>(wide);
-        return true;
-    }
-    bool U64(uint64_t& value) { return Number(8, value); }
-    bool Bytes(std::size_t count, std::string& out) {
-        if (m_bytes.size() - m_pos < count) return false;
-        out.assign(m_bytes.substr(m_pos, count));
-        m_pos += count;
-        return true;
-    }
-    std::size_t Left() const { return m_bytes.size() - m_pos; }
-
-private:
-    bool Number(std::size_t size, uint64_t& value) {
-        if (m_bytes.size() - m_pos < size) return false;
-        value = 0;
-        for (std::size_t i = 0; i < size; ++i)
-            value |= static_cast<uint64_t>(static_cast<unsigned char>(m_bytes[m_pos + i])) << (8 * i);
-        m_pos += size;
-        return true;
-    }
-    std::string_view m_bytes;
-    std::size_t m_pos = 0;
-};
 
 int64_t RangeEnd(const JournalRange& range) {
     return int64_t{range.Offset} + static_cast<int64_t>(range.New.size());
@@ -136,16 +97,20 @@ uint64_t Fnv1a64(std::string_view bytes, uint64_t hash) {
 uint64_t JournalId(std::string_view serialized) {
     uint64_t id = 0;
     if (serialized.size() < 8) return id;
-    Reader(serialized.substr(serialized.size() - 8)).U64(id);
+    ByteReader(serialized.substr(serialized.size() - 8)).U64(id);
     return id;
 }
 
-std::filesystem::path JournalPathFor(const std::filesystem::path& firmwarePath) {
+std::filesystem::path BesideFirmware(const std::filesystem::path& firmwarePath, std::string_view suffix) {
     std::error_code ec;
-    std::filesystem::path journal = std::filesystem::canonical(firmwarePath, ec);
-    if (ec) journal = firmwarePath;
-    journal += "-journal";
-    return journal;
+    std::filesystem::path beside = std::filesystem::canonical(firmwarePath, ec);
+    if (ec) beside = firmwarePath;
+    beside += suffix;
+    return beside;
+}
+
+std::filesystem::path JournalPathFor(const std::filesystem::path& firmwarePath) {
+    return BesideFirmware(firmwarePath, "-journal");
 }
 
 uint64_t JournalSizeLimit(int64_t firmwareSize) noexcept {
@@ -181,12 +146,12 @@ JournalParse ParseJournal(std::string_view bytes, Journal& journal) {
     if (bytes.substr(0, kMagic.size()) != kMagic) return JournalParse::Foreign;
     if (bytes.size() < kMagic.size() + 8 + 8 + 8) return JournalParse::Unfinished;
     const std::string_view body = bytes.substr(0, bytes.size() - 8);
-    Reader tail(bytes.substr(body.size()));
+    ByteReader tail(bytes.substr(body.size()));
     uint64_t checksum = 0;
     tail.U64(checksum);
     if (Fnv1a64(body) != checksum) return JournalParse::Unfinished;
 
-    Reader in(body.substr(kMagic.size()));
+    ByteReader in(body.substr(kMagic.size()));
     uint32_t version = 0;
     uint32_t count = 0;
     Journal parsed;

@@ -45,6 +45,9 @@ struct Journal {
 // NAME-journal beside the file the path leads to once every link is followed, so that the firmware
 // reached through a link and through its own name has one journal.
 std::filesystem::path JournalPathFor(const std::filesystem::path& firmwarePath);
+// The name of firmwarePath, followed through every link, with suffix appended: where the files kept
+// beside a firmware (its journal, its history) live.
+std::filesystem::path BesideFirmware(const std::filesystem::path& firmwarePath, std::string_view suffix);
 
 // The largest journal a firmware of size bytes can have; anything larger beside it is no journal
 // of ours and is never read whole. Generous enough for ranges that overlap (a set that removes one

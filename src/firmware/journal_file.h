@@ -76,4 +76,10 @@ void RemoveJournal(const std::filesystem::path& path);
 // an empty path when it cannot be renamed.
 std::filesystem::path KeepJournalAside(const std::filesystem::path& path);
 
+// Shared with the other files kept beside a firmware (the history), on POSIX systems: the
+// input/output code of an errno value, and a new or removed name in a file's folder made durable
+// (best effort, as some file systems refuse to flush a folder; the file's own flush matters most).
+int SidecarCodeForErrno(int err) noexcept;
+void FlushFolderOf(const std::filesystem::path& file);
+
 }  // namespace tessolan

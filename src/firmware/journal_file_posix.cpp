@@ -8,9 +8,7 @@
 
 namespace tessolan {
 
-namespace {
-
-int CodeForErrno(int err) noexcept {
+int SidecarCodeForErrno(int err) noexcept {
     switch (err) {
     case ENOENT: return kErrFileNotFound;
     case EACCES:
@@ -22,22 +20,18 @@ int CodeForErrno(int err) noexcept {
     }
 }
 
-std::string Reason(int err) {
-    return InOutError::TextFor(CodeForErrno(err));
-}
-
-std::filesystem::path Folder(const std::filesystem::path& path) {
-    const auto parent = path.parent_path();
-    return parent.empty() ? std::filesystem::path(".") : parent;
-}
-
-// Makes a new or removed name in the folder durable. Best effort, as some file systems refuse to
-// flush a folder; the file's own flush is what matters most.
-void FlushFolder(const std::filesystem::path& path) {
-    const int fd = ::open(Folder(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+void FlushFolderOf(const std::filesystem::path& file) {
+    const auto parent = file.parent_path();
+    const int fd = ::open(parent.empty() ? "." : parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
     (void)::fsync(fd);
     ::close(fd);
+}
+
+namespace {
+
+std::string Reason(int err) {
+    return InOutError::TextFor(SidecarCodeForErrno(err));
 }
 
 }  // namespace
@@ -84,12 +78,12 @@ void JournalFile::WriteAndFlush(std::string_view bytes) {
         done += static_cast<std::size_t>(n);
     }
     if (::fsync(m_impl->m_fd) != 0) throw JournalFailure(JournalStep::Write, m_impl->m_path, Reason(errno));
-    FlushFolder(m_impl->m_path);
+    FlushFolderOf(m_impl->m_path);
 }
 
 void JournalFile::Remove() {
     if (::unlink(m_impl->m_path.c_str()) == 0) {
-        FlushFolder(m_impl->m_path);
+        FlushFolderOf(m_impl->m_path);
         return;
     }
     const int err = errno;
@@ -109,7 +103,7 @@ LeftoverJournal InspectJournal(const std::filesystem::path& path, const std::fil
         struct stat st {};
         if (::lstat(path.c_str(), &st) != 0) {
             if (errno == ENOENT) return found;
-            throw InOutError(CodeForErrno(err));
+            throw InOutError(SidecarCodeForErrno(err));
         }
         found.Found = LeftoverJournal::State::Untrusted;
         if (err == ELOOP || S_ISLNK(st.st_mode)) {
@@ -119,7 +113,7 @@ LeftoverJournal InspectJournal(const std::filesystem::path& path, const std::fil
         } else if (st.st_uid != ::geteuid()) {
             found.Why = Distrust::OtherOwner;
         } else {
-            throw InOutError(CodeForErrno(err));
+            throw InOutError(SidecarCodeForErrno(err));
         }
         return found;
     }
@@ -128,7 +122,7 @@ LeftoverJournal InspectJournal(const std::filesystem::path& path, const std::fil
         ~Closer() { ::close(fd); }
     } closer{fd};
     struct stat st {};
-    if (::fstat(fd, &st) != 0) throw InOutError(CodeForErrno(errno));
+    if (::fstat(fd, &st) != 0) throw InOutError(SidecarCodeForErrno(errno));
     found.Found = LeftoverJournal::State::Untrusted;
     if (!S_ISREG(st.st_mode)) {
         found.Why = Distrust::NotAFile;
@@ -154,7 +148,7 @@ LeftoverJournal InspectJournal(const std::filesystem::path& path, const std::fil
         const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0) {
             if (errno == EINTR) continue;
-            throw InOutError(CodeForErrno(errno));
+            throw InOutError(SidecarCodeForErrno(errno));
         }
         if (n == 0) break;
         done += static_cast<std::size_t>(n);
@@ -167,7 +161,7 @@ LeftoverJournal InspectJournal(const std::filesystem::path& path, const std::fil
 
 void RemoveJournal(const std::filesystem::path& path) {
     if (::unlink(path.c_str()) != 0 && errno != ENOENT) throw JournalFailure(JournalStep::Remove, path, Reason(errno));
-    FlushFolder(path);
+    FlushFolderOf(path);
 }
 
 }  // namespace tessolan

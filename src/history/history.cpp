@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <tuple>
 
+#include "base/little_endian.h"
 #include "firmware/firmware_file.h"
+#include "firmware/journal.h"
 
 namespace tessolan {
 
@@ -16,69 +18,13 @@ constexpr std::size_t kHeaderSize = 12;
 // An unchanged run shorter than a range's own header stays inside the range around it.
 constexpr std::size_t kJoinGap = 8;
 
-void PutU32(std::string& out, uint32_t value) {
-    for (int i = 0; i < 4; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
-}
-
-void PutU64(std::string& out, uint64_t value) {
-    for (int i = 0; i < 8; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
-}
-
 void PutText(std::string& out, std::string_view text) {
     PutU32(out, static_cast<uint32_t>(text.size()));
     out += text;
 }
 
-// Reads little-endian numbers, texts and byte runs, refusing to run past the end.
-class Reader {
-public:
-    explicit Reader(std::string_view bytes) : m_bytes(bytes) {}
-    bool U8(uint8_t& value) {
-        uint64_t wide = 0;
-        if (!Number(1, wide)) return false;
-        value = static_cast<uint8_t>(wide);
-        return true;
-    }
-    bool U32(uint32_t& value) {
-        uint64_t wide = 0;
-        if (!Number(4, wide)) return false;
-        value = static_cast<uint32_t>(wide);
-        return true;
-    }
-    bool U64(uint64_t& value) { return Number(8, value); }
-    bool I64(int64_t& value) {
-        uint64_t wide = 0;
-        if (!Number(8, wide)) return false;
-        value = static_cast<int64_t>(wide);
-        return true;
-    }
-    bool Bytes(std::size_t count, std::string& out) {
-        if (Left() < count) return false;
-        out.assign(m_bytes.substr(m_pos, count));
-        m_pos += count;
-        return true;
-    }
-    bool Text(std::string& out) {
-        uint32_t size = 0;
-        return U32(size) && Bytes(size, out);
-    }
-    std::size_t Left() const { return m_bytes.size() - m_pos; }
-
-private:
-    bool Number(std::size_t size, uint64_t& value) {
-        if (Left() < size) return false;
-        value = 0;
-        for (std::size_t i = 0; i < size; ++i)
-            value |= static_cast<uint64_t>(static_cast<unsigned char>(m_bytes[m_pos + i])) << (8 * i);
-        m_pos += size;
-        return true;
-    }
-    std::string_view m_bytes;
-    std::size_t m_pos = 0;
-};
-
 bool ParseBody(std::string_view body, HistoryRecord& record) {
-    Reader in(body);
+    ByteReader in(body);
     uint8_t action = 0;
     uint32_t patches = 0;
     uint32_t ranges = 0;
@@ -161,11 +107,7 @@ uint64_t HistoryRecord::BytesChanged() const noexcept {
 }
 
 std::filesystem::path HistoryPathFor(const std::filesystem::path& firmwarePath) {
-    std::error_code ec;
-    std::filesystem::path history = std::filesystem::canonical(firmwarePath, ec);
-    if (ec) history = firmwarePath;
-    history += "-history";
-    return history;
+    return BesideFirmware(firmwarePath, "-history");
 }
 
 uint64_t HistorySizeLimit(int64_t firmwareSize) noexcept {
@@ -255,7 +197,7 @@ ParsedHistory ParseHistory(std::string_view bytes) {
     std::size_t pos = kHeaderSize;
     parsed.Valid = pos;
     while (pos < bytes.size()) {
-        Reader in(bytes.substr(pos));
+        ByteReader in(bytes.substr(pos));
         uint32_t length = 0;
         if (!in.U32(length) || in.Left() < uint64_t{length} + 8) {
             parsed.State = HistoryParse::Torn;
@@ -263,7 +205,7 @@ ParsedHistory ParseHistory(std::string_view bytes) {
         }
         const std::string_view whole = bytes.substr(pos, 4 + std::size_t{length});
         uint64_t checksum = 0;
-        Reader(bytes.substr(pos + whole.size(), 8)).U64(checksum);
+        ByteReader(bytes.substr(pos + whole.size(), 8)).U64(checksum);
         const std::size_t end = pos + whole.size() + 8;
         HistoryRecord record;
         if (Fnv1a64(whole) != checksum || !ParseBody(whole.substr(4), record)) {
@@ -292,7 +234,7 @@ HistoryTail ScanHistory(std::string_view bytes) {
     tail.Valid = pos;
     while (pos < bytes.size()) {
         uint32_t length = 0;
-        Reader in(bytes.substr(pos));
+        ByteReader in(bytes.substr(pos));
         if (!in.U32(length) || in.Left() < uint64_t{length} + 8) {
             tail.State = HistoryParse::Torn;
             break;

@@ -4,35 +4,15 @@
 
 #include <cerrno>
 
+#include "firmware/journal_file.h"
 #include "history/history_file.h"
 
 namespace tessolan {
 
 namespace {
 
-int CodeForErrno(int err) noexcept {
-    switch (err) {
-    case ENOENT: return kErrFileNotFound;
-    case EACCES:
-    case EPERM:
-    case EROFS: return kErrAccessDenied;
-    case ENOSPC:
-    case EDQUOT: return kErrDiskFull;
-    default: return err;
-    }
-}
-
 HistoryError Failure(const char* what, int err, const std::filesystem::path& path) {
-    return HistoryError(std::string(what) + " (" + InOutError::TextFor(CodeForErrno(err)) + ")", path);
-}
-
-// A new name in the folder made durable; best effort, as some file systems refuse to flush a folder.
-void FlushFolder(const std::filesystem::path& path) {
-    const auto parent = path.parent_path();
-    const int fd = ::open(parent.empty() ? "." : parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    (void)::fsync(fd);
-    ::close(fd);
+    return HistoryError(std::string(what) + " (" + InOutError::TextFor(SidecarCodeForErrno(err)) + ")", path);
 }
 
 }  // namespace
@@ -176,7 +156,7 @@ void HistoryFile::WriteAt(uint64_t size, std::string_view bytes) {
     m_impl->m_size = size + bytes.size();
     if (::fsync(fd) != 0) throw Failure("Cannot write the history", errno, m_impl->m_path);
     if (m_impl->m_new) {
-        FlushFolder(m_impl->m_path);
+        FlushFolderOf(m_impl->m_path);
         m_impl->m_new = false;
     }
 }
