@@ -8,6 +8,7 @@
 
 #include "catalogue/catalogue.h"
 #include "catalogue/patch_lookup.h"
+#include "session/firmware_session.h"
 #include "text/errors.h"
 #include "text/text_utils.h"
 
@@ -77,6 +78,18 @@ std::string FailureLine(const std::exception& failure, const std::filesystem::pa
 
 void ReportFailure(const std::exception& failure, const std::filesystem::path& file, Context& ctx) {
     std::cerr << FailureLine(failure, file) << '\n';
+    if (const auto* history = dynamic_cast<const HistoryWriteError*>(&failure)) {
+        if (history->When() == HistoryWriteError::Stage::BeforeWrite)
+            std::cerr << "Nothing was written to the firmware: its history could not keep the record of the write. "
+                         "Make the history writable, or turn it off with History=0 in the [Settings] section of "
+                      << PathText(ctx.SettingsFile()) << ".\n";
+        else if (history->Undone())
+            std::cerr << "The write was undone because its history could not keep its record: the firmware is as "
+                         "before.\n";
+        else
+            std::cerr << "Its history could not keep the record of the write, and the write could not be undone now: "
+                         "the firmware will be put back the next time it is opened.\n";
+    }
     ctx.ExitCode = kExitFailure;
 }
 

@@ -1,11 +1,14 @@
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "cli_commands.h"
+#include "cli_questions.h"
 #include "history/history.h"
 #include "session/firmware_session.h"
 #include "text/hex_byte_text.h"
@@ -22,7 +25,7 @@ struct HistoryArgs {
 
 struct RestoreArgs {
     std::string Firmware;
-    uint64_t To = 0;
+    std::string To;
     bool DryRun = false;
     bool Json = false;
     bool Force = false;
@@ -39,7 +42,7 @@ std::string ShortHex(const std::string& bytes) {
     return EncodeHexBytes(bytes.substr(0, kShown)) + "... (" + std::to_string(bytes.size()) + " bytes)";
 }
 
-// "id (title) version, ..." as the text form names a record's patches; a restore names its record.
+// "id version (installed), ..." as the text form names a record's patches; a restore names its record.
 std::string PatchesText(const HistoryRecord& record) {
     if (record.Action == HistoryAction::Restore) return "to " + std::to_string(record.RestoredTo);
     std::string text;
@@ -47,8 +50,25 @@ std::string PatchesText(const HistoryRecord& record) {
         if (!text.empty()) text += ", ";
         text += Out(patch.Id.empty() ? patch.Title : patch.Id);
         if (!patch.Version.empty()) text += " " + Out(patch.Version);
+        text += " (" + std::string(ChangeName(patch.Change)) + ")";
     }
     return text;
+}
+
+nlohmann::json RecordJson(const HistoryRecord& record) {
+    nlohmann::json patches = nlohmann::json::array();
+    for (const HistoryPatch& patch : record.Patches)
+        patches.push_back({{"id", Out(patch.Id)},
+                           {"title", Out(patch.Title)},
+                           {"version", Out(patch.Version)},
+                           {"change", std::string(ChangeName(patch.Change))}});
+    nlohmann::json entry = {{"number", record.Number},
+                            {"time", UtcTimeText(record.Time)},
+                            {"action", std::string(ActionName(record.Action))},
+                            {"patches", patches},
+                            {"bytes", record.BytesChanged()}};
+    if (record.Action == HistoryAction::Restore) entry["restored_to"] = record.RestoredTo;
+    return entry;
 }
 
 void TellHistoryOff(const Context& ctx) {
@@ -59,9 +79,28 @@ void RunHistory(const HistoryArgs& args, Context& ctx) {
     FirmwareSession session = CommandSession(ctx);
     const std::filesystem::path firmware = PathFromText(args.Firmware);
     if (!SelectOrReport(session, firmware, ctx)) return;
+    // Each record is printed as it is read, so that a history of any size takes little memory; the
+    // JSON object is opened with the first one.
+    bool opened = false;
+    const auto open = [&] {
+        if (opened || !args.Json) return;
+        opened = true;
+        std::cout << "{\n  \"firmware\": " << nlohmann::json(Out(session.Identity().Version)).dump()
+                  << ",\n  \"entries\": [";
+    };
+    uint64_t listed = 0;
     HistoryView view;
     try {
-        view = session.ReadHistory();
+        view = session.ReadHistory([&](const HistoryRecord& record) {
+            if (args.Json) {
+                open();
+                std::cout << (listed ? ",\n    " : "\n    ") << RecordJson(record).dump();
+            } else {
+                std::cout << record.Number << "  " << UtcTimeText(record.Time) << "  " << ActionName(record.Action)
+                          << "  " << PatchesText(record) << "  (" << record.BytesChanged() << " bytes)\n";
+            }
+            ++listed;
+        });
     } catch (const std::exception& e) {
         ReportFailure(e, firmware, ctx);
         return;
@@ -69,33 +108,16 @@ void RunHistory(const HistoryArgs& args, Context& ctx) {
     if (!ReleaseOrReport(session, ctx)) return;
     TellHistoryKept(HistoryKeptText(view.Read));
     if (!view.On) TellHistoryOff(ctx);
-    const std::vector<HistoryRecord>& records = view.Read.Records;
     if (args.Json) {
-        nlohmann::json entries = nlohmann::json::array();
-        for (const HistoryRecord& record : records) {
-            nlohmann::json patches = nlohmann::json::array();
-            for (const HistoryPatch& patch : record.Patches)
-                patches.push_back(
-                    {{"id", Out(patch.Id)}, {"title", Out(patch.Title)}, {"version", Out(patch.Version)}});
-            entries.push_back({{"number", record.Number},
-                               {"time", UtcTimeText(record.Time)},
-                               {"action", std::string(ActionName(record.Action))},
-                               {"patches", patches},
-                               {"bytes", record.BytesChanged()}});
-        }
-        const nlohmann::json out = {
-            {"firmware", Out(session.Identity().Version)}, {"consistent", view.Consistent()}, {"entries", entries}};
-        std::cout << out.dump(2) << '\n';
+        open();
+        std::cout << (listed ? "\n  ]" : "]") << ",\n  \"consistent\": " << (view.Consistent() ? "true" : "false")
+                  << "\n}\n";
         return;
     }
-    if (records.empty()) std::cout << "No write of this firmware is in its history.\n";
-    for (const HistoryRecord& record : records)
-        std::cout << record.Number << "  " << UtcTimeText(record.Time) << "  " << ActionName(record.Action) << "  "
-                  << PatchesText(record) << "  (" << record.BytesChanged() << " bytes)\n";
+    if (listed == 0) std::cout << "No write of this firmware is in its history.\n";
     if (view.Disagreement)
         std::cout << "Not consistent: at " << OffsetText(*view.Disagreement)
-                  << " the firmware no longer holds what its last record there wrote (changed outside this "
-                     "program).\n";
+                  << " the firmware no longer holds what its history says (changed outside this program).\n";
 }
 
 uint64_t PlanBytes(const RestoreResult& result) {
@@ -104,7 +126,7 @@ uint64_t PlanBytes(const RestoreResult& result) {
     return bytes;
 }
 
-void PrintRestore(const RestoreArgs& args, const RestoreResult& result, const std::string& version) {
+void PrintRestore(const RestoreArgs& args, uint64_t to, const RestoreResult& result, const std::string& version) {
     if (args.Json) {
         nlohmann::json ranges = nlohmann::json::array();
         for (const JournalRange& range : result.Plan)
@@ -112,7 +134,7 @@ void PrintRestore(const RestoreArgs& args, const RestoreResult& result, const st
                               {"now", EncodeHexBytes(range.Old)},
                               {"restored", EncodeHexBytes(range.New)}});
         nlohmann::json out = {
-            {"firmware", Out(version)},   {"to", args.To},
+            {"firmware", Out(version)},   {"to", to},
             {"dry_run", args.DryRun},     {"written", !args.DryRun && result.Outcome == RestoreOutcome::Done},
             {"bytes", PlanBytes(result)}, {"ranges", ranges}};
         out["changed_outside"] = result.Disagreement ? nlohmann::json(*result.Disagreement) : nlohmann::json(nullptr);
@@ -120,58 +142,96 @@ void PrintRestore(const RestoreArgs& args, const RestoreResult& result, const st
         return;
     }
     if (result.Outcome == RestoreOutcome::NothingToDo) {
-        std::cout << "The firmware already holds the state after record " << args.To << "; nothing was written.\n";
+        std::cout << "The firmware already holds the state after record " << to << "; nothing was written.\n";
         return;
     }
     if (args.DryRun) {
-        std::cout << "would restore the state after record " << args.To << ": " << result.Plan.size() << " ranges, "
+        std::cout << "would restore the state after record " << to << ": " << result.Plan.size() << " ranges, "
                   << PlanBytes(result) << " bytes\n";
         for (const JournalRange& range : result.Plan)
             std::cout << "  " << OffsetText(range.Offset) << ": " << ShortHex(range.Old) << " -> "
                       << ShortHex(range.New) << '\n';
         return;
     }
-    std::cout << "restored the state after record " << args.To << ": " << result.Plan.size() << " ranges, "
+    std::cout << "restored the state after record " << to << ": " << result.Plan.size() << " ranges, "
               << PlanBytes(result) << " bytes written\n";
 }
 
+// A record number: decimal digits only, so that an unset variable or a sign in a script is not
+// taken for 0 or for a huge number.
+std::optional<uint64_t> RecordNumber(const std::string& text) {
+    if (text.empty() || text.size() > 19 ||
+        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    return std::stoull(text);
+}
+
 void RunRestore(const RestoreArgs& args, Context& ctx) {
+    const std::optional<uint64_t> to = RecordNumber(args.To);
+    if (!to) {
+        std::cerr << "--to: \"" << args.To
+                  << "\" is not a record number (a decimal number from 0 to the last record; see: tessolan-cli "
+                     "history FIRMWARE)\n";
+        ctx.ExitCode = kExitUsage;
+        return;
+    }
     FirmwareSession session = CommandSession(ctx);
     const std::filesystem::path firmware = PathFromText(args.Firmware);
     if (!SelectOrReport(session, firmware, ctx)) return;
     RestoreResult result;
+    CliQuestions questions(args.Force, args.Json);
     try {
-        result = session.Restore(args.To, args.Force, args.DryRun);
+        result = session.Restore(*to, args.Force, args.DryRun, questions);
     } catch (const std::exception& e) {
         ReportFailure(e, firmware, ctx);
         return;
     }
     if (!ReleaseOrReport(session, ctx)) return;
     TellHistoryKept(result.HistoryKept);
+    const std::string name = PathText(firmware);
     switch (result.Outcome) {
-    case RestoreOutcome::HistoryOff:
-        TellHistoryOff(ctx);
-        std::cerr << "Nothing was written: a restore without the history could not itself be undone.\n";
+    case RestoreOutcome::NoHistory:
+        if (result.Missing == NoHistoryReason::Off) TellHistoryOff(ctx);
+        std::cerr << name << ": no history to restore from: "
+                  << (result.Missing == NoHistoryReason::Off
+                          ? "the history is off; a restore could not itself be undone"
+                      : result.Missing == NoHistoryReason::Missing
+                          ? "there is no " + PathText(HistoryPathFor(firmware)) + " beside it"
+                          : std::string("its history file is not used (see above)"))
+                  << ". Nothing was written.\n";
         ctx.ExitCode = kExitFailure;
         return;
     case RestoreOutcome::NoSuchRecord:
-        std::cerr << "No record of this firmware's history has the number " << args.To
-                  << " (see: tessolan-cli history FIRMWARE).\n";
+        std::cerr << "No record of this firmware's history has the number " << *to << " (the last is "
+                  << result.LastRecord << "; see: tessolan-cli history FIRMWARE).\n";
         ctx.ExitCode = kExitUsage;
         return;
     case RestoreOutcome::ChangedOutside:
         std::cerr << "Nothing was written: at " << OffsetText(*result.Disagreement)
-                  << " the firmware no longer holds what its history wrote there (changed outside this program). "
+                  << " the firmware no longer holds what its history says (changed outside this program). "
                      "Give --force to restore all the same.\n";
         ctx.ExitCode = kExitNotAllDone;
         return;
+    case RestoreOutcome::IdentificationKept:
+        std::cerr << "Nothing was written: the restore would write over the bytes at "
+                  << OffsetText(result.IdentificationOffset)
+                  << " that identify the firmware. Give --force to restore all the same.\n";
+        ctx.ExitCode = kExitNotAllDone;
+        return;
+    case RestoreOutcome::NotRecognisedAfter:
+        std::cerr << "Nothing was written: after this restore the firmware would no longer be recognised as "
+                  << Out(session.Identity().Version) << " (the bytes at " << OffsetText(result.IdentificationOffset)
+                  << " would change), and no command could open it again.\n";
+        ctx.ExitCode = kExitNotAllDone;
+        return;
     case RestoreOutcome::Done:
+        if (result.Disagreement)
+            std::cerr << "Restored over a change made outside this program at " << OffsetText(*result.Disagreement)
+                      << " (--force).\n";
+        break;
     case RestoreOutcome::NothingToDo: break;
     }
-    if (result.Disagreement)
-        std::cerr << "Restored over a change made outside this program at " << OffsetText(*result.Disagreement)
-                  << " (--force).\n";
-    PrintRestore(args, result, session.Identity().Version);
+    PrintRestore(args, *to, result, session.Identity().Version);
 }
 
 }  // namespace
@@ -188,7 +248,9 @@ void RegisterHistory(CLI::App& app, Context& ctx) {
         "restore", "Bring the firmware back to the state after a record of its history, without the patch files");
     auto restoreArgs = std::make_shared<RestoreArgs>();
     restore->add_option("FIRMWARE", restoreArgs->Firmware, "Firmware file")->required();
-    restore->add_option("--to", restoreArgs->To, "The record whose state comes back (0: before the first)")->required();
+    restore->add_option("--to", restoreArgs->To, "The record whose state comes back (0: before the first)")
+        ->required()
+        ->type_name("N");
     restore->add_flag("--dry-run", restoreArgs->DryRun, "Write nothing: print what would be written");
     restore->add_flag("--json", restoreArgs->Json, "Print the result (with --dry-run, the ranges) as JSON");
     restore->add_flag("--force", restoreArgs->Force, "Restore also over bytes changed outside this program");

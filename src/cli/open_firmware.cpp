@@ -30,7 +30,9 @@ std::string RecoveryLine(const RecoveryReport& report) {
         case Distrust::OthersMayWrite: why = "others may write it"; break;
         case Distrust::OtherFile: why = "it was written for another file"; break;
         case Distrust::TooLarge: why = "it is too large to be a journal of this firmware"; break;
+        case Distrust::HardLinks: why = "it has more than one name"; break;
         case Distrust::None:
+        case Distrust::OtherFirmware:
         case Distrust::NotOurs: break;
         }
         return std::string("A file of this firmware's journal name was not applied (") + why + "). It is kept as " +
@@ -44,7 +46,11 @@ std::string RecoveryLine(const RecoveryReport& report) {
 }
 
 bool HistoryOn(const Context& ctx) {
-    return IniFile(ctx.SettingsFile()).ReadBool("Settings", "History", true);
+    const IniFile settings(ctx.SettingsFile());
+    if (const std::optional<bool> on = settings.ReadSwitch("Settings", "History", true)) return *on;
+    std::cerr << PathText(ctx.SettingsFile()) << ": History=" << Out(settings.ReadString("Settings", "History", ""))
+              << " is not a switch (0/1, false/true, no/yes, off/on); the history stays on.\n";
+    return true;
 }
 
 FirmwareSession CommandSession(const Context& ctx) {

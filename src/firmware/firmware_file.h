@@ -13,11 +13,13 @@ namespace tessolan {
 
 // Which file an open firmware is, whatever name reached it (device and inode; on Windows the
 // volume's serial number and the file index). A journal records it so that it is never applied to
-// another file. Links: how many names the file has.
+// another file. Links: how many names the file has; Regular: a plain file (not a device, FIFO or
+// folder), the only kind beside which files are made for a write.
 struct FileIdentity {
     uint64_t Volume = 0;
     uint64_t Index = 0;
     uint32_t Links = 1;
+    bool Regular = true;
     bool SameFile(const FileIdentity& other) const noexcept { return Volume == other.Volume && Index == other.Index; }
 };
 

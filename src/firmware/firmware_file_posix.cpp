@@ -159,7 +159,8 @@ FileIdentity FirmwareFile::Identity() {
     if (!IsOpen()) throw InOutError(kErrFileNotOpen);
     struct stat st {};
     if (::fstat(m_impl->m_fd, &st) != 0) ThrowErrno(errno);
-    return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino), static_cast<uint32_t>(st.st_nlink)};
+    return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino), static_cast<uint32_t>(st.st_nlink),
+            S_ISREG(st.st_mode)};
 }
 
 void FirmwareFile::Flush() {

@@ -149,7 +149,7 @@ FileIdentity FirmwareFile::Identity() {
     BY_HANDLE_FILE_INFORMATION info{};
     if (!::GetFileInformationByHandle(m_impl->m_handle, &info)) ThrowLastError();
     return {info.dwVolumeSerialNumber, (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow,
-            static_cast<uint32_t>(info.nNumberOfLinks)};
+            static_cast<uint32_t>(info.nNumberOfLinks), (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0};
 }
 
 void FirmwareFile::Flush() {

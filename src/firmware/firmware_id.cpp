@@ -59,9 +59,6 @@ std::optional<int32_t> IdentificationOffset(const std::vector<std::string>& line
 
 namespace {
 
-// Reads count raw bytes of the firmware at offset; "" on any failure.
-using ReadChars = std::function<std::string(int32_t offset, int32_t count)>;
-
 // The identity the definition describes when the firmware matches it.
 std::optional<FirmwareIdentity> MatchDefinition(const std::vector<std::string>& lines, const ReadChars& read) {
     std::size_t index = 0;
@@ -79,7 +76,9 @@ std::optional<FirmwareIdentity> MatchDefinition(const std::vector<std::string>& 
     return FirmwareIdentity{id, {*offset, count}};
 }
 
-FirmwareIdentity Identify(const std::filesystem::path& fwDir, const ReadChars& read) {
+}  // namespace
+
+FirmwareIdentity IdentifyFirmware(const std::filesystem::path& fwDir, const ReadChars& read) {
     for (const DirEntry& entry : ListDirectory(fwDir)) {
         if (!IsDefinitionFileName(entry.Name)) continue;
         std::string text;
@@ -93,14 +92,13 @@ FirmwareIdentity Identify(const std::filesystem::path& fwDir, const ReadChars& r
     return {};
 }
 
-}  // namespace
-
 std::string IdentifyFirmware(const std::filesystem::path& path, const std::filesystem::path& fwDir) {
-    return Identify(fwDir, [&](int32_t offset, int32_t count) { return ReadFileChars(path, offset, count); }).Version;
+    return IdentifyFirmware(fwDir, [&](int32_t offset, int32_t count) { return ReadFileChars(path, offset, count); })
+        .Version;
 }
 
 FirmwareIdentity IdentifyFirmware(FirmwareFile& file, const std::filesystem::path& fwDir) {
-    return Identify(fwDir, [&](int32_t offset, int32_t count) {
+    return IdentifyFirmware(fwDir, [&](int32_t offset, int32_t count) {
         try {
             return file.ReadRaw(offset, count);
         } catch (const InOutError&) {

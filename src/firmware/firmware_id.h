@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -38,6 +39,10 @@ std::optional<int32_t> IdentificationOffset(const std::vector<std::string>& line
 // ending in "rxt" or "bpf", sorted by name without regard to case) whose bytes match; "" when none.
 // An entry with such a name that cannot be read throws FileError("Cannot open file <entry>").
 std::string IdentifyFirmware(const std::filesystem::path& path, const std::filesystem::path& fwDir);
+// Reads count raw bytes of the firmware at offset; "" on any failure.
+using ReadChars = std::function<std::string(int32_t offset, int32_t count)>;
+// The identity from bytes as read gives them: those of a file, or those a write would leave.
+FirmwareIdentity IdentifyFirmware(const std::filesystem::path& fwDir, const ReadChars& read);
 // The same for a firmware the caller holds open, so that a file that cannot be opened is reported
 // by the caller's own open instead of reading as unrecognised. A definition whose bytes cannot be
 // read (past the end of the file) does not match.

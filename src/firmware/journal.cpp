@@ -268,6 +268,10 @@ JournalError JournalFailure(JournalStep step, const std::filesystem::path& path,
         return JournalError("Cannot remove the journal (" + reason +
                                 "); the change will be undone the next time the firmware is opened",
                             path);
+    case JournalStep::NotAFile:
+        return JournalError("Nothing was written: the firmware is not a plain file (a device, a FIFO or a folder), "
+                            "beside which no journal or history is made; write to a copy of it instead.",
+                            {});
     case JournalStep::HardLinks:
         return JournalError("Nothing was written: the firmware file has " + reason +
                                 " names (hard links). A change interrupted under one name could not be undone from "
@@ -303,7 +307,9 @@ std::string RecoveryText(const RecoveryReport& report) {
         case Distrust::OthersMayWrite: why = texts::kDistrustOthersMayWrite; break;
         case Distrust::OtherFile: why = texts::kDistrustOtherFile; break;
         case Distrust::TooLarge: why = texts::kDistrustTooLarge; break;
+        case Distrust::HardLinks: why = texts::kDistrustHardLinks; break;
         case Distrust::None:
+        case Distrust::OtherFirmware:
         case Distrust::NotOurs: break;
         }
         return std::string(texts::kRecoveryKeptUntrusted) + std::string(why) + std::string(texts::kKeptForInspection) +

@@ -18,8 +18,9 @@ public:
 };
 
 // The failure texts of the journal file, naming it (or its folder) on a line of its own. HardLinks
-// takes the number of names as its reason; SizeChanged the sizes expected and found.
-enum class JournalStep { InTheWay, Create, Write, Commit, Remove, HardLinks, TooLarge, SizeChanged };
+// takes the number of names as its reason; SizeChanged the sizes expected and found; NotAFile: the
+// firmware is a device, a FIFO or a folder.
+enum class JournalStep { InTheWay, Create, Write, Commit, Remove, HardLinks, TooLarge, SizeChanged, NotAFile };
 JournalError JournalFailure(JournalStep step, const std::filesystem::path& path, const std::string& reason = {});
 
 // The journal file beside a firmware, where the platforms differ: creating it so that nobody can
@@ -52,7 +53,20 @@ private:
 };
 
 // Why a file of the journal's name is not believed.
-enum class Distrust { None, Link, NotAFile, OtherOwner, OthersMayWrite, NotOurs, OtherFile, TooLarge };
+// HardLinks: the file has more than one name; OtherFirmware: a history that describes another
+// firmware version.
+enum class Distrust {
+    None,
+    Link,
+    NotAFile,
+    OtherOwner,
+    OthersMayWrite,
+    NotOurs,
+    OtherFile,
+    TooLarge,
+    HardLinks,
+    OtherFirmware
+};
 
 // A leftover journal as found beside the firmware, before anything in it is believed.
 struct LeftoverJournal {

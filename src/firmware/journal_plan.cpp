@@ -96,6 +96,7 @@ JournalPlan PlanJournaled(FirmwareFile& file, const std::vector<WriteUnit>& unit
         // A change interrupted under one name could not be undone from another, and the user may
         // not know that the other names (a backup made with links, say) change with it.
         if (identity.Links > 1) throw JournalFailure(JournalStep::HardLinks, {}, std::to_string(identity.Links));
+        if (!identity.Regular) throw JournalFailure(JournalStep::NotAFile, {});
         plan.Journal.Firmware = identity;
     }
     return plan;

@@ -69,7 +69,7 @@ std::string UnitFailureText(const UnitResult& result) {
 
 std::vector<UnitResult> WriteJournaled(FirmwareFile& file, const std::filesystem::path& firmwarePath,
                                        const std::vector<WriteUnit>& units, const WriteHook& hook,
-                                       const CommitStep& commit) {
+                                       const CommitStep& commit, const PrepareStep& prepare) {
     JournalPlan plan = PlanJournaled(file, units);
     std::vector<UnitResult>& results = plan.Results;
     const Journal& journal = plan.Journal;
@@ -80,6 +80,7 @@ std::vector<UnitResult> WriteJournaled(FirmwareFile& file, const std::filesystem
     const std::string journalBytes = SerializeJournal(journal);
     // The recovery would not believe a larger journal, so the action could never be undone.
     if (journalBytes.size() > JournalSizeLimit(size)) throw JournalFailure(JournalStep::TooLarge, {});
+    if (prepare) prepare(journal);
     const std::filesystem::path journalPath = JournalPathFor(firmwarePath);
     JournalFile journalFile = JournalFile::CreateNew(journalPath, firmwarePath);
     try {

@@ -43,8 +43,10 @@ std::string UnitFailureText(const UnitResult& result);
 // whole action (Range), before each write that puts a failed unit back (PutBack), and after the
 // last unit, before the firmware is flushed and the journal removed (Commit, n = ranges written).
 // A std::exception thrown from it counts as that write's failure; anything else leaves the journal
-// and the firmware exactly as a crash at that moment would.
-enum class WriteStep { Range, PutBack, Commit };
+// and the firmware exactly as a crash at that moment would. HistoryAppend: called by the session
+// before it appends a write's record to the history (n = 0); a std::exception thrown there counts
+// as the append's failure.
+enum class WriteStep { Range, PutBack, Commit, HistoryAppend };
 using WriteHook = std::function<void(WriteStep, std::size_t)>;
 
 // What a journaled write has done, told before its journal is removed: the journal's id, the
@@ -59,6 +61,10 @@ struct JournalCommit {
 // record) is kept here, so that a crash leaves both or, once the next open has undone the write,
 // neither. What it throws leaves the journal, and the next open undoes the write.
 using CommitStep = std::function<void(FirmwareFile& file, const JournalCommit& commit)>;
+// Called once the journal is planned and before it is made, when there is anything to write: what
+// the commit will need (room for the history record) is checked here, and what it throws stops
+// the write with nothing written.
+using PrepareStep = std::function<void(const Journal& journal)>;
 
 // Writes the units into the firmware the caller holds open as file (a leftover journal recovered
 // first, see RecoverFirmware). Before the first byte: every range is checked against the end of
@@ -71,6 +77,6 @@ using CommitStep = std::function<void(FirmwareFile& file, const JournalCommit& c
 // flush's InOutError (the journal then stays and the next open undoes the action).
 std::vector<UnitResult> WriteJournaled(FirmwareFile& file, const std::filesystem::path& firmwarePath,
                                        const std::vector<WriteUnit>& units, const WriteHook& hook = {},
-                                       const CommitStep& commit = {});
+                                       const CommitStep& commit = {}, const PrepareStep& prepare = {});
 
 }  // namespace tessolan

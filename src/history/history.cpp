@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <tuple>
 
 #include "base/little_endian.h"
 #include "firmware/firmware_file.h"
@@ -13,83 +12,145 @@ namespace tessolan {
 namespace {
 
 constexpr std::string_view kMagic("TSLHIST\x1A", 8);
-constexpr uint32_t kFormatVersion = 1;
-constexpr std::size_t kHeaderSize = 12;
-// An unchanged run shorter than a range's own header stays inside the range around it.
-constexpr std::size_t kJoinGap = 8;
+constexpr uint32_t kFormatVersion = 2;
+// A firmware's name is a short text of a definition file; anything longer is no header of ours.
+constexpr uint32_t kMaxFirmwareName = 4096;
+constexpr std::size_t kRecordFrame = 4 + 8;  // the length before the body, the checksum after it
+// The firmware is compared with what the history says in pieces of this size.
+constexpr int64_t kReadPiece = int64_t{1} << 20;
 
 void PutText(std::string& out, std::string_view text) {
     PutU32(out, static_cast<uint32_t>(text.size()));
     out += text;
 }
 
-bool ParseBody(std::string_view body, HistoryRecord& record) {
+bool ParseBody(std::string_view body, HistoryRecord& record, bool keepRanges) {
     ByteReader in(body);
     uint8_t action = 0;
     uint32_t patches = 0;
     uint32_t ranges = 0;
     if (!in.U64(record.Number) || !in.I64(record.Time) || !in.U64(record.JournalId) || !in.U8(action) ||
-        !in.I64(record.RestoredTo) || !in.Text(record.ProgramVersion) || !in.U32(patches))
+        !in.I64(record.RestoredTo) || !in.U64(record.SizeAfter) || !in.Text(record.ProgramVersion) || !in.U32(patches))
         return false;
-    if (action < 1 || action > 5) return false;
+    if (action < static_cast<uint8_t>(HistoryAction::Install) || action > static_cast<uint8_t>(HistoryAction::Apply))
+        return false;
     record.Action = static_cast<HistoryAction>(action);
+    // Each patch takes at least 13 bytes: a count larger than the body can hold is damage.
+    if (patches > in.Left() / 13) return false;
+    record.Patches.reserve(patches);
     for (uint32_t i = 0; i < patches; ++i) {
         HistoryPatch& patch = record.Patches.emplace_back();
-        if (!in.Text(patch.Id) || !in.Text(patch.Title) || !in.Text(patch.Version)) return false;
+        uint8_t change = 0;
+        if (!in.U8(change) || change < static_cast<uint8_t>(HistoryChange::Install) ||
+            change > static_cast<uint8_t>(HistoryChange::Options) || !in.Text(patch.Id) || !in.Text(patch.Title) ||
+            !in.Text(patch.Version))
+            return false;
+        patch.Change = static_cast<HistoryChange>(change);
     }
-    if (!in.U32(ranges)) return false;
+    if (!in.U32(ranges) || ranges > in.Left() / 8) return false;
+    std::string skipped;
     for (uint32_t i = 0; i < ranges; ++i) {
         uint32_t offset = 0;
         uint32_t length = 0;
         if (!in.U32(offset) || !in.U32(length) || offset > INT32_MAX || length > in.Left() / 2 ||
             uint64_t{offset} + length > uint64_t{INT32_MAX} + 1)
             return false;
-        HistoryRange& range = record.Ranges.emplace_back();
-        range.Offset = static_cast<int32_t>(offset);
-        in.Bytes(length, range.Before);
-        in.Bytes(length, range.After);
+        record.Bytes += length;
+        if (keepRanges) {
+            HistoryRange& range = record.Ranges.emplace_back();
+            range.Offset = static_cast<int32_t>(offset);
+            in.Bytes(length, range.Before);
+            in.Bytes(length, range.After);
+        } else {
+            in.Bytes(length, skipped);
+            in.Bytes(length, skipped);
+        }
     }
     return in.Left() == 0;
 }
 
-// One byte of a record: where, which record, and the byte it stands for.
-struct RecordByte {
-    int64_t Offset;
-    uint64_t Number;
-    char Byte;
+// Reads the history in large pieces, so that walking many small records costs few reads.
+class BufferedSource {
+public:
+    explicit BufferedSource(HistorySource& source) : m_source(source), m_size(source.Size()) {}
+    uint64_t Size() const noexcept { return m_size; }
+    // count bytes from offset, or false when the file ends first.
+    bool Get(uint64_t offset, std::size_t count, std::string& out) {
+        if (offset > m_size || count > m_size - offset) return false;
+        if (count > kPiece) {
+            m_source.Read(offset, count, out);
+            return true;
+        }
+        if (offset < m_start || offset + count > m_start + m_buffer.size()) {
+            m_start = offset;
+            m_source.Read(offset, static_cast<std::size_t>(std::min<uint64_t>(kPiece, m_size - offset)), m_buffer);
+        }
+        out.assign(m_buffer, static_cast<std::size_t>(offset - m_start), count);
+        return true;
+    }
+
+private:
+    static constexpr std::size_t kPiece = std::size_t{1} << 20;
+    HistorySource& m_source;
+    uint64_t m_size;
+    uint64_t m_start = 0;
+    std::string m_buffer;
 };
 
-// The bytes of the records after `after`, one per offset, sorted by offset: the newest record's
-// After (newest) or the oldest record's Before (!newest).
-std::vector<RecordByte> Paint(const std::vector<HistoryRecord>& records, uint64_t after, bool newest) {
-    std::vector<RecordByte> bytes;
-    for (const HistoryRecord& record : records) {
-        if (record.Number <= after) continue;
-        for (const HistoryRange& range : record.Ranges) {
-            const std::string& side = newest ? range.After : range.Before;
-            for (std::size_t k = 0; k < side.size(); ++k)
-                bytes.push_back({int64_t{range.Offset} + static_cast<int64_t>(k), record.Number, side[k]});
-        }
-    }
-    std::sort(bytes.begin(), bytes.end(), [&](const RecordByte& a, const RecordByte& b) {
-        if (a.Offset != b.Offset) return a.Offset < b.Offset;
-        return newest ? a.Number > b.Number : a.Number < b.Number;
-    });
-    bytes.erase(std::unique(bytes.begin(), bytes.end(),
-                            [](const RecordByte& a, const RecordByte& b) { return a.Offset == b.Offset; }),
-                bytes.end());
-    return bytes;
+uint32_t U32At(std::string_view bytes) {
+    uint32_t value = 0;
+    ByteReader(bytes).U32(value);
+    return value;
 }
 
-// Calls each(first, last) for every run of bytes whose offsets follow one another.
-template <typename Each>
-void ForEachRun(const std::vector<RecordByte>& bytes, Each each) {
-    for (std::size_t first = 0; first < bytes.size();) {
-        std::size_t last = first;
-        while (last + 1 < bytes.size() && bytes[last + 1].Offset == bytes[last].Offset + 1) ++last;
-        each(first, last);
-        first = last + 1;
+// The header: Foreign for another magic or version, Torn when the file ends inside it (an empty
+// file is a history not begun: Complete with no header).
+HistoryWalk ReadHeader(BufferedSource& in) {
+    HistoryWalk walk;
+    const uint64_t size = in.Size();
+    if (size == 0) return walk;
+    std::string bytes;
+    const std::string start = HistoryHeader("").substr(0, 12);
+    const auto shortHeader = [&](std::size_t have) {
+        in.Get(0, have, bytes);
+        walk.State = std::string_view(start).substr(0, bytes.size()) == bytes.substr(0, std::min<std::size_t>(12, have))
+                         ? HistoryParse::Torn
+                         : HistoryParse::Foreign;
+        return walk;
+    };
+    if (size < 16) return shortHeader(static_cast<std::size_t>(size));
+    in.Get(0, 16, bytes);
+    if (std::string_view(bytes).substr(0, 12) != start) {
+        walk.State = HistoryParse::Foreign;
+        return walk;
     }
+    const uint32_t nameLength = U32At(std::string_view(bytes).substr(12));
+    if (nameLength > kMaxFirmwareName) {
+        walk.State = HistoryParse::Foreign;
+        return walk;
+    }
+    if (!in.Get(16, nameLength, walk.Firmware)) {
+        walk.State = HistoryParse::Torn;
+        return walk;
+    }
+    walk.HasHeader = true;
+    walk.Valid = 16 + uint64_t{nameLength};
+    return walk;
+}
+
+// The record at pos when its frame is whole: its bytes (length, body, checksum) in whole.
+bool RecordAt(BufferedSource& in, uint64_t pos, std::string& whole) {
+    std::string length;
+    if (!in.Get(pos, 4, length)) return false;
+    return in.Get(pos, kRecordFrame + U32At(length), whole);
+}
+
+// Whether the record's checksum holds and its fields parse; the record then holds them.
+bool CheckRecord(std::string_view whole, HistoryRecord& record, bool keepRanges) {
+    const std::string_view framed = whole.substr(0, whole.size() - 8);
+    uint64_t checksum = 0;
+    ByteReader(whole.substr(framed.size())).U64(checksum);
+    return Fnv1a64(framed) == checksum && ParseBody(framed.substr(4), record, keepRanges);
 }
 
 // The firmware's bytes of [offset, offset + count) below its size.
@@ -98,9 +159,25 @@ std::string ReadBelowSize(FirmwareFile& file, int64_t offset, int64_t count, int
     return file.ReadRaw(static_cast<int32_t>(offset), static_cast<int32_t>(std::min(count, size - offset)));
 }
 
+// Calls each(offset, present, wanted) for every piece of every run, present being the firmware's
+// bytes there (shorter than wanted where the firmware ends).
+template <typename Each>
+void CompareRuns(FirmwareFile& file, const RecordedState& state, Each each) {
+    const int64_t size = file.Size();
+    state.ForEachRun([&](int64_t offset, std::string_view bytes) {
+        for (int64_t done = 0; done < static_cast<int64_t>(bytes.size()); done += kReadPiece) {
+            const int64_t count = std::min<int64_t>(kReadPiece, static_cast<int64_t>(bytes.size()) - done);
+            const std::string present = ReadBelowSize(file, offset + done, count, size);
+            each(offset + done, std::string_view(present),
+                 bytes.substr(static_cast<std::size_t>(done), static_cast<std::size_t>(count)));
+        }
+    });
+}
+
 }  // namespace
 
 uint64_t HistoryRecord::BytesChanged() const noexcept {
+    if (Ranges.empty()) return Bytes;
     uint64_t count = 0;
     for (const HistoryRange& range : Ranges) count += range.Before.size();
     return count;
@@ -121,8 +198,18 @@ std::string_view ActionName(HistoryAction action) noexcept {
     case HistoryAction::Options: return "options";
     case HistoryAction::SetApply: return "set-apply";
     case HistoryAction::Restore: return "restore";
+    case HistoryAction::Apply: return "apply";
     }
     return "install";
+}
+
+std::string_view ChangeName(HistoryChange change) noexcept {
+    switch (change) {
+    case HistoryChange::Install: return "installed";
+    case HistoryChange::Remove: return "removed";
+    case HistoryChange::Options: return "options";
+    }
+    return "installed";
 }
 
 std::string UtcTimeText(int64_t secondsSinceEpoch) {
@@ -146,9 +233,10 @@ std::string UtcTimeText(int64_t secondsSinceEpoch) {
     return text;
 }
 
-std::string HistoryHeader() {
+std::string HistoryHeader(std::string_view firmware) {
     std::string out(kMagic);
     PutU32(out, kFormatVersion);
+    PutText(out, firmware);
     return out;
 }
 
@@ -159,9 +247,11 @@ std::string SerializeRecord(const HistoryRecord& record) {
     PutU64(body, record.JournalId);
     body += static_cast<char>(record.Action);
     PutU64(body, static_cast<uint64_t>(record.RestoredTo));
+    PutU64(body, record.SizeAfter);
     PutText(body, record.ProgramVersion);
     PutU32(body, static_cast<uint32_t>(record.Patches.size()));
     for (const HistoryPatch& patch : record.Patches) {
+        body += static_cast<char>(patch.Change);
         PutText(body, patch.Id);
         PutText(body, patch.Title);
         PutText(body, patch.Version);
@@ -174,96 +264,89 @@ std::string SerializeRecord(const HistoryRecord& record) {
         body += range.After;
     }
     std::string out;
-    out.reserve(body.size() + 12);
+    out.reserve(body.size() + kRecordFrame);
     PutU32(out, static_cast<uint32_t>(body.size()));
     out += body;
     PutU64(out, Fnv1a64(out));
     return out;
 }
 
-ParsedHistory ParseHistory(std::string_view bytes) {
-    ParsedHistory parsed;
-    if (bytes.size() < kHeaderSize) {
-        // A header cut short is a new history whose first append did not finish.
-        const std::string header = HistoryHeader();
-        parsed.State = std::string_view(header).substr(0, bytes.size()) == bytes ? HistoryParse::Torn
-                                                                                 : HistoryParse::Foreign;
-        return parsed;
-    }
-    if (bytes.substr(0, kHeaderSize) != HistoryHeader()) {
-        parsed.State = HistoryParse::Foreign;
-        return parsed;
-    }
-    std::size_t pos = kHeaderSize;
-    parsed.Valid = pos;
-    while (pos < bytes.size()) {
-        ByteReader in(bytes.substr(pos));
-        uint32_t length = 0;
-        if (!in.U32(length) || in.Left() < uint64_t{length} + 8) {
-            parsed.State = HistoryParse::Torn;
-            return parsed;
-        }
-        const std::string_view whole = bytes.substr(pos, 4 + std::size_t{length});
-        uint64_t checksum = 0;
-        ByteReader(bytes.substr(pos + whole.size(), 8)).U64(checksum);
-        const std::size_t end = pos + whole.size() + 8;
+HistoryWalk WalkHistory(HistorySource& source, const RecordVisitor& each) {
+    BufferedSource in(source);
+    HistoryWalk walk = ReadHeader(in);
+    if (!walk.HasHeader) return walk;
+    uint64_t pos = walk.Valid;
+    std::string whole;
+    while (pos < in.Size()) {
         HistoryRecord record;
-        if (Fnv1a64(whole) != checksum || !ParseBody(whole.substr(4), record)) {
-            // Only the last append can have been cut short; a bad record before others is damage.
-            parsed.State = end == bytes.size() ? HistoryParse::Torn : HistoryParse::Foreign;
-            return parsed;
+        if (!RecordAt(in, pos, whole)) {
+            walk.State = HistoryParse::Torn;
+            return walk;
         }
-        parsed.Records.push_back(std::move(record));
-        parsed.LastStart = pos;
+        const uint64_t end = pos + whole.size();
+        if (!CheckRecord(whole, record, static_cast<bool>(each))) {
+            // Only the last append can have been cut short; a bad record before others is damage.
+            walk.State = end == in.Size() ? HistoryParse::Torn : HistoryParse::Foreign;
+            return walk;
+        }
+        if (record.Number != walk.Records + 1) {
+            walk.State = HistoryParse::Foreign;
+            return walk;
+        }
+        if (each) each(record);
+        ++walk.Records;
+        walk.LastStart = pos;
+        walk.LastNumber = record.Number;
+        walk.LastJournalId = record.JournalId;
+        walk.LastSize = record.SizeAfter;
         pos = end;
-        parsed.Valid = pos;
+        walk.Valid = pos;
     }
-    return parsed;
+    return walk;
 }
 
-HistoryTail ScanHistory(std::string_view bytes) {
-    HistoryTail tail;
-    if (bytes.size() < kHeaderSize || bytes.substr(0, kHeaderSize) != HistoryHeader()) {
-        const ParsedHistory parsed = ParseHistory(bytes);  // what a short or foreign header is
-        tail.State = parsed.State;
-        return tail;
-    }
-    std::size_t pos = kHeaderSize;
-    std::size_t last = 0;
-    bool any = false;
-    tail.Valid = pos;
-    while (pos < bytes.size()) {
-        uint32_t length = 0;
-        ByteReader in(bytes.substr(pos));
-        if (!in.U32(length) || in.Left() < uint64_t{length} + 8) {
-            tail.State = HistoryParse::Torn;
+HistoryWalk ScanHistory(HistorySource& source) {
+    BufferedSource in(source);
+    HistoryWalk walk = ReadHeader(in);
+    if (!walk.HasHeader) return walk;
+    uint64_t pos = walk.Valid;
+    uint64_t last = 0;
+    uint64_t count = 0;
+    std::string length;
+    while (pos < in.Size()) {
+        if (!in.Get(pos, 4, length) || in.Size() - pos < kRecordFrame + U32At(length)) {
+            walk.State = HistoryParse::Torn;
             break;
         }
         last = pos;
-        any = true;
-        pos += 4 + std::size_t{length} + 8;
+        ++count;
+        pos += kRecordFrame + U32At(length);
     }
-    if (!any) return tail;
-    // The last whole record: believed only with its checksum, else it is the torn append.
-    const ParsedHistory lastOne = ParseHistory(HistoryHeader() + std::string(bytes.substr(last, pos - last)));
-    if (lastOne.Records.empty()) {
-        tail.State = HistoryParse::Torn;
-        // The record before it ends where it starts; its number is not known without reading all.
-        const ParsedHistory all = ParseHistory(bytes.substr(0, last));
-        tail.Valid = all.Valid;
-        tail.LastStart = all.LastStart;
-        if (!all.Records.empty()) {
-            tail.LastNumber = all.Records.back().Number;
-            tail.LastJournalId = all.Records.back().JournalId;
+    if (count == 0) return walk;
+    // The last whole frame: believed only with its checksum and its number, else it is a torn
+    // append (at the end of the file) or damage.
+    std::string whole;
+    HistoryRecord record;
+    in.Get(last, static_cast<std::size_t>(pos - last), whole);
+    const bool sound = CheckRecord(whole, record, false);
+    if (!sound || record.Number != count) {
+        if (sound || walk.State == HistoryParse::Torn) {
+            walk.State = HistoryParse::Foreign;
+            return walk;
         }
-        if (all.State == HistoryParse::Foreign) tail.State = HistoryParse::Foreign;
-        return tail;
+        // What the cut needs is the end of the record before it: walked whole, as this is rare.
+        HistoryWalk before = WalkHistory(source);
+        before.State = before.State == HistoryParse::Foreign || before.Records + 1 != count ? HistoryParse::Foreign
+                                                                                            : HistoryParse::Torn;
+        return before;
     }
-    tail.Valid = pos;
-    tail.LastStart = last;
-    tail.LastNumber = lastOne.Records.back().Number;
-    tail.LastJournalId = lastOne.Records.back().JournalId;
-    return tail;
+    walk.Records = count;
+    walk.Valid = pos;
+    walk.LastStart = last;
+    walk.LastNumber = record.Number;
+    walk.LastJournalId = record.JournalId;
+    walk.LastSize = record.SizeAfter;
+    return walk;
 }
 
 HistoryRecord RecordOfWrite(const JournalCommit& commit, HistoryAction action) {
@@ -301,7 +384,7 @@ HistoryRecord RecordOfWrite(const JournalCommit& commit, HistoryAction action) {
                 continue;
             }
             std::size_t last = k;
-            for (std::size_t m = k + 1; m < after.size() && m - last <= kJoinGap; ++m)
+            for (std::size_t m = k + 1; m < after.size() && m - last <= kHistoryJoinGap; ++m)
                 if (before[m] != after[m]) last = m;
             record.Ranges.push_back({static_cast<int32_t>(start + static_cast<int64_t>(k)),
                                      before.substr(k, last + 1 - k), after.substr(k, last + 1 - k)});
@@ -309,48 +392,119 @@ HistoryRecord RecordOfWrite(const JournalCommit& commit, HistoryAction action) {
         }
         i = j;
     }
+    record.Bytes = record.BytesChanged();
     return record;
 }
 
-std::optional<int64_t> FirstDisagreement(FirmwareFile& file, const std::vector<HistoryRecord>& records,
-                                         uint64_t after) {
-    const std::vector<RecordByte> wrote = Paint(records, after, true);
-    const int64_t size = file.Size();
+RecordedState::RecordedState(Keep keep, uint64_t after) : m_keep(keep), m_after(after) {}
+RecordedState::~RecordedState() = default;
+RecordedState::RecordedState(RecordedState&&) noexcept = default;
+RecordedState& RecordedState::operator=(RecordedState&&) noexcept = default;
+
+void RecordedState::Add(const HistoryRecord& record) {
+    if (record.Number <= m_after) return;
+    const bool newest = m_keep == Keep::NewestAfter;
+    for (const HistoryRange& range : record.Ranges) {
+        const std::string& side = newest ? range.After : range.Before;
+        for (std::size_t k = 0; k < side.size(); ++k) {
+            const auto offset = static_cast<uint64_t>(range.Offset) + k;
+            const auto page = static_cast<std::size_t>(offset >> kPageBits);
+            if (page >= m_pages.size()) m_pages.resize(page + 1);
+            if (!m_pages[page]) m_pages[page] = std::make_unique<Page>();
+            Page& p = *m_pages[page];
+            const auto at = static_cast<std::size_t>(offset & ((uint64_t{1} << kPageBits) - 1));
+            uint64_t& word = p.Set[at / 64];
+            const uint64_t bit = uint64_t{1} << (at % 64);
+            if (word & bit) {
+                if (!newest) continue;  // the oldest Before stays
+            } else {
+                word |= bit;
+                ++m_count;
+            }
+            p.Bytes[at] = side[k];
+        }
+    }
+}
+
+void RecordedState::ForEachRun(const std::function<void(int64_t, std::string_view)>& each) const {
+    std::string run;
+    int64_t runStart = -1;
+    const auto flush = [&] {
+        if (!run.empty()) each(runStart, run);
+        run.clear();
+    };
+    for (std::size_t page = 0; page < m_pages.size(); ++page) {
+        if (!m_pages[page]) {
+            flush();
+            continue;
+        }
+        const Page& p = *m_pages[page];
+        for (std::size_t at = 0; at < p.Bytes.size(); ++at) {
+            if (!(p.Set[at / 64] & (uint64_t{1} << (at % 64)))) {
+                flush();
+                continue;
+            }
+            const int64_t offset = static_cast<int64_t>((uint64_t{page} << kPageBits) + at);
+            if (run.empty()) runStart = offset;
+            run += p.Bytes[at];
+        }
+    }
+    flush();
+}
+
+std::optional<int64_t> FirstDisagreement(FirmwareFile& file, const RecordedState& newest,
+                                         std::optional<uint64_t> lastSize) {
     std::optional<int64_t> first;
-    ForEachRun(wrote, [&](std::size_t from, std::size_t to) {
-        if (first) return;
-        const int64_t count = static_cast<int64_t>(to - from + 1);
-        const std::string present = ReadBelowSize(file, wrote[from].Offset, count, size);
-        for (std::size_t k = 0; k < static_cast<std::size_t>(count); ++k) {
-            if (k < present.size() && present[k] == wrote[from + k].Byte) continue;
-            first = wrote[from + k].Offset;
+    const int64_t size = file.Size();
+    if (lastSize && static_cast<int64_t>(*lastSize) != size) first = std::min(static_cast<int64_t>(*lastSize), size);
+    CompareRuns(file, newest, [&](int64_t offset, std::string_view present, std::string_view wanted) {
+        if (first && *first <= offset) return;
+        for (std::size_t k = 0; k < wanted.size(); ++k) {
+            if (k < present.size() && present[k] == wanted[k]) continue;
+            const int64_t at = offset + static_cast<int64_t>(k);
+            if (!first || at < *first) first = at;
             return;
         }
     });
     return first;
 }
 
-std::vector<JournalRange> RestorePlan(FirmwareFile& file, const std::vector<HistoryRecord>& records, uint64_t to) {
-    const std::vector<RecordByte> wanted = Paint(records, to, false);
-    const int64_t size = file.Size();
+std::vector<JournalRange> RestorePlan(FirmwareFile& file, const RecordedState& oldest) {
     std::vector<JournalRange> plan;
-    ForEachRun(wanted, [&](std::size_t from, std::size_t last) {
-        const int64_t count = static_cast<int64_t>(last - from + 1);
-        const std::string present = ReadBelowSize(file, wanted[from].Offset, count, size);
+    int64_t lastEnd = -1;  // a run split into pieces continues the range its last piece ended
+    CompareRuns(file, oldest, [&](int64_t offset, std::string_view present, std::string_view wanted) {
         for (std::size_t k = 0; k < present.size();) {
-            if (present[k] == wanted[from + k].Byte) {
+            if (present[k] == wanted[k]) {
                 ++k;
                 continue;
             }
-            JournalRange& range = plan.emplace_back();
-            range.Offset = static_cast<int32_t>(wanted[from + k].Offset);
-            for (; k < present.size() && present[k] != wanted[from + k].Byte; ++k) {
-                range.Old += present[k];
-                range.New += wanted[from + k].Byte;
+            const int64_t at = offset + static_cast<int64_t>(k);
+            if (plan.empty() || lastEnd != at) {
+                JournalRange& range = plan.emplace_back();
+                range.Offset = static_cast<int32_t>(at);
             }
+            JournalRange& range = plan.back();
+            for (; k < present.size() && present[k] != wanted[k]; ++k) {
+                range.Old += present[k];
+                range.New += wanted[k];
+            }
+            lastEnd = offset + static_cast<int64_t>(k);
         }
     });
     return plan;
+}
+
+std::optional<int64_t> FirstDisagreement(FirmwareFile& file, const std::vector<HistoryRecord>& records,
+                                         uint64_t after) {
+    RecordedState newest(RecordedState::Keep::NewestAfter, after);
+    for (const HistoryRecord& record : records) newest.Add(record);
+    return FirstDisagreement(file, newest, std::nullopt);
+}
+
+std::vector<JournalRange> RestorePlan(FirmwareFile& file, const std::vector<HistoryRecord>& records, uint64_t to) {
+    RecordedState oldest(RecordedState::Keep::OldestBefore, to);
+    for (const HistoryRecord& record : records) oldest.Add(record);
+    return RestorePlan(file, oldest);
 }
 
 }  // namespace tessolan

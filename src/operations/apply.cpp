@@ -264,7 +264,8 @@ void TakeOutcomes(Catalogue& catalogue, ApplyDecisions& decisions, const std::ve
 }  // namespace
 
 void WriteDecided(Catalogue& catalogue, FirmwareFile& firmware, const std::filesystem::path& firmwarePath,
-                  ApplyDecisions& decisions, const WriteHook& hook, const ApplyCommit& commit) {
+                  ApplyDecisions& decisions, const WriteHook& hook, const ApplyCommit& commit,
+                  const PrepareStep& prepare) {
     std::vector<UnitResult> written;
     CommitStep step;
     if (commit)
@@ -283,7 +284,8 @@ void WriteDecided(Catalogue& catalogue, FirmwareFile& firmware, const std::files
             }
             commit(file, done, patches);
         };
-    if (!decisions.Units.empty()) written = WriteJournaled(firmware, firmwarePath, decisions.Units, hook, step);
+    if (!decisions.Units.empty())
+        written = WriteJournaled(firmware, firmwarePath, decisions.Units, hook, step, prepare);
     TakeOutcomes(catalogue, decisions, written);
 }
 
@@ -317,7 +319,7 @@ std::vector<PatchApplyResult> Apply(Catalogue& catalogue, FirmwareFile& firmware
                                     const std::filesystem::path& firmwarePath, ApplyQuestions& questions,
                                     const ApplyOptions& options) {
     ApplyDecisions decisions = DecideApply(catalogue, firmware, questions, options);
-    WriteDecided(catalogue, firmware, firmwarePath, decisions, options.Hook, options.Commit);
+    WriteDecided(catalogue, firmware, firmwarePath, decisions, options.Hook, options.Commit, options.Prepare);
     RefreshAfterApply(catalogue, firmware, options);
     return std::move(decisions.Results);
 }

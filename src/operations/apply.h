@@ -89,6 +89,8 @@ struct ApplyOptions {
     WriteHook Hook;  // test seam, see WriteJournaled
     // Called before the journal is removed, when anything was written (see CommitStep).
     ApplyCommit Commit;
+    // Called before the journal is made, when anything is to be written (see PrepareStep).
+    PrepareStep Prepare;
     // The conflicts of the catalogue (FindConflicts): when given, a pending installation that
     // conflicts with another one or with an installed patch asks first (AskConflicts).
     const std::vector<PatchConflict>* Conflicts = nullptr;
@@ -117,7 +119,8 @@ ApplyDecisions DecideApply(Catalogue& catalogue, FirmwareFile& firmware, ApplyQu
 // becomes Written (Installed inverted, Pending cleared) or Failed (nothing of it left in the file,
 // the patch stays marked, Report says so). A journal that cannot be made throws; nothing is written.
 void WriteDecided(Catalogue& catalogue, FirmwareFile& firmware, const std::filesystem::path& firmwarePath,
-                  ApplyDecisions& decisions, const WriteHook& hook = {}, const ApplyCommit& commit = {});
+                  ApplyDecisions& decisions, const WriteHook& hook = {}, const ApplyCommit& commit = {},
+                  const PrepareStep& prepare = {});
 // The same step for a dry run: the journal planned instead of written. The results and the flags are
 // those the write would give; returns what would be written.
 JournalPlan PlanDecided(Catalogue& catalogue, FirmwareFile& firmware, ApplyDecisions& decisions, ApplyPlan& plan);

@@ -59,11 +59,11 @@ WriteUnit OptionWrites(const TPatchRec& patch, const std::vector<std::string>& s
 
 void WriteOptions(Catalogue& catalogue, FirmwareFile& firmware, const std::filesystem::path& firmwarePath,
                   int32_t patchIndex, const std::vector<std::string>& shown, const WriteHook& hook,
-                  const CommitStep& commit) {
+                  const CommitStep& commit, const PrepareStep& prepare) {
     TPatchRec& patch = catalogue.PatchRecs.at(static_cast<std::size_t>(patchIndex));
     // Every value is decoded before the first write, so a malformed one leaves the file untouched.
     const WriteUnit unit = OptionWrites(patch, shown);
-    const UnitResult result = WriteJournaled(firmware, firmwarePath, {unit}, hook, commit).front();
+    const UnitResult result = WriteJournaled(firmware, firmwarePath, {unit}, hook, commit, prepare).front();
     if (result.Outcome != UnitOutcome::Written) throw TessolanError(UnitFailureText(result));
     const auto options = FirstBlockOptions(patch);
     for (std::size_t i = 0; i < shown.size() && i < options.size(); ++i)

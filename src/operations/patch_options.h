@@ -49,7 +49,7 @@ void ReadOptionsBack(Catalogue& catalogue, Read&& read) {
 // read back keep their previous Current.
 void WriteOptions(Catalogue& catalogue, FirmwareFile& firmware, const std::filesystem::path& firmwarePath,
                   int32_t patchIndex, const std::vector<std::string>& shown, const WriteHook& hook = {},
-                  const CommitStep& commit = {});
+                  const CommitStep& commit = {}, const PrepareStep& prepare = {});
 
 // The background an option is shown on, by its shown value: "Да" on the installed colour, "Нет" on
 // the pending colour, anything else on the normal background.

@@ -226,59 +226,56 @@ void FirmwareSession::EndAction() {
     if (m_hold == FileHold::PerAction) Release();
 }
 
-HistoryPatch FirmwareSession::PatchOf(int32_t patchIndex) const {
-    const TPatchRec& patch = m_catalogue.PatchRecs[static_cast<std::size_t>(patchIndex)];
-    return {patch.Id, patch.Title, patch.Version};
-}
-
-CommitStep FirmwareSession::Remember(HistoryAction action, std::vector<HistoryPatch> patches, int64_t restoredTo) {
-    if (!m_history.On) return {};
-    return [this, action, patches = std::move(patches), restoredTo](FirmwareFile& file, const JournalCommit& commit) {
-        HistoryRecord record = RecordOfWrite(commit, action);
-        record.Patches = patches;
-        record.RestoredTo = restoredTo;
-        record.ProgramVersion = m_history.ProgramVersion;
-        const auto now = std::chrono::duration_cast<std::chrono::seconds>(
-                             std::chrono::system_clock::now().time_since_epoch())
-                             .count();
-        const HistoryRead read = AppendHistory(m_path, file.Size(), std::move(record), now);
-        m_historyKept = HistoryKeptText(read);
-    };
-}
-
 ActionResult FirmwareSession::Run(ApplyQuestions& questions, ApplyOptions options, bool dryRun, bool set) {
     ActionResult result;
     options.Id = m_identity.Id;
     options.Hook = m_hook;
     m_historyKept.clear();
-    if (m_history.On)
-        options.Commit = [this, set](FirmwareFile& file, const JournalCommit& commit,
-                                     const std::vector<WrittenPatch>& written) {
-            // An Apply that only removed is a removal, one that only wrote option values an options write.
-            const auto all = [&](PatchChange what) {
-                return std::all_of(written.begin(), written.end(),
-                                   [&](const WrittenPatch& w) { return w.What == what; });
-            };
-            const HistoryAction action = set                         ? HistoryAction::SetApply
-                                         : all(PatchChange::Remove)  ? HistoryAction::Remove
-                                         : all(PatchChange::Options) ? HistoryAction::Options
-                                                                     : HistoryAction::Install;
-            std::vector<HistoryPatch> patches;
-            patches.reserve(written.size());
-            for (const WrittenPatch& each : written) patches.push_back(PatchOf(each.PatchIndex));
-            Remember(action, std::move(patches))(file, commit);
-        };
     if (m_interactive) {
         options.Conflicts = &Conflicts();
         options.ExplainUndoMismatch = true;
     }
+    std::optional<HistoryAppender> appender;
     try {
         if (OpenForAction(result)) {
             if (dryRun) {
                 result.Patches = DryRunApply(m_catalogue, *m_file, questions, options, result.Plan);
             } else {
-                if (m_history.On) PrepareHistory(m_path);
-                result.Patches = tessolan::Apply(m_catalogue, *m_file, m_path, questions, options);
+                appender = OpenHistoryForWrite();
+                if (appender) {
+                    options.Prepare = CheckRoomFor(&*appender);
+                    options.Commit = [this, set, &appender](FirmwareFile& file, const JournalCommit& commit,
+                                                            const std::vector<WrittenPatch>& written) {
+                        // An Apply that only removed is a removal, one that only wrote option values an
+                        // options write, one that did both kinds of change an apply.
+                        const auto all = [&](PatchChange what) {
+                            return std::all_of(written.begin(), written.end(),
+                                               [&](const WrittenPatch& w) { return w.What == what; });
+                        };
+                        const bool anyRemoved = std::any_of(written.begin(), written.end(), [](const WrittenPatch& w) {
+                            return w.What == PatchChange::Remove;
+                        });
+                        const HistoryAction action = set                         ? HistoryAction::SetApply
+                                                     : all(PatchChange::Remove)  ? HistoryAction::Remove
+                                                     : all(PatchChange::Options) ? HistoryAction::Options
+                                                     : anyRemoved                ? HistoryAction::Apply
+                                                                                 : HistoryAction::Install;
+                        HistoryRecord record = RecordOfWrite(commit, action);
+                        record.Patches.reserve(written.size());
+                        for (const WrittenPatch& each : written)
+                            record.Patches.push_back(
+                                PatchOf(each.PatchIndex, each.What == PatchChange::Remove    ? HistoryChange::Remove
+                                                         : each.What == PatchChange::Options ? HistoryChange::Options
+                                                                                             : HistoryChange::Install));
+                        Keep(*appender, file, std::move(record));
+                    };
+                }
+                try {
+                    result.Patches = tessolan::Apply(m_catalogue, *m_file, m_path, questions, options);
+                } catch (...) {
+                    UndoUnrecorded(appender ? &*appender : nullptr);
+                    throw;
+                }
                 // In the window a patch left marked would be written by the next Apply, made for
                 // other patches perhaps on another page: what was not written is unmarked.
                 if (m_interactive) {
@@ -343,79 +340,30 @@ ActionResult FirmwareSession::WriteOptions(int32_t patchIndex, const std::vector
     m_historyKept.clear();
     try {
         if (OpenForAction(result)) {
-            if (m_history.On) PrepareHistory(m_path);
-            tessolan::WriteOptions(m_catalogue, *m_file, m_path, patchIndex, shown, m_hook,
-                                   Remember(HistoryAction::Options, {PatchOf(patchIndex)}));
+            std::optional<HistoryAppender> appender = OpenHistoryForWrite();
+            CommitStep keep;
+            if (appender)
+                keep = [&](FirmwareFile& file, const JournalCommit& commit) {
+                    HistoryRecord record = RecordOfWrite(commit, HistoryAction::Options);
+                    record.Patches.push_back(PatchOf(patchIndex, HistoryChange::Options));
+                    Keep(*appender, file, std::move(record));
+                };
+            try {
+                tessolan::WriteOptions(m_catalogue, *m_file, m_path, patchIndex, shown, m_hook, keep,
+                                       CheckRoomFor(appender ? &*appender : nullptr));
+            } catch (...) {
+                UndoUnrecorded(appender ? &*appender : nullptr);
+                throw;
+            }
         }
     } catch (const std::exception& e) {
         if (m_hold == FileHold::PerAction) m_file.reset();
         // Said together, so that a rollback found on the way is not lost with the failure.
-        if (result.Recovery.WorthTelling()) throw TessolanError(RecoveryText(result.Recovery) + "\n" + e.what());
+        if (result.Recovery.WorthTelling() && !dynamic_cast<const HistoryWriteError*>(&e))
+            throw TessolanError(RecoveryText(result.Recovery) + "\n" + e.what());
         throw;
     }
     result.HistoryKept = std::exchange(m_historyKept, {});
-    EndAction();
-    return result;
-}
-
-HistoryView FirmwareSession::ReadHistory() {
-    HistoryView view;
-    view.On = m_history.On;
-    try {
-        FirmwareFile& file = File();
-        view.Read = tessolan::ReadHistory(m_path, file.Size());
-        view.Disagreement = FirstDisagreement(file, view.Read.Records);
-    } catch (...) {
-        if (m_hold == FileHold::PerAction) m_file.reset();
-        throw;
-    }
-    EndAction();
-    return view;
-}
-
-RestoreResult FirmwareSession::Restore(uint64_t to, bool force, bool dryRun) {
-    RestoreResult result;
-    m_historyKept.clear();
-    try {
-        FirmwareFile& file = File();
-        result.Recovery = std::exchange(m_pendingRecovery, {});
-        const HistoryRead read = tessolan::ReadHistory(m_path, file.Size());
-        result.HistoryKept = HistoryKeptText(read);
-        const auto named = std::find_if(read.Records.begin(), read.Records.end(),
-                                        [&](const HistoryRecord& record) { return record.Number == to; });
-        if (!m_history.On) {
-            result.Outcome = RestoreOutcome::HistoryOff;
-        } else if (to != 0 && named == read.Records.end()) {
-            result.Outcome = RestoreOutcome::NoSuchRecord;
-        } else {
-            result.Disagreement = FirstDisagreement(file, read.Records, to);
-            if (result.Disagreement && !force) {
-                result.Outcome = RestoreOutcome::ChangedOutside;
-            } else {
-                result.Plan = RestorePlan(file, read.Records, to);
-                if (result.Plan.empty()) result.Outcome = RestoreOutcome::NothingToDo;
-            }
-        }
-        if (result.Outcome == RestoreOutcome::Done && !dryRun) {
-            WriteUnit unit;
-            for (const JournalRange& range : result.Plan) unit.push_back({range.Offset, range.New});
-            PrepareHistory(m_path);
-            const UnitResult written = WriteJournaled(file, m_path, {unit}, m_hook,
-                                                      Remember(HistoryAction::Restore, {}, static_cast<int64_t>(to)))
-                                           .front();
-            if (written.Outcome != UnitOutcome::Written) throw TessolanError(UnitFailureText(written));
-            if (!m_historyKept.empty()) result.HistoryKept = std::exchange(m_historyKept, {});
-            m_facts.clear();
-            if (!m_catalogue.PatchRecs.empty()) {
-                RefreshInstalled(m_catalogue, file);
-                ReadOptionsBack(m_catalogue,
-                                [&](int32_t offset, int32_t count) { return ReadHexBytes(file, offset, count); });
-            }
-        }
-    } catch (...) {
-        if (m_hold == FileHold::PerAction) m_file.reset();
-        throw;
-    }
     EndAction();
     return result;
 }

@@ -99,27 +99,52 @@ struct SetResult {
 struct HistoryView {
     bool On = true;  // false: History=0, nothing is added to it
     HistoryRead Read;
-    // Where the firmware first no longer holds what the newest record there wrote (changed
-    // outside this program); none when it holds all of it.
+    // Its records without their ranges, unless they were handed to a visitor instead.
+    std::vector<HistoryRecord> Records;
+    // Where the firmware first no longer holds what the history says (changed outside this
+    // program); none when it holds all of it.
     std::optional<int64_t> Disagreement;
     bool Consistent() const noexcept { return !Disagreement; }
 };
 
 enum class RestoreOutcome {
-    Done,            // written (or, for a dry run, planned), and a restore record added
-    NothingToDo,     // the firmware already holds that state
-    NoSuchRecord,    // no record has that number
-    ChangedOutside,  // refused: the firmware was changed outside at a range it would restore
-    HistoryOff,      // refused: without the history on, the restore could not be undone
+    Done,                // written (or, for a dry run, planned), and a restore record added
+    NothingToDo,         // the firmware already holds that state
+    NoSuchRecord,        // no record has that number
+    ChangedOutside,      // refused: the firmware was changed outside at a range it would restore
+    NoHistory,           // refused: there is no history to restore from (RestoreResult::Missing)
+    IdentificationKept,  // refused: it would write over the identification bytes, and the answer was No
+    NotRecognisedAfter,  // refused: the firmware would no longer be recognised as its version
 };
+
+// Why there is no history to restore from.
+enum class NoHistoryReason { Off, Missing, NotBelieved };
 
 // A restore of the state after an earlier record.
 struct RestoreResult {
     RestoreOutcome Outcome = RestoreOutcome::Done;
+    NoHistoryReason Missing = NoHistoryReason::Missing;  // NoHistory: why
     RecoveryReport Recovery;
     std::string HistoryKept;              // see ActionResult
+    uint64_t LastRecord = 0;              // the history's last record number
     std::optional<int64_t> Disagreement;  // the first offset changed outside, also when forced over
+    int32_t IdentificationOffset = -1;    // IdentificationKept, NotRecognisedAfter: the first such byte
     std::vector<JournalRange> Plan;       // the ranges written (Old: the bytes there before)
+};
+
+// The history could not keep the record of a write. Before the write nothing was written; after
+// it, the write was undone from its journal before the action ended (Undone) or, when even that
+// failed, is undone at the next open. File() and Reason() are the history's.
+class HistoryWriteError : public FileError {
+public:
+    enum class Stage { BeforeWrite, AfterWrite };
+    HistoryWriteError(Stage stage, bool undone, const FileError& cause);
+    Stage When() const noexcept { return m_stage; }
+    bool Undone() const noexcept { return m_undone; }
+
+private:
+    Stage m_stage;
+    bool m_undone;
 };
 
 // One firmware and its catalogue, and the use-cases on them. Both front ends drive the program
@@ -193,15 +218,19 @@ public:
     // interrupted write undone on open takes its record with it.
     void SetHistory(HistorySettings settings) { m_history = std::move(settings); }
     const HistorySettings& HistoryOptions() const noexcept { return m_history; }
-    // The history of the selected firmware and whether the firmware still holds what it wrote.
-    // Throws HistoryError when it cannot be read.
-    HistoryView ReadHistory();
+    // The history of the selected firmware and whether the firmware still holds what it says. Its
+    // records go to list, one at a time, when given (memory then stays small for any history), else
+    // into the view without their ranges. Throws HistoryError when it cannot be read.
+    HistoryView ReadHistory(const RecordVisitor& list = {});
     // Brings every range written by the records after `to` back to the bytes it held after record
-    // `to` (before the first record for 0), in one journaled write that adds a restore record. Refused,
-    // writing nothing, for a number that names no record, with the history off, and, unless force,
-    // when the firmware was changed outside at a range it would restore. With dryRun nothing is
-    // written. The catalogue, when one is loaded, is read again. Throws the write's failure.
-    RestoreResult Restore(uint64_t to, bool force, bool dryRun);
+    // `to` (before the first record for 0), in one journaled write that adds a restore record.
+    // Refused, writing nothing: with no usable history (off, missing, not believed), for a number
+    // that names no record, unless force when the firmware was changed outside at a range it would
+    // restore, when it would write over the identification bytes and questions answers No, and
+    // when the firmware would then no longer be recognised as its version. With dryRun no file is
+    // changed and the answer is the one the write would give. The catalogue, when one is loaded, is
+    // read again. Throws the write's failure.
+    RestoreResult Restore(uint64_t to, bool force, bool dryRun, ApplyQuestions& questions);
 
     // Ask about conflicts and explain undo-data mismatches, as the window does.
     void SetInteractive(bool interactive) noexcept { m_interactive = interactive; }
@@ -223,11 +252,20 @@ private:
     void EndAction();
     void ForgetSearch();
     ActionResult Run(ApplyQuestions& questions, ApplyOptions options, bool dryRun, bool set = false);
-    // What keeps the record of a write in the history (nothing with the history off); a history put
-    // aside on the way is told in m_historyKept. Each write makes the history first when there is
-    // none (PrepareHistory), before its journal.
-    CommitStep Remember(HistoryAction action, std::vector<HistoryPatch> patches, int64_t restoredTo = -1);
-    HistoryPatch PatchOf(int32_t patchIndex) const;
+    // The history opened for a write's record before its journal (none with the history off); a
+    // history put aside on the way is told in m_historyKept. Throws HistoryWriteError.
+    std::optional<HistoryAppender> OpenHistoryForWrite();
+    // The steps a write is given to keep its record: the room checked before the journal, the
+    // record appended before the journal goes (a write that changed no byte keeps none).
+    PrepareStep CheckRoomFor(HistoryAppender* appender);
+    void Keep(HistoryAppender& appender, FirmwareFile& file, HistoryRecord record);
+    // Called with the write's failure: when it was the record's append, the write is undone from
+    // its journal while the file is still held, and HistoryWriteError thrown; else nothing.
+    void UndoUnrecorded(HistoryAppender* appender);
+    // The catalogue read again from the held file after a write (or its undoing) outside an Apply.
+    void RereadCatalogue();
+    HistoryPatch PatchOf(int32_t patchIndex, HistoryChange change) const;
+    HistoryOwner Owner();
 
     SessionFolders m_folders;
     FileHold m_hold;
@@ -244,6 +282,7 @@ private:
     bool m_interactive = false;
     HistorySettings m_history;
     std::string m_historyKept;
+    std::exception_ptr m_appendFailure;  // the last write's record could not be appended
 };
 
 }  // namespace tessolan

@@ -224,6 +224,16 @@ bool IniFile::ReadBool(std::string_view section, std::string_view key, bool def)
     return ReadInteger(section, key, def ? 1 : 0) != 0;
 }
 
+std::optional<bool> IniFile::ReadSwitch(std::string_view section, std::string_view key, bool def) const {
+    std::string value = ReadString(section, key, "");
+    if (value.empty()) return def;
+    for (char& c : value)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (value == "1" || value == "true" || value == "yes" || value == "on") return true;
+    if (value == "0" || value == "false" || value == "no" || value == "off") return false;
+    return std::nullopt;
+}
+
 void IniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
     const std::string refused = "Unable to write to " + m_path.string();
     if (!CanWrite(section, key, value)) throw TessolanError(refused);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,6 +24,9 @@ public:
     // anything else gives def.
     int ReadInteger(std::string_view section, std::string_view key, int def) const;
     bool ReadBool(std::string_view section, std::string_view key, bool def) const;
+    // A switch of the program's own (History=): 0/1, false/true, no/yes, off/on in any letter case
+    // def when the key is missing or empty; none for any other value.
+    std::optional<bool> ReadSwitch(std::string_view section, std::string_view key, bool def) const;
 
     // Throws TessolanError("Unable to write to <path>") and leaves the file as it was when the write
     // is refused: the existing file cannot be read (so its other keys would be lost) or has no write

@@ -20,6 +20,7 @@ QString ActionText(const HistoryRecord& record) {
     case HistoryAction::Remove: return QStringLiteral("Удаление");
     case HistoryAction::Options: return QStringLiteral("Опции");
     case HistoryAction::SetApply: return QStringLiteral("Набор");
+    case HistoryAction::Apply: return QStringLiteral("Установка и удаление");
     case HistoryAction::Restore:
         return QStringLiteral("Возврат к %1")
             .arg(record.RestoredTo == 0 ? QStringLiteral("исходному") : QString::number(record.RestoredTo));
@@ -29,7 +30,13 @@ QString ActionText(const HistoryRecord& record) {
 
 QString PatchesText(const HistoryRecord& record) {
     QStringList titles;
-    for (const HistoryPatch& patch : record.Patches) titles << Ui(patch.Title) + QLatin1Char(' ') + Ui(patch.Version);
+    for (const HistoryPatch& patch : record.Patches) {
+        const QString change = patch.Change == HistoryChange::Remove    ? QStringLiteral("удалён")
+                               : patch.Change == HistoryChange::Options ? QStringLiteral("опции")
+                                                                        : QStringLiteral("установлен");
+        titles << Ui(patch.Title) + QLatin1Char(' ') + Ui(patch.Version) + QStringLiteral(" (") + change +
+                      QLatin1Char(')');
+    }
     return titles.join(QStringLiteral(", "));
 }
 
@@ -76,7 +83,7 @@ void HistoryDialog::Show(const HistoryView& view) {
         state += QStringLiteral("Прошивка изменена другой программой: по смещению 0x%1 в ней уже не то, что записано "
                                 "в истории.")
                      .arg(QString::number(*view.Disagreement, 16).toUpper());
-    else if (view.Read.Records.empty())
+    else if (view.Records.empty())
         state += QStringLiteral("В истории этой прошивки нет записей.");
     else
         state += QStringLiteral("Прошивка совпадает со своей историей.");
@@ -86,7 +93,7 @@ void HistoryDialog::Show(const HistoryView& view) {
         row->setData(0, Qt::UserRole, QVariant::fromValue<qulonglong>(number));
         if (chosen && *chosen == number) m_list->setCurrentItem(row);
     };
-    const std::vector<HistoryRecord>& records = view.Read.Records;
+    const std::vector<HistoryRecord>& records = view.Records;
     for (auto it = records.rbegin(); it != records.rend(); ++it)
         add(it->Number, {QString::number(it->Number), QString::fromStdString(UtcTimeText(it->Time)), ActionText(*it),
                          PatchesText(*it), QString::number(it->BytesChanged())});

@@ -235,7 +235,12 @@ void TForm1::Start() {
 void TForm1::FormShow() {
     ShowPages({.Icon = false});
     m_iniFile = std::make_unique<IniFile>(m_settingsDir / "Tessolan.ini");
-    m_session.SetHistory({m_iniFile->ReadBool(kSection, "History", true), "tessolan " TESSOLAN_VERSION});
+    const std::optional<bool> history = m_iniFile->ReadSwitch(kSection, "History", true);
+    m_session.SetHistory({history.value_or(true), "tessolan " TESSOLAN_VERSION});
+    if (!history)
+        m_prompts.Warn(this, QStringLiteral("В Tessolan.ini значение History=%1 непонятно (ожидается 0 или 1, "
+                                            "false или true, no или yes, off или on); история остаётся включённой.")
+                                 .arg(Ui(m_iniFile->ReadString(kSection, "History", ""))));
     if (const std::optional<WindowPlacement> placement = ReadWindowPlacement(*m_iniFile)) {
         RestorePlacement(*this, *placement);
     }

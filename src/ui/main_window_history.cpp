@@ -4,6 +4,7 @@
 
 #include "history_dialog.h"
 #include "main_window.h"
+#include "prompt_questions.h"
 #include "ui_text.h"
 #include "user_prompts.h"
 
@@ -44,13 +45,14 @@ void TForm1::RestoreFromHistory(HistoryDialog& dialog, uint64_t to) {
     if (!m_prompts.AskYesNo(&dialog, RestoreQuestion(to))) {
         return;
     }
-    RestoreResult result = m_session.Restore(to, false, false);
+    PromptQuestions questions(m_prompts, &dialog);
+    RestoreResult result = m_session.Restore(to, false, false, questions);
     if (result.Outcome == RestoreOutcome::ChangedOutside &&
         m_prompts.AskYesNo(&dialog, QStringLiteral("Прошивка изменена другой программой: по смещению %1 в ней уже не "
                                                    "то, что записано в истории. Всё равно вернуть это состояние, "
                                                    "записав поверх?")
                                         .arg(OffsetText(*result.Disagreement)))) {
-        result = m_session.Restore(to, true, false);
+        result = m_session.Restore(to, true, false, questions);
     }
     if (result.Recovery.WorthTelling()) {
         m_prompts.Warn(&dialog, Ui(RecoveryText(result.Recovery)));
@@ -62,10 +64,20 @@ void TForm1::RestoreFromHistory(HistoryDialog& dialog, uint64_t to) {
     case RestoreOutcome::NothingToDo:
         m_prompts.Warn(&dialog, QStringLiteral("Прошивка уже в этом состоянии; ничего не записано."));
         break;
-    case RestoreOutcome::HistoryOff:
-        m_prompts.Warn(&dialog, QStringLiteral("История выключена (History=0 в Tessolan.ini): возврат нельзя было бы "
-                                               "отменить, поэтому ничего не записано."));
+    case RestoreOutcome::NoHistory:
+        m_prompts.Warn(&dialog,
+                       result.Missing == NoHistoryReason::Off
+                           ? QStringLiteral("История выключена (History=0 в Tessolan.ini): возврат нельзя было бы "
+                                            "отменить, поэтому ничего не записано.")
+                           : QStringLiteral("Истории этой прошивки нет или она не используется; ничего не записано."));
         break;
+    case RestoreOutcome::NotRecognisedAfter:
+        m_prompts.Warn(&dialog, QStringLiteral("После этого возврата прошивка не была бы распознана как %1 (изменились "
+                                               "бы байты по смещению %2), и открыть её программой было бы нельзя. "
+                                               "Ничего не записано.")
+                                    .arg(Ui(m_session.Identity().Version), OffsetText(result.IdentificationOffset)));
+        break;
+    case RestoreOutcome::IdentificationKept:  // answered No
     case RestoreOutcome::NoSuchRecord:
         m_prompts.Warn(&dialog, QStringLiteral("Этой записи в истории больше нет; ничего не записано."));
         break;

@@ -182,7 +182,9 @@ TEST_F(OperationsCliTest, NothingIsWrittenFarPastTheEnd) {
 // file and the reason besides the code, and nothing is written. The test holds the firmware with
 // the lock this program takes; the program must ignore the limit's signal to report it at all.
 TEST_F(OperationsCliTest, AFirmwareInUseOrAFileSizeLimitIsNamedWithTheFile) {
-    // The limit holds for the printed output as well, so it lies well above what is printed.
+    // The limit holds for the printed output as well, so it lies well above what is printed. The
+    // history is off: with it, the room for its record is found missing before the first byte.
+    test::WriteFile(m_dir / "app" / "Tessolan.ini", "[Settings]\r\nHistory=0\r\n");
     test::WriteFile(Firmware(), Bytes() + std::string(0x1000, '\x5A'));
     Patch("e.smp", "Wide", "wide",
           "<changes>\r\n" + Nord("0x20", "2021", "AABB") + Nord("0x900", "5A", "EE") + "</changes>\r\n");

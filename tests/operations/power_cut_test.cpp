@@ -42,10 +42,19 @@ constexpr int kMaxFailures = 5;  // the first few torn states tell the fault; th
 
 struct Crash {};
 
+constexpr char kVersion[] = "012";  // what the definitions below recognise in the 64 counting bytes
+
+// The history opened before the write's journal, as the session does.
+HistoryAppender OpenHistory(const std::filesystem::path& firmware) {
+    return HistoryAppender::Open({firmware, 64, kVersion});
+}
+
 // Keeps the record of each write in the history beside the firmware, as the session does.
-ApplyCommit KeepInHistory(const std::filesystem::path& firmware) {
-    return [firmware](FirmwareFile& file, const JournalCommit& commit, const std::vector<WrittenPatch>&) {
-        AppendHistory(firmware, file.Size(), RecordOfWrite(commit, HistoryAction::Install), 1);
+ApplyCommit KeepInHistory(HistoryAppender& history) {
+    return [&history](FirmwareFile& file, const JournalCommit& commit, const std::vector<WrittenPatch>&) {
+        HistoryRecord record = RecordOfWrite(commit, HistoryAction::Install);
+        record.SizeAfter = static_cast<uint64_t>(file.Size());
+        history.Append(std::move(record), 1);
     };
 }
 
@@ -144,7 +153,8 @@ const std::filesystem::path& Definitions() {
 
 // The two patches installed with their record kept; returns the firmware as before the restore.
 std::string InstallWithHistory(const std::filesystem::path& firmware) {
-    for (const PatchApplyResult& result : ApplyPatches(firmware, TwoPatches(), false, {}, KeepInHistory(firmware)))
+    HistoryAppender history = OpenHistory(firmware);
+    for (const PatchApplyResult& result : ApplyPatches(firmware, TwoPatches(), false, {}, KeepInHistory(history)))
         EXPECT_EQ(result.Outcome, ApplyOutcome::Written);
     return test::ReadFile(firmware);
 }
@@ -154,7 +164,36 @@ void RestoreToZero(const std::filesystem::path& firmware) {
     FirmwareSession session(SessionFolders::In(Definitions()), FileHold::Throughout);
     session.Select(firmware);
     ASSERT_TRUE(session.Recognised());
-    ASSERT_EQ(session.Restore(0, false, false).Outcome, RestoreOutcome::Done);
+    test::RecordingQuestions yes(true);
+    ASSERT_EQ(session.Restore(0, false, false, yes).Outcome, RestoreOutcome::Done);
+    session.Release();
+}
+
+// The session's install whose record cannot be appended (a disk filled after the firmware was
+// written): the write is undone from its journal before the action ends.
+void InstallWithAFailedAppend(const std::filesystem::path& firmware) {
+    FirmwareSession session(SessionFolders::In(Definitions()), FileHold::Throughout);
+    session.Select(firmware);
+    ASSERT_TRUE(session.Recognised());
+    Catalogue catalogue;
+    for (TPatchRec& patch : std::vector<TPatchRec>{
+             PatchWith("A", {Change(2, "0203", "A2A3"), Change(60, "3C3D", "ACAD")}),
+             PatchWith("B", {Change(10, "0A", "BA")})}) {  // inside the file: the session reads them first
+        patch.Pending = true;
+        catalogue.PatchRecs.push_back(std::move(patch));
+    }
+    session.Show(std::move(catalogue), firmware, kVersion);
+    session.File();  // held from here on, as a command holds it: the catalogue is not compared again
+    session.SetWriteHook([](WriteStep step, std::size_t) {
+        if (step == WriteStep::HistoryAppend) throw std::runtime_error("disk full");
+    });
+    test::RecordingQuestions yes(true);
+    try {
+        session.Apply(yes);
+        ADD_FAILURE() << "the failed append was not told";
+    } catch (const HistoryWriteError& e) {
+        EXPECT_TRUE(e.Undone());
+    }
     session.Release();
 }
 
@@ -185,10 +224,11 @@ const Scenario kScenarios[] = {
     {"options", Unchanged, WriteThreeOptions},
     {"install_with_history", Unchanged,
      [](const auto& fw) {
-         PrepareHistory(fw);  // as the session does: the journal's flush of the folder makes it durable
-         ApplyPatches(fw, TwoPatches(), false, {}, KeepInHistory(fw));
+         HistoryAppender history = OpenHistory(fw);  // before the journal, whose flush of the folder makes it durable
+         ApplyPatches(fw, TwoPatches(), false, {}, KeepInHistory(history));
      },
      false, 0},
+    {"install_with_a_failed_append", Unchanged, InstallWithAFailedAppend, true, 0},
     {"restore", InstallWithHistory, RestoreToZero, false, 1},
     {"recovery_of_an_unflushed_install", [](const auto& fw) { return InterruptInstall(fw, WriteStep::Commit, 4); },
      Recover, true},
@@ -231,7 +271,10 @@ std::string Shown(const FolderFiles& files) {
 // Whether the history holds one record more after the write than before it, and the firmware
 // every byte its records wrote last; "" when it does.
 std::string CheckHistory(const std::filesystem::path& firmware, bool written, int records) {
-    const std::vector<HistoryRecord> kept = ReadHistory(firmware, 64).Records;
+    std::vector<HistoryRecord> kept;
+    const HistoryRead read = ReadHistory({firmware, 64, kVersion}, Unbelieved::LeaveAlone,
+                                         [&](const HistoryRecord& record) { kept.push_back(record); });
+    if (read.WorthTelling()) return "the history is not believed: " + HistoryKeptText(read);
     const auto expected = static_cast<std::size_t>(records + (written ? 1 : 0));
     if (kept.size() != expected)
         return "the history holds " + std::to_string(kept.size()) + " records, the firmware stands for " +
@@ -262,7 +305,9 @@ std::string CheckRecovery(const std::filesystem::path& firmware, const FolderFil
         return "torn firmware: " + Shown(result) + "\nbefore: " + Shown(before) + "\nafter: " + Shown(after);
     if (records >= 0) {
         try {
-            if (std::string problem = CheckHistory(firmware, result == after, records); !problem.empty())
+            // An action that ends where it began (a recovery, an undone write) adds no record.
+            if (std::string problem = CheckHistory(firmware, result == after && after != before, records);
+                !problem.empty())
                 return problem;
         } catch (const std::exception& e) {
             return std::string("the history could not be read: ") + e.what();

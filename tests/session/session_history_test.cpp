@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -19,11 +20,20 @@ namespace {
 using test::ReadFile;
 using test::WriteFile;
 
-class Yes : public ApplyQuestions {
+class Answer : public ApplyQuestions {
 public:
-    bool AskContinueInstall(const std::string&) override { return true; }
-    bool AskOverwriteIdentification(const std::string&) override { return true; }
+    explicit Answer(bool yes = true) : m_yes(yes) {}
+    bool AskContinueInstall(const std::string&) override { return m_yes; }
+    bool AskOverwriteIdentification(const std::string& text) override {
+        Asked.push_back(text);
+        return m_yes;
+    }
+    std::vector<std::string> Asked;
+
+private:
+    bool m_yes;
 };
+using Yes = Answer;
 
 struct Crash {};
 
@@ -76,7 +86,26 @@ public:
         session.Apply(yes);
     }
 
-    std::vector<HistoryRecord> Records() { return ReadHistory(Firmware(), 256).Records; }
+    std::vector<HistoryRecord> Records() {
+        std::vector<HistoryRecord> records;
+        ReadHistory({Firmware(), 256, "FW1"}, Unbelieved::LeaveAlone,
+                    [&](const HistoryRecord& record) { records.push_back(record); });
+        return records;
+    }
+
+    RestoreResult Restore(FirmwareSession& session, uint64_t to, bool force = false, bool dryRun = false) {
+        Yes yes;
+        return session.Restore(to, force, dryRun, yes);
+    }
+
+    // The names in the firmware's folder, to see that a look changed none.
+    std::vector<std::string> Names() const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(m_dir.Path()))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
 
     test::TempDir m_dir;
     std::string m_original;
@@ -157,22 +186,22 @@ TEST_F(SessionHistoryTest, RestoreToZeroGivesTheOriginalBackWithoutThePatchFiles
 
     FirmwareSession session(SessionFolders::In(m_dir.Path()), FileHold::PerAction);
     session.Select(Firmware());
-    const RestoreResult dry = session.Restore(0, false, true);
+    const RestoreResult dry = Restore(session, 0, false, true);
     EXPECT_EQ(dry.Outcome, RestoreOutcome::Done);
     EXPECT_FALSE(dry.Plan.empty());
     EXPECT_EQ(ReadFile(Firmware()), afterAll);
 
-    EXPECT_EQ(session.Restore(0, false, false).Outcome, RestoreOutcome::Done);
+    EXPECT_EQ(Restore(session, 0).Outcome, RestoreOutcome::Done);
     EXPECT_EQ(ReadFile(Firmware()), m_original);
     const std::vector<HistoryRecord> records = Records();
     ASSERT_EQ(records.size(), 5u);
     EXPECT_EQ(records.back().Action, HistoryAction::Restore);
     EXPECT_EQ(records.back().RestoredTo, 0);
     // The restore is undone like any write.
-    EXPECT_EQ(session.Restore(4, false, false).Outcome, RestoreOutcome::Done);
+    EXPECT_EQ(Restore(session, 4).Outcome, RestoreOutcome::Done);
     EXPECT_EQ(ReadFile(Firmware()), afterAll);
-    EXPECT_EQ(session.Restore(6, false, false).Outcome, RestoreOutcome::NothingToDo);
-    EXPECT_EQ(session.Restore(7, false, false).Outcome, RestoreOutcome::NoSuchRecord);
+    EXPECT_EQ(Restore(session, 6).Outcome, RestoreOutcome::NothingToDo);
+    EXPECT_EQ(Restore(session, 7).Outcome, RestoreOutcome::NoSuchRecord);
 }
 
 TEST_F(SessionHistoryTest, AChangeOutsideIsToldAndRefusedUnlessForced) {
@@ -185,13 +214,13 @@ TEST_F(SessionHistoryTest, AChangeOutsideIsToldAndRefusedUnlessForced) {
     const HistoryView view = session->ReadHistory();
     EXPECT_FALSE(view.Consistent());
     EXPECT_EQ(view.Disagreement, 0x21);
-    const RestoreResult refused = session->Restore(0, false, false);
+    const RestoreResult refused = Restore(*session, 0);
     EXPECT_EQ(refused.Outcome, RestoreOutcome::ChangedOutside);
     EXPECT_EQ(refused.Disagreement, 0x21);
     EXPECT_EQ(ReadFile(Firmware()), changed);
     EXPECT_EQ(Records().size(), 1u);
 
-    EXPECT_EQ(session->Restore(0, true, false).Outcome, RestoreOutcome::Done);
+    EXPECT_EQ(Restore(*session, 0, true).Outcome, RestoreOutcome::Done);
     EXPECT_EQ(ReadFile(Firmware()), m_original);
     EXPECT_TRUE(session->ReadHistory().Consistent());
 }
@@ -202,7 +231,9 @@ TEST_F(SessionHistoryTest, WithTheHistoryOffNothingIsKeptAndNothingRestored) {
     EXPECT_FALSE(std::filesystem::exists(HistoryPathFor(Firmware())));
     const HistoryView view = session->ReadHistory();
     EXPECT_FALSE(view.On);
-    EXPECT_EQ(session->Restore(0, false, false).Outcome, RestoreOutcome::HistoryOff);
+    const RestoreResult refused = Restore(*session, 0);
+    EXPECT_EQ(refused.Outcome, RestoreOutcome::NoHistory);
+    EXPECT_EQ(refused.Missing, NoHistoryReason::Off);
 }
 
 // A crash after the record was kept and before the journal went: the next open undoes the write and
@@ -214,9 +245,10 @@ TEST_F(SessionHistoryTest, AWriteUndoneOnOpenTakesItsRecordWithIt) {
     session.reset();
     {
         FirmwareFile file = FirmwareFile::Open(Firmware());
+        HistoryAppender history = HistoryAppender::Open({Firmware(), 256, "FW1"});
         try {
-            WriteJournaled(file, Firmware(), {{{0x20, "\xAA\xBB"}}}, {}, [&](FirmwareFile& f, const JournalCommit& c) {
-                AppendHistory(Firmware(), f.Size(), RecordOfWrite(c, HistoryAction::Install), 1);
+            WriteJournaled(file, Firmware(), {{{0x20, "\xAA\xBB"}}}, {}, [&](FirmwareFile&, const JournalCommit& c) {
+                history.Append(RecordOfWrite(c, HistoryAction::Install), 1);
                 throw Crash{};
             });
         } catch (const Crash&) {
@@ -229,6 +261,167 @@ TEST_F(SessionHistoryTest, AWriteUndoneOnOpenTakesItsRecordWithIt) {
     EXPECT_EQ(ReadFile(Firmware()), before);
     EXPECT_EQ(Records().size(), 1u);
     EXPECT_TRUE(again.ReadHistory().Consistent());
+}
+
+// A record over the bytes that recognise the firmware: restoring it would leave a firmware that no
+// command opens again. Asked like an install (No keeps it), and refused whenever the firmware would
+// no longer be recognised as its version; a dry run answers the same.
+TEST_F(SessionHistoryTest, ARestoreNeverLeavesAFirmwareThatIsNotRecognised) {
+    HistoryRecord record;
+    record.Action = HistoryAction::Install;
+    record.SizeAfter = 256;
+    record.Ranges = {{0x10, "XYZ", "FW1"}};
+    HistoryAppender::Open({Firmware(), 256, "FW1"}).Append(record, 1);
+    auto session = Open();
+    for (const bool dryRun : {true, false}) {
+        SCOPED_TRACE(dryRun ? "dry run" : "write");
+        Answer no(false);
+        const RestoreResult kept = session->Restore(0, true, dryRun, no);
+        EXPECT_EQ(kept.Outcome, RestoreOutcome::IdentificationKept);
+        EXPECT_EQ(kept.IdentificationOffset, 0x10);
+        EXPECT_EQ(no.Asked.size(), 1u);
+        Answer yes(true);
+        const RestoreResult refused = session->Restore(0, true, dryRun, yes);
+        EXPECT_EQ(refused.Outcome, RestoreOutcome::NotRecognisedAfter);
+        EXPECT_EQ(ReadFile(Firmware()), m_original);
+    }
+    EXPECT_EQ(Records().size(), 1u);
+
+    // Another definition of the same version still recognises it: then Yes restores.
+    std::string bytes = m_original;
+    bytes.replace(0x40, 3, "FW1");
+    WriteFile(Firmware(), bytes);
+    WriteFile(m_dir / "FW" / "phone2.rxt", "<x id=\"FW1\" idofs=\"40\" size=\"3\"/>\r\n");
+    auto again = Open();
+    EXPECT_EQ(Restore(*again, 0, true).Outcome, RestoreOutcome::Done);
+    EXPECT_EQ(ReadFile(Firmware()).substr(0x10, 3), "XYZ");
+}
+
+// Without a usable history a restore writes nothing and says so; a dry run gives the same answer and
+// changes no file (no rename, no journal, no history made).
+TEST_F(SessionHistoryTest, WithoutAUsableHistoryARestoreIsRefusedAndADryRunChangesNoFile) {
+    {
+        auto session = Open();
+        Toggle(*session, {"Alpha"});
+        Toggle(*session, {"Beta"});
+    }
+    const std::string installed = ReadFile(Firmware());
+    const std::string history = ReadFile(HistoryPathFor(Firmware()));
+    struct Case {
+        const char* Name;
+        std::function<void(const std::filesystem::path&)> Make;
+        NoHistoryReason Why;
+    } cases[] = {
+        {"missing", [](const auto& p) { std::filesystem::remove(p); }, NoHistoryReason::Missing},
+        {"put aside before", [&](const auto& p) { std::filesystem::rename(p, p.string() + ".kept"); },
+         NoHistoryReason::Missing},
+        {"damaged in the middle",
+         [&](const auto& p) {
+             std::string damaged = history;
+             damaged[30] = static_cast<char>(damaged[30] ^ 1);
+             WriteFile(p, damaged);
+         },
+         NoHistoryReason::NotBelieved},
+        {"damaged in its last record",
+         [&](const auto& p) { WriteFile(p, history.substr(0, history.size() - 1) + "!"); },
+         NoHistoryReason::NotBelieved},
+        {"another firmware's",
+         [&](const auto& p) {
+             std::string other = history;
+             other[16] = '2';  // "FW1" -> "2W1" in the header
+             WriteFile(p, other);
+         },
+         NoHistoryReason::NotBelieved},
+#ifndef _WIN32
+        {"with a second name",
+         [&](const auto& p) { std::filesystem::create_hard_link(p, m_dir / "other.cla-history"); },
+         NoHistoryReason::NotBelieved},
+#endif
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        WriteFile(HistoryPathFor(Firmware()), history);
+        c.Make(HistoryPathFor(Firmware()));
+        const std::vector<std::string> names = Names();
+        FirmwareSession session(SessionFolders::In(m_dir.Path()), FileHold::PerAction, HistorySettings{true, "t"});
+        session.Select(Firmware());
+        const RestoreResult dry = Restore(session, 0, false, true);
+        EXPECT_EQ(dry.Outcome, RestoreOutcome::NoHistory);
+        EXPECT_EQ(dry.Missing, c.Why);
+        EXPECT_EQ(Names(), names);
+        const RestoreResult real = Restore(session, 0);
+        EXPECT_EQ(real.Outcome, RestoreOutcome::NoHistory);
+        EXPECT_EQ(real.Missing, c.Why);
+        EXPECT_EQ(real.HistoryKept.empty(), c.Why == NoHistoryReason::Missing);
+        EXPECT_EQ(ReadFile(Firmware()), installed);
+        for (const auto& entry : std::filesystem::directory_iterator(m_dir.Path()))
+            if (entry.path().filename().string().find("-history") != std::string::npos)
+                std::filesystem::remove(entry.path());
+    }
+}
+
+// The firmware written, its record not kept (a disk filled in between): the write is undone before
+// the action returns, and the failure says so; nothing is left for the next open to roll back.
+TEST_F(SessionHistoryTest, AWriteWhoseRecordCannotBeKeptIsUndoneBeforeTheActionEnds) {
+    struct Case {
+        const char* Name;
+        std::function<void(SessionHistoryTest&, FirmwareSession&)> Write;
+    } cases[] = {
+        {"install",
+         [](auto& t, auto& s) {
+             t.Toggle(s, {"Alpha", "Beta"});
+         }},
+        {"options", [](auto& t, auto& s) { s.WriteOptions(t.Index(s, "Beta"), {"\xC4\xE0"}); }},
+        {"restore", [](auto& t, auto& s) { t.Restore(s, 0); }},
+    };
+    {
+        auto session = Open();
+        Toggle(*session, {"Gamma"});  // something to restore
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string before = ReadFile(Firmware());
+        const std::string history = ReadFile(HistoryPathFor(Firmware()));
+        auto session = Open();
+        session->SetWriteHook([](WriteStep step, std::size_t) {
+            if (step == WriteStep::HistoryAppend) throw std::runtime_error("disk full");
+        });
+        try {
+            c.Write(*this, *session);
+            ADD_FAILURE() << "no failure";
+        } catch (const HistoryWriteError& e) {
+            EXPECT_EQ(e.When(), HistoryWriteError::Stage::AfterWrite);
+            EXPECT_TRUE(e.Undone());
+        }
+        EXPECT_EQ(ReadFile(Firmware()), before);
+        EXPECT_EQ(ReadFile(HistoryPathFor(Firmware())), history);
+        EXPECT_FALSE(std::filesystem::exists(JournalPathFor(Firmware())));
+        for (const TPatchRec& patch : session->Patches().PatchRecs)
+            EXPECT_EQ(patch.Installed, patch.Title == "Gamma") << patch.Title;
+        EXPECT_TRUE(session->ReadHistory().Consistent());
+    }
+}
+
+// Each patch of a record says what was done to it; an Apply that installed and removed is an
+// apply; a write that changed no byte keeps no record.
+TEST_F(SessionHistoryTest, RecordsSayWhatHappenedToEachPatch) {
+    auto session = Open();
+    Toggle(*session, {"Alpha"});
+    Toggle(*session, {"Alpha", "Beta"});
+    std::vector<HistoryRecord> records = Records();
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[1].Action, HistoryAction::Apply);
+    ASSERT_EQ(records[1].Patches.size(), 2u);
+    EXPECT_EQ(records[1].Patches[0].Id, "alpha");
+    EXPECT_EQ(records[1].Patches[0].Change, HistoryChange::Remove);
+    EXPECT_EQ(records[1].Patches[1].Change, HistoryChange::Install);
+    EXPECT_EQ(records[1].SizeAfter, 256u);
+
+    const int32_t beta = Index(*session, "Beta");
+    session->WriteOptions(beta, {"\xCD\xE5\xF2"});  // "Нет": the value the firmware holds
+    EXPECT_EQ(Records().size(), 2u);
+    session->WriteOptions(beta, {"\xC4\xE0"});
+    EXPECT_EQ(Records().size(), 3u);
 }
 
 }  // namespace
