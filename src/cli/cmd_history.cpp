@@ -128,17 +128,24 @@ uint64_t PlanBytes(const RestoreResult& result) {
 
 void PrintRestore(const RestoreArgs& args, uint64_t to, const RestoreResult& result, const std::string& version) {
     if (args.Json) {
-        nlohmann::json ranges = nlohmann::json::array();
-        for (const JournalRange& range : result.Plan)
-            ranges.push_back({{"offset", range.Offset},
-                              {"now", EncodeHexBytes(range.Old)},
-                              {"restored", EncodeHexBytes(range.New)}});
+        // The ranges one at a time: a plan can be as large as the firmware.
         nlohmann::json out = {
             {"firmware", Out(version)},   {"to", to},
             {"dry_run", args.DryRun},     {"written", !args.DryRun && result.Outcome == RestoreOutcome::Done},
-            {"bytes", PlanBytes(result)}, {"ranges", ranges}};
+            {"bytes", PlanBytes(result)}, {"ranges", nlohmann::json::array()}};
         out["changed_outside"] = result.Disagreement ? nlohmann::json(*result.Disagreement) : nlohmann::json(nullptr);
-        std::cout << out.dump(2) << '\n';
+        std::string text = out.dump(2);
+        const std::string emptyRanges = "\"ranges\": []";
+        const std::size_t at = text.find(emptyRanges);
+        std::cout << text.substr(0, at) << "\"ranges\": [";
+        for (std::size_t i = 0; i < result.Plan.size(); ++i) {
+            const JournalRange& range = result.Plan[i];
+            const nlohmann::json one = {{"offset", range.Offset},
+                                        {"now", EncodeHexBytes(range.Old)},
+                                        {"restored", EncodeHexBytes(range.New)}};
+            std::cout << (i ? ",\n    " : "\n    ") << one.dump();
+        }
+        std::cout << (result.Plan.empty() ? "]" : "\n  ]") << text.substr(at + emptyRanges.size()) << '\n';
         return;
     }
     if (result.Outcome == RestoreOutcome::NothingToDo) {

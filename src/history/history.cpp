@@ -471,7 +471,7 @@ std::optional<int64_t> FirstDisagreement(FirmwareFile& file, const RecordedState
 
 std::vector<JournalRange> RestorePlan(FirmwareFile& file, const RecordedState& oldest) {
     std::vector<JournalRange> plan;
-    int64_t lastEnd = -1;  // a run split into pieces continues the range its last piece ended
+    int64_t lastEnd = -1;  // where the last range ends: the next one close after it continues it
     CompareRuns(file, oldest, [&](int64_t offset, std::string_view present, std::string_view wanted) {
         for (std::size_t k = 0; k < present.size();) {
             if (present[k] == wanted[k]) {
@@ -479,6 +479,14 @@ std::vector<JournalRange> RestorePlan(FirmwareFile& file, const RecordedState& o
                 continue;
             }
             const int64_t at = offset + static_cast<int64_t>(k);
+            if (!plan.empty() && at > lastEnd && at - lastEnd < static_cast<int64_t>(kHistoryJoinGap)) {
+                // A short unchanged gap is written over with its own bytes, as a record joins it:
+                // fewer, longer ranges cost less than many small ones all the way through the write.
+                const std::string gap = file.ReadRaw(static_cast<int32_t>(lastEnd), static_cast<int32_t>(at - lastEnd));
+                plan.back().Old += gap;
+                plan.back().New += gap;
+                lastEnd = at;
+            }
             if (plan.empty() || lastEnd != at) {
                 JournalRange& range = plan.emplace_back();
                 range.Offset = static_cast<int32_t>(at);
