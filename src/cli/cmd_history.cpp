@@ -140,9 +140,8 @@ void PrintRestore(const RestoreArgs& args, uint64_t to, const RestoreResult& res
         std::cout << text.substr(0, at) << "\"ranges\": [";
         for (std::size_t i = 0; i < result.Plan.size(); ++i) {
             const JournalRange& range = result.Plan[i];
-            const nlohmann::json one = {{"offset", range.Offset},
-                                        {"now", EncodeHexBytes(range.Old)},
-                                        {"restored", EncodeHexBytes(range.New)}};
+            const nlohmann::json one = {
+                {"offset", range.Offset}, {"now", EncodeHexBytes(range.Old)}, {"restored", EncodeHexBytes(range.New)}};
             std::cout << (i ? ",\n    " : "\n    ") << one.dump();
         }
         std::cout << (result.Plan.empty() ? "]" : "\n  ]") << text.substr(at + emptyRanges.size()) << '\n';
