@@ -61,6 +61,13 @@ std::string BytesBelowSize(FirmwareFile& file, int32_t offset, std::size_t count
     return file.ReadRaw(offset, static_cast<int32_t>(inside));
 }
 
+void CheckWritableFirmware(FirmwareFile& file) {
+    const FileIdentity identity = file.Identity();
+    // The user may not know that the other names (a backup made with links, say) change with it.
+    if (identity.Links > 1) throw JournalFailure(JournalStep::HardLinks, {}, std::to_string(identity.Links));
+    if (!identity.Regular) throw JournalFailure(JournalStep::NotAFile, {});
+}
+
 JournalPlan PlanJournaled(FirmwareFile& file, const std::vector<WriteUnit>& units) {
     JournalPlan plan;
     plan.Results.resize(units.size());
@@ -92,12 +99,8 @@ JournalPlan PlanJournaled(FirmwareFile& file, const std::vector<WriteUnit>& unit
     ReadRanges(file, inside, old);
     old.ThrowFirstFailure();
     if (!plan.Journal.Ranges.empty()) {
-        const FileIdentity identity = file.Identity();
-        // A change interrupted under one name could not be undone from another, and the user may
-        // not know that the other names (a backup made with links, say) change with it.
-        if (identity.Links > 1) throw JournalFailure(JournalStep::HardLinks, {}, std::to_string(identity.Links));
-        if (!identity.Regular) throw JournalFailure(JournalStep::NotAFile, {});
-        plan.Journal.Firmware = identity;
+        CheckWritableFirmware(file);
+        plan.Journal.Firmware = file.Identity();
     }
     return plan;
 }

@@ -29,6 +29,11 @@ const WriteRange* StartsPastEnd(const WriteUnit& unit, int64_t& size);
 // The bytes of [offset, offset + count) that lie below size; the rest does not exist yet.
 std::string BytesBelowSize(FirmwareFile& file, int32_t offset, std::size_t count, int64_t size);
 
+// Throws the JournalError of a firmware nothing is written into: one with more than one name (a
+// change interrupted under one could not be undone from another, and every name changes with it),
+// or a device, FIFO or folder, beside which no journal or history is made.
+void CheckWritableFirmware(FirmwareFile& file);
+
 // Plans the units against the firmware the caller holds open; reads, never writes.
 JournalPlan PlanJournaled(FirmwareFile& file, const std::vector<WriteUnit>& units);
 

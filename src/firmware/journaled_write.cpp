@@ -77,14 +77,18 @@ std::vector<UnitResult> WriteJournaled(FirmwareFile& file, const std::filesystem
     const auto size = static_cast<int64_t>(journal.FirmwareSize);
     if (journal.Ranges.empty()) return results;
 
-    const std::string journalBytes = SerializeJournal(journal);
+    std::string journalBytes = SerializeJournal(journal);
     // The recovery would not believe a larger journal, so the action could never be undone.
     if (journalBytes.size() > JournalSizeLimit(size)) throw JournalFailure(JournalStep::TooLarge, {});
     if (prepare) prepare(journal);
     const std::filesystem::path journalPath = JournalPathFor(firmwarePath);
+    uint64_t journalId = 0;
     JournalFile journalFile = JournalFile::CreateNew(journalPath, firmwarePath);
     try {
         journalFile.WriteAndFlush(journalBytes);
+        // Only its id is needed from here on, and a journal can be twice the size of the firmware.
+        journalId = JournalId(journalBytes);
+        std::string().swap(journalBytes);
     } catch (const JournalError&) {
         // Nothing was written; a journal cut short would only be dropped by the next open anyway.
         try {
@@ -172,7 +176,7 @@ std::vector<UnitResult> WriteJournaled(FirmwareFile& file, const std::filesystem
     // Cut and grown back to the same size by our later writes is caught above; this is the rest.
     if (const int64_t found = file.Size(); found != current) throw SizeChanged(journalPath, current, found);
     if (commit && rangesWritten > 0) {
-        JournalCommit done{JournalId(journalBytes), &results, {}};
+        JournalCommit done{journalId, &results, {}};
         for (std::size_t u = 0; u < units.size(); ++u) {
             if (results[u].Outcome != UnitOutcome::Written) continue;
             std::vector<JournalRange> ranges = PlannedRanges(plan, units, u);

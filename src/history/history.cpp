@@ -241,32 +241,33 @@ std::string HistoryHeader(std::string_view firmware) {
 }
 
 std::string SerializeRecord(const HistoryRecord& record) {
-    std::string body;
-    PutU64(body, record.Number);
-    PutU64(body, static_cast<uint64_t>(record.Time));
-    PutU64(body, record.JournalId);
-    body += static_cast<char>(record.Action);
-    PutU64(body, static_cast<uint64_t>(record.RestoredTo));
-    PutU64(body, record.SizeAfter);
-    PutText(body, record.ProgramVersion);
-    PutU32(body, static_cast<uint32_t>(record.Patches.size()));
+    // Written in place behind a length filled in last: a record can be as large as the firmware.
+    std::string out(4, '\0');
+    out.reserve(4 + 128 + 2 * record.BytesChanged() + 8 * record.Ranges.size() + 8);
+    PutU64(out, record.Number);
+    PutU64(out, static_cast<uint64_t>(record.Time));
+    PutU64(out, record.JournalId);
+    out += static_cast<char>(record.Action);
+    PutU64(out, static_cast<uint64_t>(record.RestoredTo));
+    PutU64(out, record.SizeAfter);
+    PutText(out, record.ProgramVersion);
+    PutU32(out, static_cast<uint32_t>(record.Patches.size()));
     for (const HistoryPatch& patch : record.Patches) {
-        body += static_cast<char>(patch.Change);
-        PutText(body, patch.Id);
-        PutText(body, patch.Title);
-        PutText(body, patch.Version);
+        out += static_cast<char>(patch.Change);
+        PutText(out, patch.Id);
+        PutText(out, patch.Title);
+        PutText(out, patch.Version);
     }
-    PutU32(body, static_cast<uint32_t>(record.Ranges.size()));
+    PutU32(out, static_cast<uint32_t>(record.Ranges.size()));
     for (const HistoryRange& range : record.Ranges) {
-        PutU32(body, static_cast<uint32_t>(range.Offset));
-        PutU32(body, static_cast<uint32_t>(range.Before.size()));
-        body += range.Before;
-        body += range.After;
+        PutU32(out, static_cast<uint32_t>(range.Offset));
+        PutU32(out, static_cast<uint32_t>(range.Before.size()));
+        out += range.Before;
+        out += range.After;
     }
-    std::string out;
-    out.reserve(body.size() + kRecordFrame);
-    PutU32(out, static_cast<uint32_t>(body.size()));
-    out += body;
+    std::string length;
+    PutU32(length, static_cast<uint32_t>(out.size() - 4));
+    out.replace(0, 4, length);
     PutU64(out, Fnv1a64(out));
     return out;
 }

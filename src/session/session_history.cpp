@@ -70,9 +70,7 @@ std::optional<HistoryAppender> FirmwareSession::OpenHistoryForWrite() {
     m_appendFailure = nullptr;
     if (!m_history.On) return std::nullopt;
     // What the write's plan refuses is refused before the history is made beside the firmware.
-    const FileIdentity identity = File().Identity();
-    if (!identity.Regular) throw JournalFailure(JournalStep::NotAFile, {});
-    if (identity.Links > 1) throw JournalFailure(JournalStep::HardLinks, {}, std::to_string(identity.Links));
+    CheckWritableFirmware(File());
     try {
         HistoryAppender appender = HistoryAppender::Open(Owner());
         m_historyKept = HistoryKeptText(appender.Read());
@@ -226,13 +224,18 @@ RestoreResult FirmwareSession::Restore(uint64_t to, bool force, bool dryRun, App
             }
         }
         if (result.Outcome == RestoreOutcome::Done) {
-            WriteUnit unit;
-            unit.reserve(result.Plan.size());
-            for (const JournalRange& range : result.Plan) unit.push_back({range.Offset, range.New});
             if (dryRun) {
                 // What the write would refuse before its first byte (a firmware with two names).
-                PlanJournaled(file, {unit});
+                CheckWritableFirmware(file);
             } else {
+                // The bytes to write move into the unit and back, so that they are not held twice.
+                std::vector<WriteUnit> units(1);
+                WriteUnit& unit = units.front();
+                unit.reserve(result.Plan.size());
+                for (JournalRange& range : result.Plan) unit.push_back({range.Offset, std::move(range.New)});
+                const auto giveBack = [&] {
+                    for (std::size_t i = 0; i < unit.size(); ++i) result.Plan[i].New = std::move(unit[i].Bytes);
+                };
                 std::optional<HistoryAppender> appender = OpenHistoryForWrite();
                 const CommitStep keep = [&](FirmwareFile& f, const JournalCommit& commit) {
                     HistoryRecord record = RecordOfWrite(commit, HistoryAction::Restore);
@@ -241,11 +244,13 @@ RestoreResult FirmwareSession::Restore(uint64_t to, bool force, bool dryRun, App
                 };
                 UnitResult written;
                 try {
-                    written = WriteJournaled(file, m_path, {unit}, m_hook, keep, CheckRoomFor(&*appender)).front();
+                    written = WriteJournaled(file, m_path, units, m_hook, keep, CheckRoomFor(&*appender)).front();
                 } catch (...) {
+                    giveBack();
                     UndoUnrecorded(&*appender);
                     throw;
                 }
+                giveBack();
                 if (written.Outcome != UnitOutcome::Written) throw TessolanError(UnitFailureText(written));
                 if (!m_historyKept.empty()) result.HistoryKept = std::exchange(m_historyKept, {});
                 RereadCatalogue();
