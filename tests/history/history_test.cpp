@@ -428,6 +428,10 @@ TEST_F(HistoryFileTest, TheFirmwaresSizeIsPartOfWhatItShouldHold) {
     ASSERT_EQ(plan.size(), 1u);
     EXPECT_EQ(plan[0].Offset, 62);
     EXPECT_EQ(plan[0].New, zero + zero);
+    // A run that starts right at the end: nothing of it is there to read.
+    const std::vector<HistoryRecord> atTheEnd = {Record(1, {{64, zero, "z"}})};
+    EXPECT_EQ(FirstDisagreement(file, atTheEnd), 64);
+    EXPECT_TRUE(RestorePlan(file, atTheEnd, 0).empty());
     RecordedState nothing(RecordedState::Keep::NewestAfter, 0);
     EXPECT_EQ(FirstDisagreement(file, nothing, 80), 64);  // the size alone
     EXPECT_EQ(FirstDisagreement(file, nothing, 64), std::nullopt);
