@@ -418,10 +418,10 @@ TEST_F(HistoryFileTest, RestorePlansTheBytesBeforeTheLaterRecordsAndFindsOutside
 TEST_F(HistoryFileTest, TheFirmwaresSizeIsPartOfWhatItShouldHold) {
     const std::string zero(1, '\0');
     const std::vector<HistoryRecord> records = {Record(1, {{62, zero + zero + zero, "abc"}})};
+    SetFirmware({{62, "ab"}});
     FirmwareFile file = FirmwareFile::Open(Firmware());  // 64 bytes: the record reached 65
     RecordedState newest(RecordedState::Keep::NewestAfter, 0);
     newest.Add(records[0]);
-    SetFirmware({{62, "ab"}});
     EXPECT_EQ(FirstDisagreement(file, newest, std::nullopt), 64);
     EXPECT_EQ(FirstDisagreement(file, newest, 70), 64);
     const std::vector<JournalRange> plan = RestorePlan(file, records, 0);

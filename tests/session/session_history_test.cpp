@@ -258,6 +258,7 @@ TEST_F(SessionHistoryTest, AWriteUndoneOnOpenTakesItsRecordWithIt) {
     ASSERT_EQ(Records().size(), 2u);
     FirmwareSession again(SessionFolders::In(m_dir.Path()), FileHold::PerAction);
     EXPECT_EQ(again.Select(Firmware()).Outcome, RecoveryOutcome::RolledBack);
+    again.Release();  // Windows lets no one else read a file held open without sharing
     EXPECT_EQ(ReadFile(Firmware()), before);
     EXPECT_EQ(Records().size(), 1u);
     EXPECT_TRUE(again.ReadHistory().Consistent());
