@@ -51,7 +51,7 @@ HistoryRead ReadHistory(const HistoryOwner& owner, Unbelieved unbelieved, const 
         NotBelieved(read, nullptr, file.Why(), unbelieved);
         return read;
     }
-    const HistoryWalk walk = WalkHistory(file, check ? check : RecordVisitor([](const HistoryRecord&) {}));
+    const HistoryWalk walk = WalkHistory(file, check);
     if (const Distrust why = Judge(walk, owner); why != Distrust::None) {
         NotBelieved(read, &file, why, unbelieved);
         return read;

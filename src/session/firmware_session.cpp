@@ -45,6 +45,16 @@ struct ShownBytes {
     }
 };
 
+// What the history calls the change an Apply made to a patch.
+HistoryChange ChangeOf(PatchChange what) {
+    switch (what) {
+    case PatchChange::Install: return HistoryChange::Install;
+    case PatchChange::Remove: return HistoryChange::Remove;
+    case PatchChange::Options: return HistoryChange::Options;
+    }
+    return HistoryChange::Install;
+}
+
 }  // namespace
 
 int32_t ActionResult::Count(ApplyOutcome outcome) const {
@@ -263,10 +273,7 @@ ActionResult FirmwareSession::Run(ApplyQuestions& questions, ApplyOptions option
                         HistoryRecord record = RecordOfWrite(commit, action);
                         record.Patches.reserve(written.size());
                         for (const WrittenPatch& each : written)
-                            record.Patches.push_back(
-                                PatchOf(each.PatchIndex, each.What == PatchChange::Remove    ? HistoryChange::Remove
-                                                         : each.What == PatchChange::Options ? HistoryChange::Options
-                                                                                             : HistoryChange::Install));
+                            record.Patches.push_back(PatchOf(each.PatchIndex, ChangeOf(each.What)));
                         Keep(*appender, file, std::move(record));
                     };
                 }
