@@ -411,7 +411,7 @@ void TForm1::ShowActionResult(const ActionResult& result) {
     }
     for (const PatchApplyResult& patch : result.Patches) {
         if (patch.Outcome == ApplyOutcome::Failed) {
-            m_prompts.Error(this, Ui(patch.Report));
+            m_prompts.Error(this, FailedWriteText(patch, m_catalogue));
         }
     }
     if (result.ChangedOutside) {
