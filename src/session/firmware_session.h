@@ -200,6 +200,10 @@ public:
     // The check of each named patch: its state, what the firmware holds where each of its changes
     // writes, and the installed patches in the way. Reads the bytes the catalogue recorded.
     std::vector<PatchCheck> Check(std::span<const int32_t> named) const;
+    // Each patch's state and changes' statuses from the bytes the build read, in catalogue order.
+    std::vector<PatchSummary> Summaries() const;
+    // Per patch: whether a newer version of it (same id or title) is in the catalogue.
+    std::vector<bool> Obsolete() const;
 
     // The marked patches (and extra's option values and partial removals) written: the questions
     // asked first, the writes journaled, the catalogue read again. With dryRun nothing is written

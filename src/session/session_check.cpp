@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "catalogue/installed_state.h"
+#include "catalogue/obsolete_patches.h"
 #include "catalogue/present_bytes.h"
 #include "session/firmware_session.h"
 
@@ -55,6 +56,18 @@ std::vector<PatchCheck> FirmwareSession::Check(std::span<const int32_t> named) c
 
 NamedMarks FirmwareSession::MarkNamed(std::span<const int32_t> named, bool install) {
     return MarkForState(m_catalogue, named, install);
+}
+
+std::vector<PatchSummary> FirmwareSession::Summaries() const {
+    RecordedBytes present;
+    std::vector<PatchSummary> summaries;
+    summaries.reserve(m_catalogue.PatchRecs.size());
+    for (const TPatchRec& patch : m_catalogue.PatchRecs) summaries.push_back(SummarizePatch(patch, present));
+    return summaries;
+}
+
+std::vector<bool> FirmwareSession::Obsolete() const {
+    return FindObsoletePatches(m_catalogue.PatchRecs);
 }
 
 }  // namespace tessolan
