@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "catalogue/catalogue.h"
+#include "session/views.h"
 #include "session/firmware_session.h"
 
 namespace tessolan {

@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "catalogue/catalogue.h"
+#include "session/views.h"
 #include "report_list.h"
 #include "tree_mirror.h"
 #include "ui_layout.h"

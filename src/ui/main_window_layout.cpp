@@ -134,7 +134,7 @@ QWidget* TForm1::BuildRightPane() {
 
     m_PageControl1 = Named(new QTabWidget(m_abcSplitPane2), "PageControl1");
     m_PageControl1->addTab(m_groups = new GroupPage(m_catalogue), QStringLiteral("Патчи группы"));
-    m_PageControl1->addTab(m_browser = new PatchBrowser(m_catalogue), QStringLiteral("Патч"));
+    m_PageControl1->addTab(m_browser = new PatchBrowser(m_session), QStringLiteral("Патч"));
     m_PageControl1->addTab(m_preview = new IconPreview, QStringLiteral("Иконки патча"));
     m_PageControl1->addTab(m_options = new OptionsPage(m_catalogue), QStringLiteral("Опции патча"));
     m_PageControl1->setCurrentIndex(kGroupPage);

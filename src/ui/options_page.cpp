@@ -8,10 +8,8 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
-#include "catalogue/catalogue.h"
+#include "session/views.h"
 #include "group_page.h"
-#include "operations/patch_options.h"
-#include "operations/rgb_color.h"
 #include "report_list.h"
 #include "ui_layout.h"
 #include "ui_text.h"
