@@ -12,24 +12,25 @@
 #include "options_page.h"
 #include "patch_browser.h"
 #include "report_list.h"
+#include "set_controller.h"
 #include "ui_text.h"
 
 namespace tessolan {
 
 void TForm1::ShowPages(const PageTabs& tabs, std::optional<PageIndex> front) {
-    UpdateSetButtons();  // every load, failed or not, passes here
+    m_sets->UpdateButtons();  // every load, failed or not, passes here
     const std::pair<PageIndex, std::optional<bool>> shown[] = {
         {kGroupPage, tabs.Group}, {kPatchPage, tabs.Patch}, {kIconPage, tabs.Icon}, {kOptionsPage, tabs.Options}};
     // Tabs to show first, so that hiding the tab in front never passes the front to one about to go.
     for (const bool visible : {true, false}) {
         for (const auto& [page, tab] : shown) {
             if (tab == visible) {
-                m_PageControl1->setTabVisible(page, visible);
+                m_ui.PageControl1->setTabVisible(page, visible);
             }
         }
     }
     if (front) {
-        m_PageControl1->setCurrentIndex(*front);
+        m_ui.PageControl1->setCurrentIndex(*front);
     }
 }
 
@@ -37,12 +38,12 @@ void TForm1::TreeChange(QTreeWidgetItem* node) {
     if (node == nullptr) {
         return;
     }
-    m_PageControl1->hide();
-    const Finally showAgain([this] { m_PageControl1->show(); });
-    m_preview->ClearSurface();
-    m_groups->ClearPatchesList();
-    m_browser->ClearChangesList();
-    m_Memo1->clear();
+    m_ui.PageControl1->hide();
+    const Finally showAgain([this] { m_ui.PageControl1->show(); });
+    m_ui.Preview->ClearSurface();
+    m_ui.Groups->ClearPatchesList();
+    m_ui.Browser->ClearChangesList();
+    m_ui.Memo1->clear();
     const int32_t kind = PatchIndexOf(node);
     if (kind == kGroupNode) {
         ShowGroup(node);
@@ -54,27 +55,27 @@ void TForm1::TreeChange(QTreeWidgetItem* node) {
 }
 
 void TForm1::ShowGroup(QTreeWidgetItem* node) {
-    m_groups->ListGroupPatches(node->childCount() > 0 ? node->child(0) : nullptr, m_mirror.ObsoleteItem);
+    m_ui.Groups->ListGroupPatches(node->childCount() > 0 ? node->child(0) : nullptr, m_ui.Mirror.ObsoleteItem);
     ShowPages({.Group = true, .Patch = false, .Icon = false, .Options = false}, kGroupPage);
-    m_browser->EmptyValueLabels();
-    m_groups->ApplyColumnRule();
+    m_ui.Browser->EmptyValueLabels();
+    m_ui.Groups->ApplyColumnRule();
 }
 
 void TForm1::ShowPatchNode(QTreeWidgetItem* node) {
     const bool optionsNode = PatchIndexOf(node) == kOptionsNode;
-    m_options->Clear();
-    m_groups->HideList();
+    m_ui.Options->Clear();
+    m_ui.Groups->HideList();
     const bool withOptions = optionsNode || HasOptionsOf(node);
     ShowPages({.Group = false, .Patch = true, .Icon = false, .Options = withOptions},
               optionsNode ? kOptionsPage : kPatchPage);
     const int32_t p = optionsNode ? OwnerPatchOf(node) : PatchIndexOf(node);
     if (withOptions) {
-        m_options->FillOptionsList(p);
+        m_ui.Options->FillOptionsList(p);
     }
-    const TPatchRec& patch = m_catalogue.PatchRecs.at(static_cast<std::size_t>(p));
-    m_currentPatch = p;
-    m_currentRow = -1;
-    m_browser->ShowPatch(p, Ui(patch.Title), Ui(patch.Version));
+    const TPatchRec& patch = m_ui.Patches.PatchRecs.at(static_cast<std::size_t>(p));
+    m_ui.CurrentPatch = p;
+    m_ui.CurrentRow = -1;
+    m_ui.Browser->ShowPatch(p, Ui(patch.Title), Ui(patch.Version));
 }
 
 void TForm1::ShowIconSet(QTreeWidgetItem* node) {
@@ -83,7 +84,7 @@ void TForm1::ShowIconSet(QTreeWidgetItem* node) {
     if (patchNode == nullptr) {
         return;
     }
-    m_preview->LoadSet(m_catalogue, PatchIndexOf(patchNode), IconNoOf(node));
+    m_ui.Preview->LoadSet(m_ui.Patches, PatchIndexOf(patchNode), IconNoOf(node));
 }
 
 void TForm1::PatchesSelectItem(QTreeWidgetItem* item, bool selected) {
@@ -93,23 +94,23 @@ void TForm1::PatchesSelectItem(QTreeWidgetItem* item, bool selected) {
     const int32_t p = GroupPage::RowPatchIndex(item);
     bool optionsVisible = false;
     try {
-        m_options->Clear();
+        m_ui.Options->Clear();
         ShowPages({.Patch = selected});
-        optionsVisible = m_options->HasOptions(p);
+        optionsVisible = m_ui.Options->HasOptions(p);
         ShowPages({.Options = optionsVisible});
     } catch (const std::exception&) {
         // The tab updates may fail without stopping the rest.
     }
     if (!selected) {
-        m_Memo1->clear();
-        m_browser->EmptyValueLabels();
+        m_ui.Memo1->clear();
+        m_ui.Browser->EmptyValueLabels();
         return;
     }
     if (optionsVisible) {
-        m_options->FillOptionsList(p);
+        m_ui.Options->FillOptionsList(p);
     }
-    m_currentRow = m_groups->Patches()->indexOfTopLevelItem(item);
-    m_browser->ShowPatch(p, item->text(0), item->text(1));
+    m_ui.CurrentRow = m_ui.Groups->Patches()->indexOfTopLevelItem(item);
+    m_ui.Browser->ShowPatch(p, item->text(0), item->text(1));
 }
 
 QColor TForm1::PatchesCustomDrawItem(QTreeWidgetItem* item) {
@@ -117,14 +118,14 @@ QColor TForm1::PatchesCustomDrawItem(QTreeWidgetItem* item) {
         return ToQColor(kNormalColor);
     }
     try {
-        return m_groups->RowColor(item);
+        return m_ui.Groups->RowColor(item);
     } catch (const std::exception&) {
         return ToQColor(kNormalColor);
     }
 }
 
 void TForm1::PatchesDblClick() {
-    QTreeWidgetItem* row = m_groups->Patches()->SelectedRow();
+    QTreeWidgetItem* row = m_ui.Groups->Patches()->SelectedRow();
     if (row == nullptr) {
         return;
     }
@@ -136,19 +137,19 @@ void TForm1::ConflictClick(int32_t p) {
 }
 
 void TForm1::SelectPatchNode(int32_t p) {
-    QTreeWidgetItem* found = FindPatchItem(m_mirror, p);
+    QTreeWidgetItem* found = FindPatchItem(m_ui.Mirror, p);
     if (found == nullptr) {
         return;
     }
-    m_mirror.RootItem->setExpanded(true);
+    m_ui.Mirror.RootItem->setExpanded(true);
     if (found->parent() != nullptr) {
         found->parent()->setExpanded(true);
     }
-    m_Tree->expandRecursively(m_Tree->indexFromItem(found));
-    m_Tree->setCurrentItem(found);
-    m_Tree->scrollToItem(found);
+    m_ui.Tree->expandRecursively(m_ui.Tree->indexFromItem(found));
+    m_ui.Tree->setCurrentItem(found);
+    m_ui.Tree->scrollToItem(found);
     // The list that had the focus is hidden now; the keyboard goes on with the page shown.
-    m_PageControl1->currentWidget()->setFocus();
+    m_ui.PageControl1->currentWidget()->setFocus();
 }
 
 }  // namespace tessolan

@@ -100,6 +100,13 @@ QString SuggestedSetName(const QString& firmwarePath, const std::string& version
     return firmware.dir().filePath(name + QStringLiteral(".json"));
 }
 
+QString SaveSetFailureText(const QString& file, int code) {
+    return QStringLiteral("Не удалось записать файл набора: %1 (код ошибки системы %2). Набор не сохранён; "
+                          "файл, если он там был, остался прежним.")
+        .arg(QDir::toNativeSeparators(file))
+        .arg(code);
+}
+
 std::variant<PatchSet, QString> ReadSetForWindow(const QString& file) {
     try {
         return ReadSetFile(ToPath(file));
