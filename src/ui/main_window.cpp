@@ -22,7 +22,6 @@
 #include "history_controller.h"
 #include "icon_preview.h"
 #include "mouse_label.h"
-#include "operations/marking.h"
 #include "options_page.h"
 #include "patch_browser.h"
 #include "report_list.h"
@@ -44,10 +43,12 @@ TForm1::TForm1(std::filesystem::path appDir, UserPrompts& prompts, QWidget* pare
     : QWidget(parent), m_ui(*this, std::move(appDir), prompts), m_filter(std::make_unique<FilterController>(m_ui)),
       m_writes(std::make_unique<WriteController>(m_ui, *m_filter)),
       m_sets(std::make_unique<SetController>(m_ui, *m_writes)),
+      m_browse(std::make_unique<BrowseController>(m_ui, *m_sets)),
       m_history(std::make_unique<HistoryController>(m_ui, *m_writes)),
-      m_selection(std::make_unique<SelectionController>(m_ui, *m_filter, *m_sets)),
+      m_selection(std::make_unique<SelectionController>(m_ui, *m_filter, *m_sets, *m_browse)),
       m_settings(std::make_unique<SettingsController>(
-          m_ui, *m_selection, start != nullptr && !start->SettingsDir.empty() ? start->SettingsDir : m_ui.AppDir,
+          m_ui, *m_selection, *m_browse,
+          start != nullptr && !start->SettingsDir.empty() ? start->SettingsDir : m_ui.AppDir,
           start != nullptr ? start->Firmware : QString())) {
     setObjectName(QStringLiteral("Form1"));
     // Making the controls takes about as long as a fifth of a large build: the build goes first.
@@ -280,40 +281,39 @@ void TForm1::HistoryClick() {
     m_history->Open();
 }
 
-// ---- Ticking ----
+// ---- The tree, the group list and the ticks ----
+
+void TForm1::TreeChange(QTreeWidgetItem* node) {
+    m_browse->ShowNode(node);
+}
+
+void TForm1::PatchesSelectItem(QTreeWidgetItem* item, bool selected) {
+    m_browse->ShowRow(item, selected);
+}
+
+QColor TForm1::PatchesCustomDrawItem(QTreeWidgetItem* item) {
+    return m_browse->RowColor(item);
+}
+
+void TForm1::PatchesDblClick() {
+    if (QTreeWidgetItem* row = m_ui.Groups->Patches()->SelectedRow())
+        m_browse->SelectPatchNode(GroupPage::RowPatchIndex(row));
+}
+
+void TForm1::ConflictClick(int32_t p) {
+    m_browse->SelectPatchNode(p);
+}
 
 void TForm1::ListMouseUp(const QPoint& pos) {
-    if (m_ui.Groups->CheckBoxRowAt(pos) == nullptr) {
-        return;
-    }
-    MarkFromTicks();
+    if (m_ui.Groups->CheckBoxRowAt(pos) != nullptr) m_browse->MarkFromTicks();
 }
 
 void TForm1::PatchesTickedByKey() {
-    MarkFromTicks();
-}
-
-void TForm1::MarkFromTicks() {
-    m_ui.Button2->setEnabled(MarkFromChecks(m_ui.Patches, m_ui.Groups->RowChecks()));
-    m_ui.Groups->Redraw();
+    m_browse->MarkFromTicks();
 }
 
 void TForm1::label11Click() {
-    int32_t p = m_ui.CurrentPatch;
-    if (m_ui.CurrentRow >= 0) {
-        QTreeWidgetItem* row = m_ui.Groups->Row(m_ui.CurrentRow);
-        if (row == nullptr) {
-            return;
-        }
-        GroupPage::ToggleTick(row);
-        p = GroupPage::RowPatchIndex(row);
-    }
-    if (p < 0 || static_cast<std::size_t>(p) >= m_ui.Patches.PatchRecs.size()) {
-        return;
-    }
-    m_ui.Button2->setEnabled(InvertPending(m_ui.Patches, p));
-    m_ui.Browser->ShowStateLabel(p);
-    m_ui.Groups->Redraw();
+    m_browse->InvertShownMark();
 }
 
 // ---- The icon preview and the options page ----

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "browse_controller.h"
 #include "catalogue/catalogue.h"
 #include "set_controller.h"
 #include "user_prompts.h"
@@ -25,29 +26,16 @@ class SelectionController;
 class SettingsController;
 class WriteController;
 
-// Indexes of the four pages of PageControl1.
-enum PageIndex : int { kGroupPage = 0, kPatchPage = 1, kIconPage = 2, kOptionsPage = 3 };
-
-// Which tabs of PageControl1 a selection shows (true) or hides (false); an empty entry leaves the
-// tab as it is.
-struct PageTabs {
-    std::optional<bool> Group = std::nullopt;
-    std::optional<bool> Patch = std::nullopt;
-    std::optional<bool> Icon = std::nullopt;
-    std::optional<bool> Options = std::nullopt;
-};
-
 // What the window opens at the program's start.
 struct WindowStart {
     std::filesystem::path SettingsDir;  // the folder of Tessolan.ini; empty: the program's folder
     QString Firmware;                   // the firmware to open instead of LastBin; empty: LastBin
 };
 
-// The main window: its layout, one connect per control event, and the handlers, which show the
-// pages (GroupPage, PatchBrowser, IconPreview, OptionsPage, each building and owning its controls)
-// and hand the rest to the controllers: choosing a firmware (SelectionController), the settings
-// (SettingsController), the writes (WriteController), sets (SetController), the history
-// (HistoryController) and the filter (FilterController).
+// The main window: its layout, one connect per control event, and the handlers, which hand the work
+// to the controllers: browsing the tree and the pages (BrowseController), choosing a firmware
+// (SelectionController), the settings (SettingsController), the writes (WriteController), sets
+// (SetController), the history (HistoryController) and the filter (FilterController).
 class TForm1 : public QWidget {
     Q_OBJECT
 public:
@@ -120,10 +108,8 @@ public:
     void ShowCatalogue(Catalogue catalogue, const QString& firmwarePath, const std::string& version);
 
     // For the controllers: a handler's steps run, a failure that leaves them shown in an error box;
-    // the tabs shown and hidden, then front (when given) brought to the front; the splitter placed;
-    // and the end of a build, after which an activation that waited for it comes.
+    // the splitter placed; and the end of a build, after which an activation that waited for it comes.
     void Guard(const std::function<void()>& steps);
-    void ShowPages(const PageTabs& tabs, std::optional<PageIndex> front = std::nullopt);
     void SetSplitterPosition(int position);
     void BuildEnded();
 
@@ -148,20 +134,15 @@ private:
     void WireKeys();
     // FormActivate, unless one runs already (the About dialog it shows re-activates the window).
     void Activate();
-    void MarkFromTicks();
     // The tree's pane keeps its share of the window's width as the window is resized; the position
     // the user chose (m_splitPos, SplitHPos) stays as it was.
     void KeepPaneProportion();
-    void ShowGroup(QTreeWidgetItem* node);
-    void ShowPatchNode(QTreeWidgetItem* node);
-    void ShowIconSet(QTreeWidgetItem* node);
-    // Opens the tree down to patch p's node and selects it.
-    void SelectPatchNode(int32_t p);
 
     WindowParts m_ui;
     std::unique_ptr<FilterController> m_filter;
     std::unique_ptr<WriteController> m_writes;
     std::unique_ptr<SetController> m_sets;
+    std::unique_ptr<BrowseController> m_browse;
     std::unique_ptr<HistoryController> m_history;
     std::unique_ptr<SelectionController> m_selection;
     std::unique_ptr<SettingsController> m_settings;

@@ -8,6 +8,7 @@
 #include <exception>
 #include <utility>
 
+#include "browse_controller.h"
 #include "catalogue_loader.h"
 #include "filename_edit.h"
 #include "filter_controller.h"
@@ -22,8 +23,9 @@
 
 namespace tessolan {
 
-SelectionController::SelectionController(WindowParts& ui, FilterController& filter, SetController& sets)
-    : m_ui(ui), m_filter(filter), m_sets(sets), m_loader(new CatalogueLoader(&ui.Window)) {}
+SelectionController::SelectionController(WindowParts& ui, FilterController& filter, SetController& sets,
+                                         BrowseController& browse)
+    : m_ui(ui), m_filter(filter), m_sets(sets), m_browse(browse), m_loader(new CatalogueLoader(&ui.Window)) {}
 
 void SelectionController::AttachStrip() {
     m_loader->AttachStrip();
@@ -88,7 +90,7 @@ void SelectionController::Sequence(const QString& name, const RecoveryReport* ea
     m_ui.Browser->SetConflictPartners({});
     // The state label and the options page address patches by index; they must not stay on offer
     // for the emptied catalogue when no tree selection follows (unsupported file, failed build).
-    m_ui.Window.ShowPages({.Group = true, .Patch = false, .Icon = false, .Options = false}, kGroupPage);
+    m_browse.ShowPages({.Group = true, .Patch = false, .Icon = false, .Options = false}, kGroupPage);
 
     // Opened exclusively first: an interrupted change is undone before anything is read, and a file
     // that cannot be opened says why (the failure's box) instead of reading as unsupported.

@@ -9,6 +9,7 @@
 
 namespace tessolan {
 
+class BrowseController;
 class CatalogueLoader;
 class FilterController;
 class SetController;
@@ -18,7 +19,7 @@ class SetController;
 // tree and pages that follow once the build has ended.
 class SelectionController {
 public:
-    SelectionController(WindowParts& ui, FilterController& filter, SetController& sets);
+    SelectionController(WindowParts& ui, FilterController& filter, SetController& sets, BrowseController& browse);
 
     // At the program's start, before the controls are made: name (when it exists) selected and its
     // build begun. The first show goes on with it (Show).
@@ -49,6 +50,7 @@ private:
     WindowParts& m_ui;
     FilterController& m_filter;
     SetController& m_sets;
+    BrowseController& m_browse;
     CatalogueLoader* m_loader;  // owned by the window: builds off the user-interface thread
     // The start's selection made before the controls, until the first show takes it over.
     struct EarlySelection {

@@ -4,6 +4,7 @@
 #include <optional>
 #include <utility>
 
+#include "browse_controller.h"
 #include "filename_edit.h"
 #include "main_window.h"
 #include "selection_controller.h"
@@ -24,9 +25,9 @@ QString StartFileIn(const IniFile& settings, const QString& startFirmware) {
 
 }  // namespace
 
-SettingsController::SettingsController(WindowParts& ui, SelectionController& selection,
+SettingsController::SettingsController(WindowParts& ui, SelectionController& selection, BrowseController& browse,
                                        std::filesystem::path settingsDir, QString startFirmware)
-    : m_ui(ui), m_selection(selection), m_settingsDir(std::move(settingsDir)),
+    : m_ui(ui), m_selection(selection), m_browse(browse), m_settingsDir(std::move(settingsDir)),
       m_startFirmware(std::move(startFirmware)) {}
 
 SettingsController::~SettingsController() = default;
@@ -37,7 +38,7 @@ QString SettingsController::StartFileName() const {
 
 void SettingsController::Show() {
     TForm1& window = m_ui.Window;
-    window.ShowPages({.Icon = false});
+    m_browse.ShowPages({.Icon = false});
     m_iniFile = std::make_unique<IniFile>(m_settingsDir / "Tessolan.ini");
     const std::optional<bool> history = m_iniFile->ReadSwitch(kSection, "History", true);
     m_ui.Session.SetHistory({history.value_or(true), "tessolan " TESSOLAN_VERSION});

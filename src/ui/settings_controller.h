@@ -9,6 +9,7 @@
 
 namespace tessolan {
 
+class BrowseController;
 class IniFile;
 class SelectionController;
 
@@ -18,8 +19,8 @@ class SelectionController;
 class SettingsController {
 public:
     // settingsDir holds Tessolan.ini; startFirmware, when given, is opened instead of LastBin.
-    SettingsController(WindowParts& ui, SelectionController& selection, std::filesystem::path settingsDir,
-                       QString startFirmware);
+    SettingsController(WindowParts& ui, SelectionController& selection, BrowseController& browse,
+                       std::filesystem::path settingsDir, QString startFirmware);
     ~SettingsController();
 
     // The file the start opens: the one given, else LastBin.
@@ -36,6 +37,7 @@ public:
 private:
     WindowParts& m_ui;
     SelectionController& m_selection;
+    BrowseController& m_browse;
     std::filesystem::path m_settingsDir;
     QString m_startFirmware;
     std::unique_ptr<IniFile> m_iniFile;  // from the first show to the close

@@ -1,5 +1,7 @@
-// The handlers of the tree and the group list: which pages a selection shows and what they show.
+#include "browse_controller.h"
+
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <exception>
@@ -7,7 +9,7 @@
 #include "finally.h"
 #include "group_page.h"
 #include "icon_preview.h"
-#include "main_window.h"
+#include "operations/marking.h"
 #include "operations/rgb_color.h"
 #include "options_page.h"
 #include "patch_browser.h"
@@ -17,8 +19,8 @@
 
 namespace tessolan {
 
-void TForm1::ShowPages(const PageTabs& tabs, std::optional<PageIndex> front) {
-    m_sets->UpdateButtons();  // every load, failed or not, passes here
+void BrowseController::ShowPages(const PageTabs& tabs, std::optional<PageIndex> front) {
+    m_sets.UpdateButtons();  // every load, failed or not, passes here
     const std::pair<PageIndex, std::optional<bool>> shown[] = {
         {kGroupPage, tabs.Group}, {kPatchPage, tabs.Patch}, {kIconPage, tabs.Icon}, {kOptionsPage, tabs.Options}};
     // Tabs to show first, so that hiding the tab in front never passes the front to one about to go.
@@ -34,7 +36,7 @@ void TForm1::ShowPages(const PageTabs& tabs, std::optional<PageIndex> front) {
     }
 }
 
-void TForm1::TreeChange(QTreeWidgetItem* node) {
+void BrowseController::ShowNode(QTreeWidgetItem* node) {
     if (node == nullptr) {
         return;
     }
@@ -54,14 +56,14 @@ void TForm1::TreeChange(QTreeWidgetItem* node) {
     }
 }
 
-void TForm1::ShowGroup(QTreeWidgetItem* node) {
+void BrowseController::ShowGroup(QTreeWidgetItem* node) {
     m_ui.Groups->ListGroupPatches(node->childCount() > 0 ? node->child(0) : nullptr, m_ui.Mirror.ObsoleteItem);
     ShowPages({.Group = true, .Patch = false, .Icon = false, .Options = false}, kGroupPage);
     m_ui.Browser->EmptyValueLabels();
     m_ui.Groups->ApplyColumnRule();
 }
 
-void TForm1::ShowPatchNode(QTreeWidgetItem* node) {
+void BrowseController::ShowPatchNode(QTreeWidgetItem* node) {
     const bool optionsNode = PatchIndexOf(node) == kOptionsNode;
     m_ui.Options->Clear();
     m_ui.Groups->HideList();
@@ -78,7 +80,7 @@ void TForm1::ShowPatchNode(QTreeWidgetItem* node) {
     m_ui.Browser->ShowPatch(p, Ui(patch.Title), Ui(patch.Version));
 }
 
-void TForm1::ShowIconSet(QTreeWidgetItem* node) {
+void BrowseController::ShowIconSet(QTreeWidgetItem* node) {
     ShowPages({.Group = false, .Patch = false, .Icon = true}, kIconPage);
     QTreeWidgetItem* patchNode = node->parent();
     if (patchNode == nullptr) {
@@ -87,7 +89,7 @@ void TForm1::ShowIconSet(QTreeWidgetItem* node) {
     m_ui.Preview->LoadSet(m_ui.Patches, PatchIndexOf(patchNode), IconNoOf(node));
 }
 
-void TForm1::PatchesSelectItem(QTreeWidgetItem* item, bool selected) {
+void BrowseController::ShowRow(QTreeWidgetItem* item, bool selected) {
     if (item == nullptr) {
         return;
     }
@@ -113,7 +115,7 @@ void TForm1::PatchesSelectItem(QTreeWidgetItem* item, bool selected) {
     m_ui.Browser->ShowPatch(p, item->text(0), item->text(1));
 }
 
-QColor TForm1::PatchesCustomDrawItem(QTreeWidgetItem* item) {
+QColor BrowseController::RowColor(QTreeWidgetItem* item) const {
     if (item == nullptr) {
         return ToQColor(kNormalColor);
     }
@@ -124,19 +126,7 @@ QColor TForm1::PatchesCustomDrawItem(QTreeWidgetItem* item) {
     }
 }
 
-void TForm1::PatchesDblClick() {
-    QTreeWidgetItem* row = m_ui.Groups->Patches()->SelectedRow();
-    if (row == nullptr) {
-        return;
-    }
-    SelectPatchNode(GroupPage::RowPatchIndex(row));
-}
-
-void TForm1::ConflictClick(int32_t p) {
-    SelectPatchNode(p);
-}
-
-void TForm1::SelectPatchNode(int32_t p) {
+void BrowseController::SelectPatchNode(int32_t p) {
     QTreeWidgetItem* found = FindPatchItem(m_ui.Mirror, p);
     if (found == nullptr) {
         return;
@@ -150,6 +140,29 @@ void TForm1::SelectPatchNode(int32_t p) {
     m_ui.Tree->scrollToItem(found);
     // The list that had the focus is hidden now; the keyboard goes on with the page shown.
     m_ui.PageControl1->currentWidget()->setFocus();
+}
+
+void BrowseController::MarkFromTicks() {
+    m_ui.Button2->setEnabled(MarkFromChecks(m_ui.Patches, m_ui.Groups->RowChecks()));
+    m_ui.Groups->Redraw();
+}
+
+void BrowseController::InvertShownMark() {
+    int32_t p = m_ui.CurrentPatch;
+    if (m_ui.CurrentRow >= 0) {
+        QTreeWidgetItem* row = m_ui.Groups->Row(m_ui.CurrentRow);
+        if (row == nullptr) {
+            return;
+        }
+        GroupPage::ToggleTick(row);
+        p = GroupPage::RowPatchIndex(row);
+    }
+    if (p < 0 || static_cast<std::size_t>(p) >= m_ui.Patches.PatchRecs.size()) {
+        return;
+    }
+    m_ui.Button2->setEnabled(InvertPending(m_ui.Patches, p));
+    m_ui.Browser->ShowStateLabel(p);
+    m_ui.Groups->Redraw();
 }
 
 }  // namespace tessolan
