@@ -14,6 +14,7 @@
 #include "firmware/firmware_id.h"
 #include "operations/apply.h"
 #include "operations/marking.h"
+#include "outcome_text.h"
 #include "session/firmware_session.h"
 
 namespace tessolan::cli {
@@ -49,31 +50,8 @@ int ExitCodeFor(const Catalogue& catalogue, const std::vector<int32_t>& named, b
 // One line per result.
 void ReportResults(const Catalogue& catalogue, const std::vector<PatchApplyResult>& results, bool install,
                    const std::filesystem::path& firmware) {
-    const char* done = install ? "installed" : "removed";
-    for (const PatchApplyResult& result : results) {
-        const auto index = static_cast<std::size_t>(result.PatchIndex);
-        const TPatchRec& patch = catalogue.PatchRecs[index];
-        switch (result.Outcome) {
-        case ApplyOutcome::Written:
-            std::cout << done << ": " << Describe(catalogue, index);
-            if (result.PresentChanges >= 0)
-                std::cout << " (was partly installed: " << result.PresentChanges << " of " << result.TotalChanges
-                          << " changes)";
-            if (!InWantedState(patch, install)) std::cout << " (but the bytes read back do not show it " << done << ")";
-            std::cout << '\n';
-            break;
-        case ApplyOutcome::Skipped:
-            std::cout << "skipped: " << Describe(catalogue, index)
-                      << (result.Skip == SkipReason::UndoData
-                              ? " (undo data differ)\n"
-                              : " (it would overwrite the bytes that identify the firmware)\n");
-            break;
-        case ApplyOutcome::Failed:
-            std::cout << "failed: " << Describe(catalogue, index) << ": " << Out(WriteFailedText(patch)) << ' '
-                      << FailureLine(result.Failure, firmware) << '\n';
-            break;
-        }
-    }
+    for (const PatchApplyResult& result : results)
+        std::cout << OutcomeLine(result, catalogue, install, firmware) << '\n';
 }
 
 void RunApply(const ApplyArgs& args, bool install, Context& ctx) {

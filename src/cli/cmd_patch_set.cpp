@@ -14,6 +14,7 @@
 #include "operations/apply.h"
 #include "operations/patch_options.h"
 #include "operations/patch_set.h"
+#include "outcome_text.h"
 #include "session/firmware_session.h"
 #include "session/set_file.h"
 #include "text/errors.h"
@@ -109,11 +110,6 @@ bool ReadSet(const std::string& file, PatchSet& set, Context& ctx) {
     }
 }
 
-const char* SkipText(const PatchApplyResult& result) {
-    return result.Skip == SkipReason::UndoData ? " (undo data differ)"
-                                               : " (it would overwrite the bytes that identify the firmware)";
-}
-
 void RunSetApply(const SetApplyArgs& args, Context& ctx) {
     FirmwareSession session = CommandSession(ctx);
     const std::filesystem::path firmware = PathFromText(args.Firmware);
@@ -150,22 +146,9 @@ void RunSetApply(const SetApplyArgs& args, Context& ctx) {
         PrintDryRun({catalogue, plan.Named, result.Action.Patches, result.Action.Plan, true, ctx.ExitCode}, false);
         return;
     }
-    for (const int32_t index : plan.Named) {
-        const PatchApplyResult* it = result.Action.Of(index);
-        const TPatchRec& patch = catalogue.PatchRecs[static_cast<std::size_t>(index)];
-        std::cout << (it == nullptr                          ? "already installed"
-                      : it->Outcome == ApplyOutcome::Skipped ? "skipped"
-                      : it->Outcome == ApplyOutcome::Failed  ? "failed"
-                      : it->OptionsOnly                      ? "options set"
-                                                             : "installed")
-                  << ": " << Describe(catalogue, static_cast<std::size_t>(index));
-        if (it != nullptr && it->Outcome == ApplyOutcome::Failed)
-            std::cout << ": " << FailureLine(it->Failure, firmware);
-        if (it != nullptr && it->Outcome == ApplyOutcome::Skipped) std::cout << SkipText(*it);
-        if (!patch.Installed && it != nullptr && it->Outcome == ApplyOutcome::Written)
-            std::cout << " (but the bytes read back do not show it installed)";
-        std::cout << '\n';
-    }
+    for (const int32_t index : plan.Named)
+        if (const PatchApplyResult* each = result.Action.Of(index))
+            std::cout << OutcomeLine(*each, catalogue, true, firmware) << '\n';
 }
 
 }  // namespace

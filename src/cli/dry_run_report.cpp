@@ -10,6 +10,7 @@
 #include "analysis_json.h"
 #include "catalogue/catalogue.h"
 #include "cli_context.h"
+#include "outcome_text.h"
 #include "text/hex_byte_text.h"
 
 namespace tessolan::cli {
@@ -53,18 +54,18 @@ Decision Decide(const DryRunReport& report, int32_t index) {
         asked += (asked.empty() ? "" : "; ") + OneLine(question) +
                  (answer ? " Yes (--force)" : " No (use --force to answer Yes)");
     switch (result->Outcome) {
+    case ApplyOutcome::Unchanged: decision.Reason = OutcomeWord(*result, report.Install); break;
     case ApplyOutcome::Written:
-        decision.Action = result->OptionsOnly ? "set options" : report.Install ? "install" : "remove";
+        decision.Action = result->What == PatchChange::Options  ? "set options"
+                          : result->What == PatchChange::Remove ? "remove"
+                                                                : "install";
         decision.Reason = asked;
         if (result->PresentChanges >= 0)
             decision.Reason = "partly installed: " + std::to_string(result->PresentChanges) + " of " +
                               std::to_string(result->TotalChanges) + " changes" + (asked.empty() ? "" : "; " + asked);
         break;
     case ApplyOutcome::Skipped: decision.Reason = asked; break;
-    case ApplyOutcome::Failed:
-        decision.Reason = OneLine(WriteFailedText(report.Patches.PatchRecs[static_cast<std::size_t>(index)]) + ' ' +
-                                  result->Failure);
-        break;
+    case ApplyOutcome::Failed: decision.Reason = "could not write it: " + OneLine(result->Failure); break;
     }
     return decision;
 }

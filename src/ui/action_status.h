@@ -16,4 +16,7 @@ struct ActionStatus {
 
 ActionStatus StatusOf(const ActionResult& result, const Catalogue& catalogue);
 
+// The box told for a patch whose write failed: the failure on its second line.
+QString FailedWriteText(const PatchApplyResult& patch, const Catalogue& catalogue);
+
 }  // namespace tessolan

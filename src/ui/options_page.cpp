@@ -177,12 +177,7 @@ void OptionsPage::Redraw() {
 }
 
 ActionResult OptionsPage::WriteOptions(FirmwareSession& session) {
-    // An empty list writes nothing, but every option is still read back (through any patch).
-    const int32_t listed = ListedPatch();
-    ActionResult result;
-    if (listed >= 0 || !m_catalogue.PatchRecs.empty()) {
-        result = session.WriteOptions(listed >= 0 ? listed : 0, ShownValues());
-    }
+    const ActionResult result = session.WriteOptions(ListedPatch(), ShownValues());
     m_Button6->setEnabled(false);
     m_ListO->viewport()->update();
     return result;

@@ -70,7 +70,7 @@ void WriteController::ShowResult(const ActionResult& result) {
     }
     for (const PatchApplyResult& patch : result.Patches) {
         if (patch.Outcome == ApplyOutcome::Failed) {
-            m_ui.Prompts.Error(window, Ui(patch.Report));
+            m_ui.Prompts.Error(window, FailedWriteText(patch, m_ui.Patches));
         }
     }
     if (result.ChangedOutside) {

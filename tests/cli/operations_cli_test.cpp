@@ -169,7 +169,7 @@ TEST_F(OperationsCliTest, NothingIsWrittenFarPastTheEnd) {
     auto remove = Run({"remove", "far"});
     EXPECT_EQ(remove.ExitCode, 5);
     EXPECT_EQ(remove.Out,
-              "failed: [4] Far: Возникла проблема при попытке применить/отменить патч \"Far\"! "
+              "failed: [4] Far: could not write it: "
               "Смещение 0x7FFFFFF0 лежит за концом файла прошивки (размер 256 байт): ничего не записано.\n");
     auto option = Run({"options", "faropt", "--set", "List=one"});
     EXPECT_EQ(option.ExitCode, 1);
@@ -213,11 +213,7 @@ TEST_F(OperationsCliTest, AFirmwareInUseOrAFileSizeLimitIsNamedWithTheFile) {
         {{"conflicts", firmware}, kHeld, 1, "", inUse},
         {{"lint", "--firmware", firmware}, kHeld, 1, "", inUse},
         // Each patch is written all or nothing: the change below the limit is put back.
-        {{"install", firmware, "wide"},
-         0x800,
-         5,
-         "failed: [4] Wide: Возникла проблема при попытке применить/отменить патч \"Wide\"! " + limited,
-         ""},
+        {{"install", firmware, "wide"}, 0x800, 5, "failed: [4] Wide: could not write it: " + limited, ""},
         {{"options", firmware, "high", "--set", "Switch=Да"}, 0x800, 1, "", limited},
     };
     const std::string original = Bytes();

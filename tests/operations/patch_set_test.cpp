@@ -187,7 +187,7 @@ TEST(PatchSet, OptionValuesAreWrittenWithTheirPatchOrNotAtAll) {
     ASSERT_EQ(results.size(), 2u);
     EXPECT_EQ(results[0].Outcome, ApplyOutcome::Skipped);
     EXPECT_EQ(results[1].Outcome, ApplyOutcome::Written);
-    EXPECT_TRUE(results[1].OptionsOnly);
+    EXPECT_EQ(results[1].What, PatchChange::Options);
     std::string expected = original;
     expected[12] = '\xDD';
     EXPECT_EQ(test::ReadFile(firmware), expected);
