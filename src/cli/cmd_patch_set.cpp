@@ -16,12 +16,54 @@
 #include "operations/patch_set.h"
 #include "outcome_text.h"
 #include "session/firmware_session.h"
+#include "session/set_file.h"
 #include "text/errors.h"
 #include "text/text_file.h"
 
 namespace tessolan::cli {
 
 namespace {
+
+// The English wording of a set file's fault and of an entry's problem.
+std::string SetFileFaultText(const SetFileError& e) {
+    const SetFileError::Where& at = e.At();
+    const std::string entry = "entry " + std::to_string(at.Entry);
+    const std::string field = std::string("\"") + SetFieldKey(at.Field) + "\"";
+    switch (e.Fault()) {
+    case SetFileFault::Folder: return "The set file is a folder";
+    case SetFileFault::NotPlainFile: return "The set file is not a plain file";
+    case SetFileFault::TooLarge:
+        return "The set file is larger than " + std::to_string(kMaxSetFileBytes >> 20) + " MiB";
+    case SetFileFault::NotJson:
+        return at.Line == 0 ? "The set file is not valid JSON"
+                            : "The set file is not valid JSON: a syntax error at line " + std::to_string(at.Line) +
+                                  ", column " + std::to_string(at.Column);
+    case SetFileFault::NumberOutOfRange: return "The set file has a number out of range";
+    case SetFileFault::NotAnObject: return "The set file has the wrong shape: it is not a JSON object";
+    case SetFileFault::NoPatchList: return "The set file has the wrong shape: it has no list \"patches\"";
+    case SetFileFault::EntryNotObject: return "The set file has the wrong shape: " + entry + " is not an object";
+    case SetFileFault::MissingField: return "The set file has the wrong shape: " + entry + " has no " + field;
+    case SetFileFault::FieldNotText:
+        return "The set file has the wrong shape: " + (at.Entry == 0 ? std::string("the set") : entry) + ": " + field +
+               " is not a text";
+    case SetFileFault::OptionsNotObject:
+        return "The set file has the wrong shape: " + entry + ": \"options\" is not an object";
+    case SetFileFault::OptionNotText:
+        return "The set file has the wrong shape: " + entry + ": the option \"" + Out(at.Option) +
+               "\" has no text value";
+    }
+    return "The set file is not a set";
+}
+
+std::string SetProblemText(const SetEntry& entry, const SetProblem& problem) {
+    switch (problem.What) {
+    case SetProblem::Kind::NoPatch: return "no patch with the id \"" + Out(entry.Id) + "\" has data for this firmware";
+    case SetProblem::Kind::NoOption: return "the patch has no option \"" + Out(problem.Option) + "\"";
+    case SetProblem::Kind::NoValue:
+        return "the option \"" + Out(problem.Option) + "\" has no value \"" + Out(problem.Value) + "\"";
+    }
+    return {};
+}
 
 struct ExportArgs {
     std::string Firmware;
@@ -55,8 +97,12 @@ struct SetApplyArgs {
 // "SET: reason" printed when it cannot be read or is not a set.
 bool ReadSet(const std::string& file, PatchSet& set, Context& ctx) {
     try {
-        set = ReadPatchSetFile(PathFromText(file));
+        set = ReadSetFile(PathFromText(file));
         return true;
+    } catch (const SetFileError& e) {
+        std::cerr << FileFailureLine(file, SetFileFaultText(e)) << '\n';
+        ctx.ExitCode = kExitFailure;
+        return false;
     } catch (const TessolanError& e) {
         std::cerr << FileFailureLine(file, e.what()) << '\n';
         ctx.ExitCode = kExitFailure;
@@ -75,8 +121,9 @@ void RunSetApply(const SetApplyArgs& args, Context& ctx) {
         std::cout << "The set was saved on firmware " << Out(plan.Set.Firmware) << "; applying it to "
                   << Out(session.Identity().Version) << ".\n";
     for (std::size_t n = 0; n < plan.Entries.size(); ++n)
-        for (const std::string& problem : plan.Entries[n].Problems)
-            std::cout << "skipped: " << Out(plan.Set.Patches[n].Id) << ": " << Out(problem) << '\n';
+        for (const SetProblem& problem : plan.Entries[n].Problems)
+            std::cout << "skipped: " << Out(plan.Set.Patches[n].Id) << ": "
+                      << SetProblemText(plan.Set.Patches[n], problem) << '\n';
     if (plan.Named.empty()) {
         std::cerr << "Nothing in the set can be installed on this firmware; nothing was written.\n";
         ctx.ExitCode = kExitNotAllDone;

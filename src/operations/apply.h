@@ -40,17 +40,17 @@ struct PatchApplyResult {
     PatchChange What = PatchChange::Install;
     ApplyOutcome Outcome = ApplyOutcome::Written;
     SkipReason Skip = SkipReason::UndoData;
-    ConflictSkip Conflict;  // Skip == Conflict: the patch it conflicts with
+    ConflictSkip Conflict = {};  // Skip == Conflict: the patch it conflicts with
     // Failed while writing: the unit's result (why, where); Failed before (a text that is not
     // hexadecimal): Outcome Written and Failure the decoding's failure.
-    UnitResult Write;
-    std::string Failure;  // the failure's own text when Failed (UnitFailureText for a write's)
+    UnitResult Write = {};
+    std::string Failure = {};  // the failure's own text when Failed (UnitFailureText for a write's)
     // A removal of the present changes only (ApplyOptions::RemovePresent): how many changes held
     // their To bytes and got their From bytes back, of how many the patch has.
     int32_t PresentChanges = -1;
     int32_t TotalChanges = 0;
     // The questions asked about this patch, in order, with the answers given.
-    std::vector<std::pair<std::string, bool>> Questions;
+    std::vector<std::pair<std::string, bool>> Questions = {};
 
     bool Written() const noexcept { return Outcome == ApplyOutcome::Written; }
 };

@@ -272,7 +272,8 @@ TEST_F(SessionTest, EachActionTellsWhatBecameOfEachPatch) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         WriteFile(Firmware(), m_original);
-        FirmwareSession session(SessionFolders::In(m_dir.Path()), FileHold::PerAction, {.On = false});
+        FirmwareSession session(SessionFolders::In(m_dir.Path()), FileHold::PerAction,
+                                {.On = false, .ProgramVersion = {}});
         session.Select(Firmware());
         session.Load();
         const ActionResult result = c.act(session);
