@@ -2,8 +2,8 @@
 
 #include <QString>
 
-#include "session/views.h"
 #include "session/firmware_session.h"
+#include "session/views.h"
 
 namespace tessolan {
 

@@ -8,9 +8,9 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
-#include "session/views.h"
 #include "group_page.h"
 #include "report_list.h"
+#include "session/views.h"
 #include "ui_layout.h"
 #include "ui_text.h"
 

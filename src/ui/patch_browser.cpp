@@ -6,10 +6,10 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "session/views.h"
 #include "lines_area.h"
 #include "mouse_label.h"
 #include "report_list.h"
+#include "session/views.h"
 #include "text/text_utils.h"
 #include "text/texts.h"
 #include "ui_layout.h"
