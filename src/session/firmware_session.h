@@ -185,6 +185,8 @@ public:
     const Catalogue& Patches() const noexcept { return m_catalogue; }
     // Found by the build, or when first asked for after Load (most commands never need them).
     const std::vector<PatchConflict>& Conflicts();
+    // Of those, the conflicts whose two patches are both named.
+    std::vector<PatchConflict> ConflictsAmong(std::span<const int32_t> named);
 
     // Marking through operations/marking: ticks of listed rows, one patch's mark inverted, named
     // patches toward a wanted state.

@@ -17,6 +17,13 @@ const std::vector<PatchConflict>& FirmwareSession::Conflicts() {
     return m_conflicts;
 }
 
+std::vector<PatchConflict> FirmwareSession::ConflictsAmong(std::span<const int32_t> named) {
+    std::vector<PatchConflict> among = Conflicts();
+    const auto isNamed = [&](int32_t index) { return std::find(named.begin(), named.end(), index) != named.end(); };
+    std::erase_if(among, [&](const PatchConflict& c) { return !isNamed(c.A) || !isNamed(c.B); });
+    return among;
+}
+
 bool FirmwareSession::MarkFromTicks(std::span<const PatchesRowCheck> rows) {
     return MarkFromChecks(m_catalogue, rows);
 }
