@@ -146,7 +146,7 @@ bool WritePatch(const std::filesystem::path& firmwarePath, const TPatchRec& patc
         RecoverFirmware(firmware, firmwarePath);
         const UnitResult result = WriteJournaled(firmware, firmwarePath, {writes}).front();
         firmware.Close();
-        if (result.Outcome != UnitOutcome::Written) throw TessolanError(UnitFailureText(result));
+        if (result.Outcome != UnitOutcome::Written) throw UnitError(result);
         return true;
     } catch (const std::exception& e) {
         if (failure) *failure = e.what();
@@ -200,10 +200,13 @@ ApplyDecisions DecideApply(Catalogue& catalogue, FirmwareFile& firmware, ApplyQu
                                              static_cast<int32_t>(i)) != options.RemovePresent.end();
         result.Removal = !result.OptionsOnly && (patch.Installed || removePresent);
         if (!result.OptionsOnly && !removePresent && !patch.Installed && !UndoDataMatches(patch) &&
-            !Asked(result,
-                   UndoMismatchText(patch) +
-                       (options.ExplainUndoMismatch ? UndoMismatchDetails(catalogue.PatchRecs, i) : std::string()),
-                   [&](const std::string& text) { return questions.AskContinueInstall(text); })) {
+            !Asked(
+                result,
+                UndoMismatchText(patch) +
+                    (options.ExplainUndoMismatch ? UndoMismatchDetails(catalogue.PatchRecs, i) : std::string()),
+                [&](const std::string& text) {
+                    return questions.Ask({ApplyQuestion::Kind::UndoData, text, static_cast<int32_t>(i), patch.Title});
+                })) {
             result.Outcome = ApplyOutcome::Skipped;
             continue;
         }
@@ -222,12 +225,15 @@ ApplyDecisions DecideApply(Catalogue& catalogue, FirmwareFile& firmware, ApplyQu
         } catch (const std::exception& e) {
             result.Outcome = ApplyOutcome::Failed;
             result.Failure = e.what();
+            result.FailureCause = std::current_exception();
             result.Report = FailureReport(patch, result.Failure);
             continue;
         }
         if (const WriteRange* over = OverwritesIdentification(unit, options.Id, idBytes);
-            over && !Asked(result, OverwriteIdentificationText(patch, over->Offset),
-                           [&](const std::string& text) { return questions.AskOverwriteIdentification(text); })) {
+            over && !Asked(result, OverwriteIdentificationText(patch, over->Offset), [&](const std::string& text) {
+                return questions.Ask({ApplyQuestion::Kind::IdentificationBytes, text, static_cast<int32_t>(i),
+                                      patch.Title, over->Offset});
+            })) {
             result.Outcome = ApplyOutcome::Skipped;
             result.Skip = SkipReason::IdentificationBytes;
             continue;
@@ -250,6 +256,7 @@ void TakeOutcomes(Catalogue& catalogue, ApplyDecisions& decisions, const std::ve
             result.Outcome = ApplyOutcome::Written;
             continue;
         }
+        result.FailureCause = std::make_exception_ptr(UnitError(written[u]));
         result.Outcome = ApplyOutcome::Failed;
         result.Report = FailureReport(patch, result.Failure);
     }

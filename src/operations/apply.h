@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -42,6 +43,9 @@ struct PatchApplyResult {
     ApplyOutcome Outcome = ApplyOutcome::Written;
     SkipReason Skip = SkipReason::UndoData;
     std::string Failure;  // the failure's own text when Failed
+    // Failed: the failure itself (a UnitError, an InOutError, a ConversionError, ...), for a front end
+    // that words it in its own language.
+    std::exception_ptr FailureCause;
     // Failed: what the user is told (WriteFailedText, and on a second line the failure's text).
     std::string Report;
     // A removal of the present changes only (ApplyOptions::RemovePresent): how many changes held
