@@ -12,6 +12,7 @@
 #include "cli_questions.h"
 #include "dry_run_report.h"
 #include "firmware/firmware_id.h"
+#include "messages.h"
 #include "operations/apply.h"
 #include "operations/marking.h"
 #include "session/firmware_session.h"
@@ -49,28 +50,28 @@ int ExitCodeFor(const Catalogue& catalogue, const std::vector<int32_t>& named, b
 // One line per result.
 void ReportResults(const Catalogue& catalogue, const std::vector<PatchApplyResult>& results, bool install,
                    const std::filesystem::path& firmware) {
-    const char* done = install ? "installed" : "removed";
     for (const PatchApplyResult& result : results) {
         const auto index = static_cast<std::size_t>(result.PatchIndex);
         const TPatchRec& patch = catalogue.PatchRecs[index];
+        const std::string name = Describe(catalogue, index);
         switch (result.Outcome) {
         case ApplyOutcome::Written:
-            std::cout << done << ": " << Describe(catalogue, index);
+            std::cout << (install ? Tr("installed: %1", {name}) : Tr("removed: %1", {name}));
             if (result.PresentChanges >= 0)
-                std::cout << " (was partly installed: " << result.PresentChanges << " of " << result.TotalChanges
-                          << " changes)";
-            if (!InWantedState(patch, install)) std::cout << " (but the bytes read back do not show it " << done << ")";
+                std::cout << ' '
+                          << Tr("(was partly installed: %1 of %2 changes)",
+                                {std::to_string(result.PresentChanges), std::to_string(result.TotalChanges)});
+            if (!InWantedState(patch, install))
+                std::cout << ' '
+                          << (install ? Tr("(but the bytes read back do not show it installed)")
+                                      : Tr("(but the bytes read back do not show it removed)"));
             std::cout << '\n';
             break;
         case ApplyOutcome::Skipped:
-            std::cout << "skipped: " << Describe(catalogue, index)
-                      << (result.Skip == SkipReason::UndoData
-                              ? " (undo data differ)\n"
-                              : " (it would overwrite the bytes that identify the firmware)\n");
+            std::cout << Tr("skipped: %1 (%2)", {name, SkipReasonText(result.Skip)}) << '\n';
             break;
         case ApplyOutcome::Failed:
-            std::cout << "failed: " << Describe(catalogue, index) << ": " << Out(WriteFailedText(patch)) << ' '
-                      << FailureLine(result.Failure, firmware) << '\n';
+            std::cout << Tr("failed: %1: %2", {name, PatchFailureLine(result, firmware)}) << '\n';
             break;
         }
     }
@@ -87,8 +88,9 @@ void RunApply(const ApplyArgs& args, bool install, Context& ctx) {
     const NamedMarks marks = session.MarkNamed(named, install);
     if (!args.DryRun)
         for (const int32_t index : marks.AlreadyDone)
-            std::cout << "skipped: " << Describe(catalogue, static_cast<std::size_t>(index)) << " (already "
-                      << (install ? "installed" : "removed") << ")\n";
+            std::cout << Tr("skipped: %1 (%2)", {Describe(catalogue, static_cast<std::size_t>(index)),
+                                                 install ? Tr("already installed") : Tr("already removed")})
+                      << '\n';
     CliQuestions questions(args.Force, args.DryRun);
     ActionResult result;
     if (AnyPending(catalogue)) {
@@ -101,11 +103,12 @@ void RunApply(const ApplyArgs& args, bool install, Context& ctx) {
             return;
         }
     }
-    TellHistoryKept(result.HistoryKept);
+    TellHistoryKept(result.HistoryKept.Read);
     if (!ReleaseOrReport(session, ctx)) return;
     ctx.ExitCode = ExitCodeFor(catalogue, named, install);
     if (args.DryRun)
-        PrintDryRun({catalogue, named, result.Patches, result.Plan, install, ctx.ExitCode}, args.Json);
+        PrintDryRun({catalogue, named, result.Patches, result.Plan, questions.Asked(), install, ctx.ExitCode},
+                    args.Json);
     else
         ReportResults(catalogue, result.Patches, install, firmware);
 }

@@ -11,6 +11,7 @@
 #include "cli_questions.h"
 #include "dry_run_report.h"
 #include "firmware/firmware_id.h"
+#include "messages.h"
 #include "operations/apply.h"
 #include "operations/patch_options.h"
 #include "operations/patch_set.h"
@@ -57,15 +58,10 @@ bool ReadSet(const std::string& file, PatchSet& set, Context& ctx) {
         set = ReadPatchSetFile(PathFromText(file));
         return true;
     } catch (const TessolanError& e) {
-        std::cerr << FileFailureLine(file, e.what()) << '\n';
+        std::cerr << FileFailureLine(file, FailureReason(e)) << '\n';
         ctx.ExitCode = kExitFailure;
         return false;
     }
-}
-
-const char* SkipText(const PatchApplyResult& result) {
-    return result.Skip == SkipReason::UndoData ? " (undo data differ)"
-                                               : " (it would overwrite the bytes that identify the firmware)";
 }
 
 void RunSetApply(const SetApplyArgs& args, Context& ctx) {
@@ -76,13 +72,14 @@ void RunSetApply(const SetApplyArgs& args, Context& ctx) {
     if (!ReadSet(args.SetFile, set, ctx)) return;
     const SetPlan plan = session.PlanSet(std::move(set));
     if (plan.OtherFirmware)
-        std::cout << "The set was saved on firmware " << Out(plan.Set.Firmware) << "; applying it to "
-                  << Out(session.Identity().Version) << ".\n";
+        std::cout << Tr("The set was saved on firmware %1; applying it to %2.",
+                        {Out(plan.Set.Firmware), Out(session.Identity().Version)})
+                  << '\n';
     for (std::size_t n = 0; n < plan.Entries.size(); ++n)
         for (const std::string& problem : plan.Entries[n].Problems)
-            std::cout << "skipped: " << Out(plan.Set.Patches[n].Id) << ": " << Out(problem) << '\n';
+            std::cout << Tr("skipped: %1: %2", {Out(plan.Set.Patches[n].Id), Out(problem)}) << '\n';
     if (plan.Named.empty()) {
-        std::cerr << "Nothing in the set can be installed on this firmware; nothing was written.\n";
+        std::cerr << Tr("Nothing in the set can be installed on this firmware; nothing was written.") << '\n';
         ctx.ExitCode = kExitNotAllDone;
         return;
     }
@@ -95,28 +92,32 @@ void RunSetApply(const SetApplyArgs& args, Context& ctx) {
         ReportFailure(e, firmware, ctx);
         return;
     }
-    TellHistoryKept(result.Action.HistoryKept);
+    TellHistoryKept(result.Action.HistoryKept.Read);
     if (!ReleaseOrReport(session, ctx)) return;
     const Catalogue& catalogue = session.Patches();
     ctx.ExitCode = result.AllDone() ? kExitOk : kExitNotAllDone;
     if (args.DryRun) {
-        PrintDryRun({catalogue, plan.Named, result.Action.Patches, result.Action.Plan, true, ctx.ExitCode}, false);
+        PrintDryRun(
+            {catalogue, plan.Named, result.Action.Patches, result.Action.Plan, questions.Asked(), true, ctx.ExitCode},
+            false);
         return;
     }
     for (const int32_t index : plan.Named) {
         const PatchApplyResult* it = result.Action.Of(index);
         const TPatchRec& patch = catalogue.PatchRecs[static_cast<std::size_t>(index)];
-        std::cout << (it == nullptr                          ? "already installed"
-                      : it->Outcome == ApplyOutcome::Skipped ? "skipped"
-                      : it->Outcome == ApplyOutcome::Failed  ? "failed"
-                      : it->OptionsOnly                      ? "options set"
-                                                             : "installed")
-                  << ": " << Describe(catalogue, static_cast<std::size_t>(index));
-        if (it != nullptr && it->Outcome == ApplyOutcome::Failed)
-            std::cout << ": " << FailureLine(it->Failure, firmware);
-        if (it != nullptr && it->Outcome == ApplyOutcome::Skipped) std::cout << SkipText(*it);
+        const std::string name = Describe(catalogue, static_cast<std::size_t>(index));
+        if (it == nullptr)
+            std::cout << Tr("already installed: %1", {name});
+        else if (it->Outcome == ApplyOutcome::Skipped)
+            std::cout << Tr("skipped: %1 (%2)", {name, SkipReasonText(it->Skip)});
+        else if (it->Outcome == ApplyOutcome::Failed)
+            std::cout << Tr("failed: %1: %2", {name, PatchFailureLine(*it, firmware)});
+        else if (it->OptionsOnly)
+            std::cout << Tr("options set: %1", {name});
+        else
+            std::cout << Tr("installed: %1", {name});
         if (!patch.Installed && it != nullptr && it->Outcome == ApplyOutcome::Written)
-            std::cout << " (but the bytes read back do not show it installed)";
+            std::cout << ' ' << Tr("(but the bytes read back do not show it installed)");
         std::cout << '\n';
     }
 }
