@@ -51,7 +51,6 @@ nlohmann::json CheckToJson(const Catalogue& catalogue, std::size_t index, const 
 }
 
 void PrintCheck(const Catalogue& catalogue, std::size_t index, const PatchCheck& check) {
-    const TPatchRec& patch = catalogue.PatchRecs[index];
     std::cout << Tr("%1: %2, %3 of %4 changes patched",
                     {Describe(catalogue, index), StateText(check.Summary.State), std::to_string(check.Summary.Patched),
                      std::to_string(check.Summary.Changes)})

@@ -200,13 +200,15 @@ ApplyDecisions DecideApply(Catalogue& catalogue, FirmwareFile& firmware, ApplyQu
                                              static_cast<int32_t>(i)) != options.RemovePresent.end();
         result.Removal = !result.OptionsOnly && (patch.Installed || removePresent);
         if (!result.OptionsOnly && !removePresent && !patch.Installed && !UndoDataMatches(patch) &&
-            !Asked(
-                result,
-                UndoMismatchText(patch) +
-                    (options.ExplainUndoMismatch ? UndoMismatchDetails(catalogue.PatchRecs, i) : std::string()),
-                [&](const std::string& text) {
-                    return questions.Ask({ApplyQuestion::Kind::UndoData, text, static_cast<int32_t>(i), patch.Title});
-                })) {
+            !Asked(result,
+                   UndoMismatchText(patch) +
+                       (options.ExplainUndoMismatch ? UndoMismatchDetails(catalogue.PatchRecs, i) : std::string()),
+                   [&](const std::string& text) {
+                       return questions.Ask({.About = ApplyQuestion::Kind::UndoData,
+                                             .Text = text,
+                                             .PatchIndex = static_cast<int32_t>(i),
+                                             .Title = patch.Title});
+                   })) {
             result.Outcome = ApplyOutcome::Skipped;
             continue;
         }
@@ -231,8 +233,11 @@ ApplyDecisions DecideApply(Catalogue& catalogue, FirmwareFile& firmware, ApplyQu
         }
         if (const WriteRange* over = OverwritesIdentification(unit, options.Id, idBytes);
             over && !Asked(result, OverwriteIdentificationText(patch, over->Offset), [&](const std::string& text) {
-                return questions.Ask({ApplyQuestion::Kind::IdentificationBytes, text, static_cast<int32_t>(i),
-                                      patch.Title, over->Offset});
+                return questions.Ask({.About = ApplyQuestion::Kind::IdentificationBytes,
+                                      .Text = text,
+                                      .PatchIndex = static_cast<int32_t>(i),
+                                      .Title = patch.Title,
+                                      .Offset = over->Offset});
             })) {
             result.Outcome = ApplyOutcome::Skipped;
             result.Skip = SkipReason::IdentificationBytes;

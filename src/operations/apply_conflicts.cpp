@@ -102,10 +102,12 @@ std::vector<bool> AskConflicts(const std::vector<TPatchRec>& patches, const std:
     for (const Pair& pair : pairs) {
         // A skipped patch writes nothing, so it is in nobody's way any more.
         if (skip[pair.Later] || skip[pair.Other]) continue;
-        if (!questions.Ask({ApplyQuestion::Kind::Conflict,
-                            ConflictQuestionText(patches[pair.Later], patches[pair.Other], pair.OtherInstalled),
-                            static_cast<int32_t>(pair.Later), patches[pair.Later].Title, -1, patches[pair.Other].Title,
-                            pair.OtherInstalled}))
+        if (!questions.Ask({.About = ApplyQuestion::Kind::Conflict,
+                            .Text = ConflictQuestionText(patches[pair.Later], patches[pair.Other], pair.OtherInstalled),
+                            .PatchIndex = static_cast<int32_t>(pair.Later),
+                            .Title = patches[pair.Later].Title,
+                            .OtherTitle = patches[pair.Other].Title,
+                            .OtherInstalled = pair.OtherInstalled}))
             skip[pair.Later] = true;
     }
     return skip;

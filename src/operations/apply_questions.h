@@ -15,11 +15,11 @@ struct ApplyQuestion {
         RestoreIdentification,  // a restore writes over the bytes that recognise the firmware
     };
     Kind About = Kind::UndoData;
-    std::string Text;
+    std::string Text{};
     int32_t PatchIndex = -1;      // the patch asked about; -1 for a restore
-    std::string Title;            // its title
+    std::string Title{};          // its title
     int64_t Offset = -1;          // IdentificationBytes, RestoreIdentification: the first byte written over
-    std::string OtherTitle;       // Conflict: the other patch's title
+    std::string OtherTitle{};     // Conflict: the other patch's title
     bool OtherInstalled = false;  // Conflict: the other patch is installed (else marked)
 };
 

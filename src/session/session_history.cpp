@@ -212,13 +212,11 @@ RestoreResult FirmwareSession::Restore(uint64_t to, bool force, bool dryRun, App
                 }
             }
             if (result.IdentificationOffset >= 0 &&
-                !questions.Ask({ApplyQuestion::Kind::RestoreIdentification,
-                                std::string(texts::kRestoreIdBytesBefore) +
-                                    HexDigits(static_cast<uint64_t>(result.IdentificationOffset)) +
-                                    std::string(texts::kRestoreIdBytesAfter),
-                                -1,
-                                {},
-                                result.IdentificationOffset})) {
+                !questions.Ask({.About = ApplyQuestion::Kind::RestoreIdentification,
+                                .Text = std::string(texts::kRestoreIdBytesBefore) +
+                                        HexDigits(static_cast<uint64_t>(result.IdentificationOffset)) +
+                                        std::string(texts::kRestoreIdBytesAfter),
+                                .Offset = result.IdentificationOffset})) {
                 result.Outcome = RestoreOutcome::IdentificationKept;
             } else if (IdentifyFirmware(m_folders.Definitions, [&](int32_t offset, int32_t count) {
                            return BytesAfterPlan(file, result.Plan, offset, count);
