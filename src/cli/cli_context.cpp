@@ -8,11 +8,11 @@
 
 #include "catalogue/catalogue.h"
 #include "catalogue/patch_lookup.h"
+#include "cli_platform.h"
 #include "firmware/journal_file.h"
 #include "firmware/journaled_write.h"
 #include "messages.h"
 #include "operations/apply.h"
-#include "process.h"
 #include "session/firmware_session.h"
 #include "text/errors.h"
 #include "text/text_utils.h"

@@ -9,8 +9,8 @@
 
 #include "checked_stdout.h"
 #include "cli_commands.h"
+#include "cli_platform.h"
 #include "messages.h"
-#include "process.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "process.h"
+#include "cli_platform.h"
 
 namespace tessolan::cli {
 

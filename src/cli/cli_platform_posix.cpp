@@ -2,7 +2,7 @@
 #include <csignal>
 #include <cstdlib>
 
-#include "process.h"
+#include "cli_platform.h"
 
 namespace tessolan::cli {
 
