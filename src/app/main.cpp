@@ -8,12 +8,10 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <cstdio>
+#include <string>
 #include <string_view>
 
-#ifdef _WIN32
-#include <windows.h>
-#endif
-
+#include "program_output.h"
 #include "ui/main_window.h"
 #include "ui/qt_translation.h"
 #include "ui/ui_text.h"
@@ -27,21 +25,42 @@ QString FolderFromEnvironment(const char* name, const QString& fallback) {
     return value.isEmpty() ? fallback : QDir(value).absolutePath();
 }
 
+// The program speaks Russian from its first word, as its window does.
+const char* const kHelp = "Использование: tessolan [ПАРАМЕТРЫ] [ПРОШИВКА]\n"
+                          "Устанавливает и удаляет патчи в образах прошивок мобильных телефонов.\n"
+                          "\n"
+                          "Параметры:\n"
+                          "  -h, --help     показать эту справку\n"
+                          "  -v, --version  показать версию программы\n"
+                          "\n"
+                          "Аргументы:\n"
+                          "  ПРОШИВКА       файл прошивки (*.cla), который открыть вместо последнего\n";
+
+// Why the command line cannot be used.
+std::string CommandLineFailure(const QCommandLineParser& parser) {
+    std::string text = "tessolan: ";
+    const QStringList unknown = parser.unknownOptionNames();
+    if (unknown.isEmpty()) {
+        text += "командная строка непонятна";
+    } else {
+        const QString& name = unknown.front();
+        text += "неизвестный параметр «" + std::string(name.size() == 1 ? "-" : "--") + name.toStdString() + "»";
+    }
+    return text + "\nСправка: tessolan --help\n";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     // Answered before Qt starts, so that it needs no display.
     for (int i = 1; i < argc; ++i) {
-        if (std::string_view(argv[i]) == "--version") {
-#ifdef _WIN32
-            // A window program has no console of its own: print into the one it was started from,
-            // unless the output already goes to a file or a pipe.
-            if (GetFileType(GetStdHandle(STD_OUTPUT_HANDLE)) == FILE_TYPE_UNKNOWN &&
-                AttachConsole(ATTACH_PARENT_PROCESS)) {
-                std::freopen("CONOUT$", "w", stdout);
-            }
-#endif
-            std::printf("tessolan %s\n", tessolan::ProgramVersion());
+        const std::string_view arg(argv[i]);
+        if (arg == "--version" || arg == "-v") {
+            SayToUser(std::string("tessolan ") + tessolan::ProgramVersion() + "\n", false);
+            return 0;
+        }
+        if (arg == "--help" || arg == "-h" || arg == "-?" || arg == "--help-all") {
+            SayToUser(kHelp, false);
             return 0;
         }
     }
@@ -56,17 +75,16 @@ int main(int argc, char** argv) {
     }
     QApplication::setWindowIcon(icon);
 
+    // Qt's own options (-style, -platform, ...) are gone from the arguments by now.
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Installs and removes patches in mobile-phone firmware images."));
-    parser.addHelpOption();
-    parser.addVersionOption();
-    parser.addPositionalArgument(QStringLiteral("firmware"),
-                                 QStringLiteral("Firmware file (*.cla) to open instead of the last one."),
-                                 QStringLiteral("[FIRMWARE]"));
-    parser.process(app);
+    parser.addPositionalArgument(QStringLiteral("firmware"), QString());
+    if (!parser.parse(QCoreApplication::arguments())) {
+        SayToUser(CommandLineFailure(parser), true);
+        return 2;
+    }
     const QStringList files = parser.positionalArguments();
     if (files.size() > 1) {
-        std::fputs("tessolan: name at most one firmware file\n", stderr);
+        SayToUser("tessolan: укажите не больше одного файла прошивки\n", true);
         return 2;
     }
 

@@ -14,6 +14,7 @@
 #include "catalogue/patch_files.h"
 #include "catalogue/patch_loading.h"
 #include "patchdef/patch_reader.h"
+#include "text/path_text.h"
 
 namespace tessolan {
 
@@ -36,15 +37,6 @@ void ShrinkLists(TPatchRec& patch) {
         block.Respacks.shrink_to_fit();
         for (TRespackRec& pack : block.Respacks) pack.Changes.shrink_to_fit();
     }
-}
-
-// A name as path::string() gives it, without making a path where the system's own form is that.
-std::string NarrowName(const std::filesystem::path::string_type& name) {
-#ifdef _WIN32
-    return std::filesystem::path(name).string();
-#else
-    return name;
-#endif
 }
 
 // One listed file: its name, and what reading it gave. The name is kept as the system's own text,

@@ -64,15 +64,6 @@ std::string TextReason(const std::string& text) {
     return FailureTextToUtf8(text);
 }
 
-std::string SkipReasonText(SkipReason reason) {
-    switch (reason) {
-    case SkipReason::UndoData: return Tr("undo data differ");
-    case SkipReason::IdentificationBytes: return Tr("it would overwrite the bytes that identify the firmware");
-    case SkipReason::Conflict: break;
-    }
-    return Tr("it conflicts with another patch");
-}
-
 namespace {
 
 std::string JournalReason(const JournalError& failure) {
@@ -166,6 +157,7 @@ std::string FailureLine(const std::exception& failure, const std::filesystem::pa
 }
 
 std::string PatchFailureLine(const PatchApplyResult& result, const std::filesystem::path& firmware) {
+    if (result.Write.Outcome != UnitOutcome::Written) return FailureLine(UnitError(result.Write), firmware);
     if (result.FailureCause) {
         try {
             std::rethrow_exception(result.FailureCause);

@@ -73,9 +73,6 @@ std::string FailureReason(const std::exception& failure);
 // code, another text is printed as it is.
 std::string TextReason(const std::string& text);
 
-// Why a patch was skipped, in the run's language: "undo data differ", ...
-std::string SkipReasonText(SkipReason reason);
-
 // A failure's text as the command line prints it, in UTF-8: an input/output failure names the file
 // it concerns, the other texts (a number in a patch that is not one, a refused write that says
 // why) are printed as they are.

@@ -15,6 +15,7 @@
 #include "messages.h"
 #include "operations/apply.h"
 #include "operations/marking.h"
+#include "outcome_text.h"
 #include "session/firmware_session.h"
 
 namespace tessolan::cli {
@@ -50,31 +51,8 @@ int ExitCodeFor(const Catalogue& catalogue, const std::vector<int32_t>& named, b
 // One line per result.
 void ReportResults(const Catalogue& catalogue, const std::vector<PatchApplyResult>& results, bool install,
                    const std::filesystem::path& firmware) {
-    for (const PatchApplyResult& result : results) {
-        const auto index = static_cast<std::size_t>(result.PatchIndex);
-        const TPatchRec& patch = catalogue.PatchRecs[index];
-        const std::string name = Describe(catalogue, index);
-        switch (result.Outcome) {
-        case ApplyOutcome::Written:
-            std::cout << (install ? Tr("installed: %1", {name}) : Tr("removed: %1", {name}));
-            if (result.PresentChanges >= 0)
-                std::cout << ' '
-                          << Tr("(was partly installed: %1 of %2 changes)",
-                                {std::to_string(result.PresentChanges), std::to_string(result.TotalChanges)});
-            if (!InWantedState(patch, install))
-                std::cout << ' '
-                          << (install ? Tr("(but the bytes read back do not show it installed)")
-                                      : Tr("(but the bytes read back do not show it removed)"));
-            std::cout << '\n';
-            break;
-        case ApplyOutcome::Skipped:
-            std::cout << Tr("skipped: %1 (%2)", {name, SkipReasonText(result.Skip)}) << '\n';
-            break;
-        case ApplyOutcome::Failed:
-            std::cout << Tr("failed: %1: %2", {name, PatchFailureLine(result, firmware)}) << '\n';
-            break;
-        }
-    }
+    for (const PatchApplyResult& result : results)
+        std::cout << OutcomeLine(result, catalogue, install, firmware) << '\n';
 }
 
 void RunApply(const ApplyArgs& args, bool install, Context& ctx) {

@@ -15,13 +15,59 @@
 #include "operations/apply.h"
 #include "operations/patch_options.h"
 #include "operations/patch_set.h"
+#include "outcome_text.h"
 #include "session/firmware_session.h"
+#include "session/set_file.h"
 #include "text/errors.h"
 #include "text/text_file.h"
 
 namespace tessolan::cli {
 
 namespace {
+
+// The wording of a set file's fault and of an entry's problem, in the run's language.
+std::string SetFileFaultText(const SetFileError& e) {
+    const SetFileError::Where& at = e.At();
+    const std::string entry = std::to_string(at.Entry);
+    const std::string field = SetFieldKey(at.Field);
+    switch (e.Fault()) {
+    case SetFileFault::Folder: return Tr("The set file is a folder");
+    case SetFileFault::NotPlainFile: return Tr("The set file is not a plain file");
+    case SetFileFault::TooLarge:
+        return Tr("The set file is larger than %1 MiB", {std::to_string(kMaxSetFileBytes >> 20)});
+    case SetFileFault::NotJson:
+        return at.Line == 0 ? Tr("The set file is not valid JSON")
+                            : Tr("The set file is not valid JSON: a syntax error at line %1, column %2",
+                                 {std::to_string(at.Line), std::to_string(at.Column)});
+    case SetFileFault::NumberOutOfRange: return Tr("The set file has a number out of range");
+    case SetFileFault::NotAnObject: return Tr("The set file has the wrong shape: it is not a JSON object");
+    case SetFileFault::NoPatchList: return Tr("The set file has the wrong shape: it has no list \"patches\"");
+    case SetFileFault::EntryNotObject:
+        return Tr("The set file has the wrong shape: entry %1 is not an object", {entry});
+    case SetFileFault::MissingField:
+        return Tr("The set file has the wrong shape: entry %1 has no \"%2\"", {entry, field});
+    case SetFileFault::FieldNotText:
+        return at.Entry == 0 ? Tr("The set file has the wrong shape: the set: \"%1\" is not a text", {field})
+                             : Tr("The set file has the wrong shape: entry %1: \"%2\" is not a text", {entry, field});
+    case SetFileFault::OptionsNotObject:
+        return Tr("The set file has the wrong shape: entry %1: \"options\" is not an object", {entry});
+    case SetFileFault::OptionNotText:
+        return Tr("The set file has the wrong shape: entry %1: the option \"%2\" has no text value",
+                  {entry, Out(at.Option)});
+    }
+    return Tr("The set file is not a set");
+}
+
+std::string SetProblemText(const SetEntry& entry, const SetProblem& problem) {
+    switch (problem.What) {
+    case SetProblem::Kind::NoPatch:
+        return Tr("no patch with the id \"%1\" has data for this firmware", {Out(entry.Id)});
+    case SetProblem::Kind::NoOption: return Tr("the patch has no option \"%1\"", {Out(problem.Option)});
+    case SetProblem::Kind::NoValue:
+        return Tr("the option \"%1\" has no value \"%2\"", {Out(problem.Option), Out(problem.Value)});
+    }
+    return {};
+}
 
 struct ExportArgs {
     std::string Firmware;
@@ -55,8 +101,12 @@ struct SetApplyArgs {
 // "SET: reason" printed when it cannot be read or is not a set.
 bool ReadSet(const std::string& file, PatchSet& set, Context& ctx) {
     try {
-        set = ReadPatchSetFile(PathFromText(file));
+        set = ReadSetFile(PathFromText(file));
         return true;
+    } catch (const SetFileError& e) {
+        std::cerr << FileFailureLine(file, SetFileFaultText(e)) << '\n';
+        ctx.ExitCode = kExitFailure;
+        return false;
     } catch (const TessolanError& e) {
         std::cerr << FileFailureLine(file, FailureReason(e)) << '\n';
         ctx.ExitCode = kExitFailure;
@@ -76,8 +126,10 @@ void RunSetApply(const SetApplyArgs& args, Context& ctx) {
                         {Out(plan.Set.Firmware), Out(session.Identity().Version)})
                   << '\n';
     for (std::size_t n = 0; n < plan.Entries.size(); ++n)
-        for (const std::string& problem : plan.Entries[n].Problems)
-            std::cout << Tr("skipped: %1: %2", {Out(plan.Set.Patches[n].Id), Out(problem)}) << '\n';
+        for (const SetProblem& problem : plan.Entries[n].Problems)
+            std::cout << Tr("skipped: %1: %2",
+                            {Out(plan.Set.Patches[n].Id), SetProblemText(plan.Set.Patches[n], problem)})
+                      << '\n';
     if (plan.Named.empty()) {
         std::cerr << Tr("Nothing in the set can be installed on this firmware; nothing was written.") << '\n';
         ctx.ExitCode = kExitNotAllDone;
@@ -102,24 +154,9 @@ void RunSetApply(const SetApplyArgs& args, Context& ctx) {
             false);
         return;
     }
-    for (const int32_t index : plan.Named) {
-        const PatchApplyResult* it = result.Action.Of(index);
-        const TPatchRec& patch = catalogue.PatchRecs[static_cast<std::size_t>(index)];
-        const std::string name = Describe(catalogue, static_cast<std::size_t>(index));
-        if (it == nullptr)
-            std::cout << Tr("already installed: %1", {name});
-        else if (it->Outcome == ApplyOutcome::Skipped)
-            std::cout << Tr("skipped: %1 (%2)", {name, SkipReasonText(it->Skip)});
-        else if (it->Outcome == ApplyOutcome::Failed)
-            std::cout << Tr("failed: %1: %2", {name, PatchFailureLine(*it, firmware)});
-        else if (it->OptionsOnly)
-            std::cout << Tr("options set: %1", {name});
-        else
-            std::cout << Tr("installed: %1", {name});
-        if (!patch.Installed && it != nullptr && it->Outcome == ApplyOutcome::Written)
-            std::cout << ' ' << Tr("(but the bytes read back do not show it installed)");
-        std::cout << '\n';
-    }
+    for (const int32_t index : plan.Named)
+        if (const PatchApplyResult* each = result.Action.Of(index))
+            std::cout << OutcomeLine(*each, catalogue, true, firmware) << '\n';
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "cli_context.h"
 #include "cli_questions.h"
 #include "messages.h"
+#include "outcome_text.h"
 #include "text/errors.h"
 #include "text/hex_byte_text.h"
 
@@ -46,6 +47,7 @@ const char* OutcomeCode(const PatchApplyResult* result) {
     if (!result) return "already-done";
     switch (result->Outcome) {
     case ApplyOutcome::Written: return "written";
+    case ApplyOutcome::Unchanged: return "already-done";
     case ApplyOutcome::Skipped: return "skipped";
     case ApplyOutcome::Failed: break;
     }
@@ -80,9 +82,14 @@ Decision Decide(const DryRunReport& report, int32_t index) {
         if (question.PatchIndex == index)
             asked += (asked.empty() ? "" : "; ") + QuestionText(question) + ' ' + AnswerText(answer);
     switch (result->Outcome) {
+    case ApplyOutcome::Unchanged: decision.Reason = OutcomeWord(*result, report.Install); break;
     case ApplyOutcome::Written:
-        decision.Action = result->OptionsOnly ? "set options" : report.Install ? "install" : "remove";
-        decision.Shown = result->OptionsOnly ? Tr("set options") : report.Install ? Tr("install") : Tr("remove");
+        decision.Action = result->What == PatchChange::Options  ? "set options"
+                          : result->What == PatchChange::Remove ? "remove"
+                                                                : "install";
+        decision.Shown = result->What == PatchChange::Options  ? Tr("set options")
+                         : result->What == PatchChange::Remove ? Tr("remove")
+                                                               : Tr("install");
         decision.Reason = asked;
         if (result->PresentChanges >= 0)
             decision.Reason = Tr("partly installed: %1 of %2 changes",
@@ -90,7 +97,7 @@ Decision Decide(const DryRunReport& report, int32_t index) {
                               (asked.empty() ? "" : "; " + asked);
         break;
     case ApplyOutcome::Skipped: decision.Reason = asked; break;
-    case ApplyOutcome::Failed: decision.Reason = PatchFailureLine(*result, {}); break;
+    case ApplyOutcome::Failed: decision.Reason = Tr("could not write it: %1", {PatchFailureLine(*result, {})}); break;
     }
     return decision;
 }

@@ -119,39 +119,9 @@ std::string UndoMismatchText(const TPatchRec& patch) {
     return std::string(texts::kUndoMismatchBefore) + patch.Title + std::string(texts::kUndoMismatchAfter);
 }
 
-std::string WriteFailedText(const TPatchRec& patch) {
-    return std::string(texts::kWriteFailedBefore) + patch.Title + std::string(texts::kWriteFailedAfter);
-}
-
-namespace {
-
-// The failure box's text: the write failed, and on its second line why.
-std::string FailureReport(const TPatchRec& patch, const std::string& failure) {
-    std::string report = WriteFailedText(patch);
-    if (!failure.empty()) report += "\r\n" + failure;
-    return report;
-}
-
-}  // namespace
-
 std::string OverwriteIdentificationText(const TPatchRec& patch, int32_t offset) {
     return std::string(texts::kIdBytesBefore) + patch.Title + std::string(texts::kIdBytesMiddle) +
            HexDigits(static_cast<uint64_t>(offset)) + std::string(texts::kIdBytesAfter);
-}
-
-bool WritePatch(const std::filesystem::path& firmwarePath, const TPatchRec& patch, std::string* failure) {
-    try {
-        const WriteUnit writes = DecodeWrites(patch);
-        FirmwareFile firmware = FirmwareFile::Open(firmwarePath);
-        RecoverFirmware(firmware, firmwarePath);
-        const UnitResult result = WriteJournaled(firmware, firmwarePath, {writes}).front();
-        firmware.Close();
-        if (result.Outcome != UnitOutcome::Written) throw UnitError(result);
-        return true;
-    } catch (const std::exception& e) {
-        if (failure) *failure = e.what();
-        return false;
-    }
 }
 
 void RefreshInstalled(Catalogue& catalogue, FirmwareFile& firmware) {
@@ -178,7 +148,7 @@ ApplyDecisions DecideApply(Catalogue& catalogue, FirmwareFile& firmware, ApplyQu
     } catch (const InOutError&) {
         // The identification is not where it was: nothing left to protect.
     }
-    std::vector<bool> conflictSkip;
+    std::vector<ConflictSkip> conflictSkip;
     if (options.Conflicts)
         conflictSkip = AskConflicts(catalogue.PatchRecs, *options.Conflicts, options.RemovePresent, questions);
     for (std::size_t i = 0; i < catalogue.PatchRecs.size(); ++i) {
@@ -189,17 +159,20 @@ ApplyDecisions DecideApply(Catalogue& catalogue, FirmwareFile& firmware, ApplyQu
         if (!patch.Pending && !shown) continue;
         PatchApplyResult& result = decisions.Results.emplace_back();
         result.PatchIndex = static_cast<int32_t>(i);
-        result.OptionsOnly = !patch.Pending;
-        if (!conflictSkip.empty() && conflictSkip[i]) {
-            result.Outcome = ApplyOutcome::Skipped;
-            result.Skip = SkipReason::Conflict;
-            continue;
-        }
+        const bool optionsOnly = !patch.Pending;
         const bool removePresent = !patch.Installed &&
                                    std::find(options.RemovePresent.begin(), options.RemovePresent.end(),
                                              static_cast<int32_t>(i)) != options.RemovePresent.end();
-        result.Removal = !result.OptionsOnly && (patch.Installed || removePresent);
-        if (!result.OptionsOnly && !removePresent && !patch.Installed && !UndoDataMatches(patch) &&
+        result.What = optionsOnly                          ? PatchChange::Options
+                      : (patch.Installed || removePresent) ? PatchChange::Remove
+                                                           : PatchChange::Install;
+        if (!conflictSkip.empty() && conflictSkip[i].Skipped()) {
+            result.Outcome = ApplyOutcome::Skipped;
+            result.Skip = SkipReason::Conflict;
+            result.Conflict = conflictSkip[i];
+            continue;
+        }
+        if (!optionsOnly && !removePresent && !patch.Installed && !UndoDataMatches(patch) &&
             !Asked(result,
                    UndoMismatchText(patch) +
                        (options.ExplainUndoMismatch ? UndoMismatchDetails(catalogue.PatchRecs, i) : std::string()),
@@ -217,7 +190,7 @@ ApplyDecisions DecideApply(Catalogue& catalogue, FirmwareFile& firmware, ApplyQu
             if (removePresent) {
                 unit = DecodePresentRemovals(firmware, patch, result.PresentChanges);
                 result.TotalChanges = CountChanges(patch);
-            } else if (!result.OptionsOnly) {
+            } else if (!optionsOnly) {
                 unit = DecodeWrites(patch);
             }
             if (shown) {
@@ -228,7 +201,6 @@ ApplyDecisions DecideApply(Catalogue& catalogue, FirmwareFile& firmware, ApplyQu
             result.Outcome = ApplyOutcome::Failed;
             result.Failure = e.what();
             result.FailureCause = std::current_exception();
-            result.Report = FailureReport(patch, result.Failure);
             continue;
         }
         if (const WriteRange* over = OverwritesIdentification(unit, options.Id, idBytes);
@@ -255,20 +227,14 @@ namespace {
 void TakeOutcomes(Catalogue& catalogue, ApplyDecisions& decisions, const std::vector<UnitResult>& written) {
     for (std::size_t u = 0; u < written.size(); ++u) {
         PatchApplyResult& result = decisions.Results[decisions.UnitOf[u]];
-        const TPatchRec& patch = catalogue.PatchRecs[static_cast<std::size_t>(result.PatchIndex)];
+        result.Write = written[u];
         result.Failure = UnitFailureText(written[u]);
-        if (written[u].Outcome == UnitOutcome::Written) {
-            result.Outcome = ApplyOutcome::Written;
-            continue;
-        }
-        result.FailureCause = std::make_exception_ptr(UnitError(written[u]));
-        result.Outcome = ApplyOutcome::Failed;
-        result.Report = FailureReport(patch, result.Failure);
+        result.Outcome = written[u].Outcome == UnitOutcome::Written ? ApplyOutcome::Written : ApplyOutcome::Failed;
     }
     for (const PatchApplyResult& result : decisions.Results) {
         if (result.Outcome != ApplyOutcome::Written) continue;
         TPatchRec& patch = catalogue.PatchRecs[static_cast<std::size_t>(result.PatchIndex)];
-        if (result.PresentChanges < 0 && !result.OptionsOnly) patch.Installed = !patch.Installed;
+        if (result.PresentChanges < 0 && result.What != PatchChange::Options) patch.Installed = !patch.Installed;
         patch.Pending = false;
     }
 }
@@ -282,17 +248,11 @@ void WriteDecided(Catalogue& catalogue, FirmwareFile& firmware, const std::files
     CommitStep step;
     if (commit)
         step = [&](FirmwareFile& file, const JournalCommit& done) {
-            // Told before the flags change: a patch installed now is a removal.
             std::vector<WrittenPatch> patches;
             for (std::size_t u = 0; u < done.Results->size(); ++u) {
                 if ((*done.Results)[u].Outcome != UnitOutcome::Written) continue;
                 const PatchApplyResult& result = decisions.Results[decisions.UnitOf[u]];
-                const TPatchRec& patch = catalogue.PatchRecs[static_cast<std::size_t>(result.PatchIndex)];
-                const bool removal = patch.Installed || result.PresentChanges >= 0;
-                const PatchChange what = result.OptionsOnly ? PatchChange::Options
-                                         : removal          ? PatchChange::Remove
-                                                            : PatchChange::Install;
-                patches.push_back({result.PatchIndex, what});
+                patches.push_back({result.PatchIndex, result.What});
             }
             commit(file, done, patches);
         };

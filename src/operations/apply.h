@@ -15,17 +15,11 @@
 #include "firmware/journal.h"
 #include "firmware/journal_plan.h"
 #include "firmware/journaled_write.h"
+#include "operations/apply_conflicts.h"
 #include "operations/apply_questions.h"
 #include "patchdef/patch_state.h"
 
 namespace tessolan {
-
-// Writes one patch into the firmware, all or nothing, through the journal (WriteJournaled, after
-// RecoverFirmware): the From bytes of every change of its first data block (its own changes, then
-// those of its resource packs) when it is installed, the To bytes when not. Every text is checked
-// first, so a text that is not hexadecimal writes nothing; the file is flushed and closed before
-// true is returned. Returns false on any failure, with its text in *failure when given.
-bool WritePatch(const std::filesystem::path& firmwarePath, const TPatchRec& patch, std::string* failure = nullptr);
 
 // Reads Current of every change of every data block of every patch again and sets Installed by
 // CheckSetted, so the flags equal those of a fresh build. A failure closes the file and throws
@@ -35,29 +29,34 @@ void RefreshInstalled(Catalogue& catalogue, const std::filesystem::path& firmwar
 // The same from a file the caller holds open; the file stays open on failure.
 void RefreshInstalled(Catalogue& catalogue, FirmwareFile& firmware);
 
-// What Apply did with one pending patch.
-enum class ApplyOutcome { Written, Skipped, Failed };
+// What an action was to change in one patch.
+enum class PatchChange { Install, Remove, Options };
+
+// What became of it: written, already as wanted (nothing to write), skipped because a question was
+// answered No, or failed (nothing of it left in the file).
+enum class ApplyOutcome { Written, Unchanged, Skipped, Failed };
 enum class SkipReason { UndoData, IdentificationBytes, Conflict };  // which question was answered No
 struct PatchApplyResult {
     int32_t PatchIndex = 0;
+    PatchChange What = PatchChange::Install;
     ApplyOutcome Outcome = ApplyOutcome::Written;
     SkipReason Skip = SkipReason::UndoData;
-    std::string Failure;  // the failure's own text when Failed
-    // Failed: the failure itself (a UnitError, an InOutError, a ConversionError, ...), for a front end
+    ConflictSkip Conflict = {};  // Skip == Conflict: the patch it conflicts with
+    // Failed while writing: the unit's result (why, where); Failed before (a text that is not
+    // hexadecimal): Outcome Written and Failure the decoding's failure.
+    UnitResult Write = {};
+    std::string Failure = {};  // the failure's own text when Failed (UnitFailureText for a write's)
+    // Failed before writing (a text that is not hexadecimal): the failure itself, for a front end
     // that words it in its own language.
-    std::exception_ptr FailureCause;
-    // Failed: what the user is told (WriteFailedText, and on a second line the failure's text).
-    std::string Report;
+    std::exception_ptr FailureCause = {};
     // A removal of the present changes only (ApplyOptions::RemovePresent): how many changes held
     // their To bytes and got their From bytes back, of how many the patch has.
     int32_t PresentChanges = -1;
     int32_t TotalChanges = 0;
-    // Only option values were written (ApplyOptions::OptionValues for a patch not pending).
-    bool OptionsOnly = false;
-    // The patch was to be removed (it was installed, or its present changes were to go).
-    bool Removal = false;
     // The questions asked about this patch, in order, with the answers given.
-    std::vector<std::pair<std::string, bool>> Questions;
+    std::vector<std::pair<std::string, bool>> Questions = {};
+
+    bool Written() const noexcept { return Outcome == ApplyOutcome::Written; }
 };
 
 // A dry run's record: for each patch that would be written, in index order, its ranges with the
@@ -72,7 +71,6 @@ struct ApplyPlan {
 
 // What an Apply's write changed, for the record kept with it (see CommitStep): the patches whose
 // units were written, in index order, and what each had written.
-enum class PatchChange { Install, Remove, Options };
 struct WrittenPatch {
     int32_t PatchIndex = 0;
     PatchChange What = PatchChange::Install;
@@ -144,9 +142,8 @@ std::vector<PatchApplyResult> Apply(Catalogue& catalogue, FirmwareFile& firmware
 std::vector<PatchApplyResult> DryRunApply(Catalogue& catalogue, FirmwareFile& firmware, ApplyQuestions& questions,
                                           const ApplyOptions& options, ApplyPlan& plan);
 
-// The question text for a patch whose undo data differ, and the failed-write report.
+// The question text for a patch whose undo data differ.
 std::string UndoMismatchText(const TPatchRec& patch);
-std::string WriteFailedText(const TPatchRec& patch);
 // The question before overwriting the identification bytes at offset.
 std::string OverwriteIdentificationText(const TPatchRec& patch, int32_t offset);
 

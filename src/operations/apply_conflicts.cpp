@@ -73,9 +73,10 @@ std::string ConflictQuestionText(const TPatchRec& later, const TPatchRec& other,
            std::string(texts::kConflictAfter) + later.Title + std::string(texts::kConflictEnd);
 }
 
-std::vector<bool> AskConflicts(const std::vector<TPatchRec>& patches, const std::vector<PatchConflict>& conflicts,
-                               const std::vector<int32_t>& removePresent, ApplyQuestions& questions) {
-    std::vector<bool> skip(patches.size(), false);
+std::vector<ConflictSkip> AskConflicts(const std::vector<TPatchRec>& patches,
+                                       const std::vector<PatchConflict>& conflicts,
+                                       const std::vector<int32_t>& removePresent, ApplyQuestions& questions) {
+    std::vector<ConflictSkip> skip(patches.size());
     struct Pair {
         std::size_t Later;
         std::size_t Other;
@@ -101,14 +102,14 @@ std::vector<bool> AskConflicts(const std::vector<TPatchRec>& patches, const std:
     });
     for (const Pair& pair : pairs) {
         // A skipped patch writes nothing, so it is in nobody's way any more.
-        if (skip[pair.Later] || skip[pair.Other]) continue;
+        if (skip[pair.Later].Skipped() || skip[pair.Other].Skipped()) continue;
         if (!questions.Ask({.About = ApplyQuestion::Kind::Conflict,
                             .Text = ConflictQuestionText(patches[pair.Later], patches[pair.Other], pair.OtherInstalled),
                             .PatchIndex = static_cast<int32_t>(pair.Later),
                             .Title = patches[pair.Later].Title,
                             .OtherTitle = patches[pair.Other].Title,
                             .OtherInstalled = pair.OtherInstalled}))
-            skip[pair.Later] = true;
+            skip[pair.Later] = {static_cast<int32_t>(pair.Other), pair.OtherInstalled};
     }
     return skip;
 }

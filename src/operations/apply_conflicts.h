@@ -27,8 +27,14 @@ std::string ConflictQuestionText(const TPatchRec& later, const TPatchRec& other,
 // or an installed patch that is not marked for removal, in the order of the later patch (the
 // installation; of two installations the one with the higher index). No skips the later patch, and
 // a skipped patch is asked about no more. Pending patches listed in removePresent install nothing.
-// Returns, for every patch, whether it is to be skipped.
-std::vector<bool> AskConflicts(const std::vector<TPatchRec>& patches, const std::vector<PatchConflict>& conflicts,
-                               const std::vector<int32_t>& removePresent, ApplyQuestions& questions);
+// Returns, for every patch, the conflict that skips it (With < 0: none).
+struct ConflictSkip {
+    int32_t With = -1;           // the patch it conflicts with
+    bool WithInstalled = false;  // that patch was installed (else it was marked too)
+    bool Skipped() const noexcept { return With >= 0; }
+};
+std::vector<ConflictSkip> AskConflicts(const std::vector<TPatchRec>& patches,
+                                       const std::vector<PatchConflict>& conflicts,
+                                       const std::vector<int32_t>& removePresent, ApplyQuestions& questions);
 
 }  // namespace tessolan

@@ -2,6 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <utility>
+
 #include "operations/patch_options.h"
 #include "text/errors.h"
 #include "text/text_file.h"
@@ -13,18 +16,33 @@ namespace {
 
 using nlohmann::json;
 
-[[noreturn]] void Shape(const std::string& what) {
-    throw TessolanError("The set file has the wrong shape: " + what);
-}
+using Where = SetFileError::Where;
 
-std::string Text(const json& object, const char* key, bool required, const std::string& where) {
-    const auto it = object.find(key);
+std::string Text(const json& object, SetField field, bool required, std::size_t entry) {
+    const auto it = object.find(SetFieldKey(field));
     if (it == object.end()) {
-        if (required) Shape(where + " has no \"" + key + "\"");
+        if (required) throw SetFileError(SetFileFault::MissingField, {.Entry = entry, .Field = field});
         return {};
     }
-    if (!it->is_string()) Shape(where + ": \"" + key + "\" is not a text");
+    if (!it->is_string()) throw SetFileError(SetFileFault::FieldNotText, {.Entry = entry, .Field = field});
     return Utf8ToCp1251(it->get<std::string>());
+}
+
+// The line and column (from 1) of the character at byte offset `at` (from 1, as the JSON reader
+// counts); past the end: just after the last character.
+Where PlaceOf(const std::string& text, std::size_t at) {
+    const std::size_t end = std::min(at == 0 ? 0 : at - 1, text.size());
+    Where where;
+    where.Line = 1;
+    std::size_t lineStart = 0;
+    for (std::size_t i = 0; i < end; ++i) {
+        if (text[i] == '\n') {
+            ++where.Line;
+            lineStart = i + 1;
+        }
+    }
+    where.Column = end - lineStart + 1;
+    return where;
 }
 
 // The patch with the id (as the catalogue compares ids) and the greatest version (as the obsolete
@@ -45,11 +63,24 @@ int32_t NewestWithId(const Catalogue& catalogue, const std::string& id) {
     return found;
 }
 
-std::string Quoted(const std::string& text) {
-    return "\"" + text + "\"";
+}  // namespace
+
+const char* SetFieldKey(SetField field) noexcept {
+    switch (field) {
+    case SetField::Firmware: return "firmware";
+    case SetField::Patches: return "patches";
+    case SetField::Id: return "id";
+    case SetField::Title: return "title";
+    case SetField::Version: return "version";
+    case SetField::Group: return "group";
+    case SetField::Options: return "options";
+    }
+    return "";
 }
 
-}  // namespace
+SetFileError::SetFileError(SetFileFault fault, Where where)
+    : TessolanError("set file fault " + std::to_string(static_cast<int>(fault))), m_fault(fault),
+      m_where(std::move(where)) {}
 
 PatchSet ExportPatchSet(const Catalogue& catalogue, const std::string& firmwareVersion) {
     PatchSet set;
@@ -93,31 +124,36 @@ PatchSet PatchSetFromJson(const std::string& utf8) {
     json document;
     try {
         document = json::parse(utf8);
-    } catch (const json::out_of_range& e) {
+    } catch (const json::parse_error& e) {
+        throw SetFileError(SetFileFault::NotJson, PlaceOf(utf8, e.byte));
+    } catch (const json::out_of_range&) {
         // A number beyond what a double holds: well-formed, but no value can be made of it.
-        throw TessolanError(std::string("The set file has a number out of range: ") + e.what());
-    } catch (const json::exception& e) {
-        throw TessolanError(std::string("The set file is not valid JSON: ") + e.what());
+        throw SetFileError(SetFileFault::NumberOutOfRange);
+    } catch (const json::exception&) {
+        throw SetFileError(SetFileFault::NotJson);
     }
-    if (!document.is_object()) Shape("it is not a JSON object");
+    if (!document.is_object()) throw SetFileError(SetFileFault::NotAnObject);
     PatchSet set;
-    set.Firmware = Text(document, "firmware", false, "the set");
-    const auto patches = document.find("patches");
-    if (patches == document.end() || !patches->is_array()) Shape("it has no list \"patches\"");
+    set.Firmware = Text(document, SetField::Firmware, false, 0);
+    const auto patches = document.find(SetFieldKey(SetField::Patches));
+    if (patches == document.end() || !patches->is_array()) throw SetFileError(SetFileFault::NoPatchList);
     for (std::size_t n = 0; n < patches->size(); ++n) {
         const json& item = (*patches)[n];
-        const std::string where = "entry " + std::to_string(n + 1);
-        if (!item.is_object()) Shape(where + " is not an object");
+        const std::size_t number = n + 1;
+        if (!item.is_object()) throw SetFileError(SetFileFault::EntryNotObject, {.Entry = number});
         SetEntry& entry = set.Patches.emplace_back();
-        entry.Id = Text(item, "id", true, where);
-        entry.Title = Text(item, "title", false, where);
-        entry.Version = Text(item, "version", false, where);
-        entry.Group = Text(item, "group", false, where);
-        const auto options = item.find("options");
+        entry.Id = Text(item, SetField::Id, true, number);
+        entry.Title = Text(item, SetField::Title, false, number);
+        entry.Version = Text(item, SetField::Version, false, number);
+        entry.Group = Text(item, SetField::Group, false, number);
+        const auto options = item.find(SetFieldKey(SetField::Options));
         if (options == item.end()) continue;
-        if (!options->is_object()) Shape(where + ": \"options\" is not an object");
+        if (!options->is_object())
+            throw SetFileError(SetFileFault::OptionsNotObject, {.Entry = number, .Field = SetField::Options});
         for (const auto& [title, value] : options->items()) {
-            if (!value.is_string()) Shape(where + ": the option \"" + Utf8ToCp1251(title) + "\" has no text value");
+            if (!value.is_string())
+                throw SetFileError(SetFileFault::OptionNotText,
+                                   {.Entry = number, .Field = SetField::Options, .Option = Utf8ToCp1251(title)});
             entry.Options.push_back({Utf8ToCp1251(title), Utf8ToCp1251(value.get<std::string>())});
         }
     }
@@ -125,19 +161,28 @@ PatchSet PatchSetFromJson(const std::string& utf8) {
 }
 
 PatchSet ReadPatchSetFile(const std::filesystem::path& file) {
+    const auto refuse = [&](SetFileFault fault) {
+        SetFileError error(fault);
+        error.SetFile(file);
+        return error;
+    };
     std::error_code ec;
     const auto status = std::filesystem::status(file, ec);
-    if (std::filesystem::is_directory(status)) throw TessolanError("The set file is a folder");
+    if (std::filesystem::is_directory(status)) throw refuse(SetFileFault::Folder);
     // A pipe or a device could keep the reader waiting, or never end.
     if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
-        throw TessolanError("The set file is not a plain file");
+        throw refuse(SetFileFault::NotPlainFile);
     // The file opened is checked again, as it need not be the one looked at.
     InputFile in = InputFile::Open(file);
-    if (in.Size() > kMaxSetFileBytes)
-        throw TessolanError("The set file is larger than " + std::to_string(kMaxSetFileBytes >> 20) + " MiB");
+    if (in.Size() > kMaxSetFileBytes) throw refuse(SetFileFault::TooLarge);
     std::string text(static_cast<std::size_t>(in.Size()), '\0');
     if (in.ReadAt(0, text.data(), text.size()) != text.size()) throw InOutError(kErrReadBeyondEnd);
-    return PatchSetFromJson(text);
+    try {
+        return PatchSetFromJson(text);
+    } catch (SetFileError& e) {
+        e.SetFile(file);
+        throw;
+    }
 }
 
 std::vector<SetEntryPlan> ResolvePatchSet(const Catalogue& catalogue, const PatchSet& set) {
@@ -146,7 +191,7 @@ std::vector<SetEntryPlan> ResolvePatchSet(const Catalogue& catalogue, const Patc
         SetEntryPlan& plan = plans.emplace_back();
         plan.PatchIndex = NewestWithId(catalogue, entry.Id);
         if (plan.PatchIndex < 0) {
-            plan.Problems.push_back("no patch with the id " + Quoted(entry.Id) + " has data for this firmware");
+            plan.Problems.push_back({SetProblem::Kind::NoPatch});
             continue;
         }
         const auto options = FirstBlockOptions(catalogue.PatchRecs[static_cast<std::size_t>(plan.PatchIndex)]);
@@ -155,7 +200,7 @@ std::vector<SetEntryPlan> ResolvePatchSet(const Catalogue& catalogue, const Patc
             std::size_t o = 0;
             while (o < options.size() && options[o].Title != wanted.Title) ++o;
             if (o == options.size()) {
-                plan.Problems.push_back("the patch has no option " + Quoted(wanted.Title));
+                plan.Problems.push_back({SetProblem::Kind::NoOption, wanted.Title});
                 continue;
             }
             const TOptionsType& option = options[o];
@@ -169,7 +214,7 @@ std::vector<SetEntryPlan> ResolvePatchSet(const Catalogue& catalogue, const Patc
                     ++j;
             }
             if (j >= option.Names.size() || j >= option.Values.size()) {
-                plan.Problems.push_back("the option " + Quoted(wanted.Title) + " has no value " + Quoted(wanted.Value));
+                plan.Problems.push_back({SetProblem::Kind::NoValue, wanted.Title, wanted.Value});
                 continue;
             }
             plan.Shown[o] = option.Names[j];

@@ -15,18 +15,6 @@ namespace tessolan {
 
 namespace {
 
-#ifdef _WIN32
-constexpr char kSeparator = '\\';
-bool IsSeparator(char c) {
-    return c == '\\' || c == '/';
-}
-#else
-constexpr char kSeparator = '/';
-bool IsSeparator(char c) {
-    return c == '/';
-}
-#endif
-
 // Up to and including the compression field, which BITMAPINFOHEADER and the larger V4 and V5
 // headers all have at the same place.
 constexpr std::size_t kHeaderSize = 34;
@@ -105,14 +93,14 @@ std::string BitmapFormatProblem(uint16_t bitCount, uint32_t compression) {
 
 std::string FolderPart(const std::string& fileName) {
     for (std::size_t i = fileName.size(); i > 0; --i) {
-        if (IsSeparator(fileName[i - 1])) return fileName.substr(0, i);
+        if (IsPathSeparator(fileName[i - 1])) return fileName.substr(0, i);
     }
     return {};
 }
 
 std::vector<std::string> ListBitmapFiles(const std::string& folder) {
     std::string prefix = folder;
-    if (!prefix.empty() && !IsSeparator(prefix.back())) prefix += kSeparator;
+    if (!prefix.empty() && !IsPathSeparator(prefix.back())) prefix += PathSeparator();
     std::vector<std::string> files;
     for (const DirEntry& entry : ListDirectory(PathFromText(prefix.empty() ? std::string(".") : prefix))) {
         if (entry.IsDirectory || !HasBmpExtension(entry.Name)) continue;

@@ -211,6 +211,10 @@ public:
     // The check of each named patch: its state, what the firmware holds where each of its changes
     // writes, and the installed patches in the way. Reads the bytes the catalogue recorded.
     std::vector<PatchCheck> Check(std::span<const int32_t> named) const;
+    // Each patch's state and changes' statuses from the bytes the build read, in catalogue order.
+    std::vector<PatchSummary> Summaries() const;
+    // Per patch: whether a newer version of it (same id or title) is in the catalogue.
+    std::vector<bool> Obsolete() const;
 
     // The marked patches (and extra's option values and partial removals) written: the questions
     // asked first, the writes journaled, the catalogue read again. With dryRun nothing is written
@@ -220,9 +224,12 @@ public:
     // A set resolved on the catalogue, nothing marked or written.
     SetPlan PlanSet(PatchSet set) const;
     // The set's patches installed with its option values in one Apply; the set replaces the marks.
-    // Nothing is opened when every entry is as the set wants it already.
+    // Nothing is opened when every entry is as the set wants it already; each named patch the
+    // action did not write is told Unchanged (already as the set wants it) unless it was skipped or failed.
     SetResult ApplySet(const SetPlan& plan, ApplyQuestions& questions, bool dryRun = false);
-    // One patch's options written (shown values, see OptionsShownValues).
+    // One patch's options written (shown values, see OptionsShownValues): its result Unchanged, and
+    // nothing written, when the firmware holds those values already. With no such patch (-1: none
+    // listed) nothing is written and every option is read back.
     ActionResult WriteOptions(int32_t patchIndex, const std::vector<std::string>& shown);
 
     // Every write of the session adds one record to the history beside the firmware (when on); an
@@ -257,10 +264,10 @@ public:
     bool Holding() const noexcept { return m_file.has_value(); }
 
 private:
+    class ActionScope;
     // Opens the file for an action; true when the bytes the catalogue shows are still there (always
     // when the file was held throughout), else the catalogue has been read again.
     bool OpenForAction(ActionResult& result);
-    void EndAction();
     void ForgetSearch();
     ActionResult Run(ApplyQuestions& questions, ApplyOptions options, bool dryRun, bool set = false);
     // The history opened for a write's record before its journal (none with the history off); a

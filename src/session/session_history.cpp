@@ -7,6 +7,7 @@
 #include "firmware/journal_plan.h"
 #include "history/history_file.h"
 #include "operations/patch_options.h"
+#include "session/action_scope.h"
 #include "session/firmware_session.h"
 #include "text/text_utils.h"
 #include "text/texts.h"
@@ -142,7 +143,8 @@ void FirmwareSession::RereadCatalogue() {
 HistoryView FirmwareSession::ReadHistory(const RecordVisitor& list) {
     HistoryView view;
     view.On = m_history.On;
-    try {
+    ActionScope scope(*this);
+    {
         FirmwareFile& file = File();
         RecordedState newest(RecordedState::Keep::NewestAfter, 0);
         RecordVisitor listed = list;
@@ -155,11 +157,8 @@ HistoryView FirmwareSession::ReadHistory(const RecordVisitor& list) {
             Owner(), Unbelieved::PutAside, [&](const HistoryRecord& record) { newest.Add(record); }, listed);
         if (view.Read.Found == HistoryRead::State::Trusted)
             view.Disagreement = FirstDisagreement(file, newest, view.Read.LastSize);
-    } catch (...) {
-        if (m_hold == FileHold::PerAction) m_file.reset();
-        throw;
     }
-    EndAction();
+    scope.Done();
     return view;
 }
 
@@ -167,7 +166,8 @@ RestoreResult FirmwareSession::Restore(uint64_t to, bool force, bool dryRun, App
     RestoreResult result;
     m_historyKept.clear();
     const Unbelieved unbelieved = dryRun ? Unbelieved::LeaveAlone : Unbelieved::PutAside;
-    try {
+    ActionScope scope(*this);
+    {
         FirmwareFile& file = File();
         result.Recovery = std::exchange(m_pendingRecovery, {});
         if (!m_history.On) {
@@ -258,11 +258,8 @@ RestoreResult FirmwareSession::Restore(uint64_t to, bool force, bool dryRun, App
                 RereadCatalogue();
             }
         }
-    } catch (...) {
-        if (m_hold == FileHold::PerAction) m_file.reset();
-        throw;
     }
-    EndAction();
+    scope.Done();
     return result;
 }
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "settings/atomic_replace.h"
+#include "base/atomic_replace.h"
 #include "text/errors.h"
 #include "text/lines.h"
 #include "text/text_file.h"
@@ -249,7 +249,7 @@ void IniFile::WriteString(std::string_view section, std::string_view key, std::s
     }
     std::error_code ec;
     if (std::filesystem::exists(*target, ec) && RefusesWrites(*target)) throw TessolanError(refused);
-    if (!ReplaceAtomically(*target, WithEntry(text, section, key, value))) throw TessolanError(refused);
+    if (ReplaceAtomically(*target, WithEntry(text, section, key, value))) throw TessolanError(refused);
 }
 
 void IniFile::WriteInteger(std::string_view section, std::string_view key, int value) {

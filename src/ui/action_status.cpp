@@ -8,11 +8,19 @@ namespace tessolan {
 
 namespace {
 
-QString SkipReasonText(SkipReason reason) {
-    switch (reason) {
+QString Quoted(const Catalogue& catalogue, int32_t patchIndex) {
+    return QStringLiteral("«") + Ui(catalogue.PatchRecs.at(static_cast<std::size_t>(patchIndex)).Title) +
+           QStringLiteral("»");
+}
+
+QString SkipReasonText(const PatchApplyResult& patch, const Catalogue& catalogue) {
+    switch (patch.Skip) {
     case SkipReason::UndoData: return QStringLiteral("данные отмены не совпадают с прошивкой");
     case SkipReason::IdentificationBytes: return QStringLiteral("изменил бы байты, по которым узнаётся прошивка");
-    case SkipReason::Conflict: return QStringLiteral("конфликтует с установленным патчем");
+    case SkipReason::Conflict:
+        return (patch.Conflict.WithInstalled ? QStringLiteral("конфликтует с установленным патчем ")
+                                             : QStringLiteral("конфликтует с отмеченным патчем ")) +
+               Quoted(catalogue, patch.Conflict.With);
     }
     return {};
 }
@@ -23,25 +31,24 @@ ActionStatus StatusOf(const ActionResult& result, const Catalogue& catalogue) {
     int installed = 0;
     int removed = 0;
     int options = 0;
+    int unchanged = 0;
     int skipped = 0;
     int failed = 0;
     QStringList details;
     for (const PatchApplyResult& patch : result.Patches) {
-        const TPatchRec& rec = catalogue.PatchRecs.at(static_cast<std::size_t>(patch.PatchIndex));
-        const QString title = QStringLiteral("«") + Ui(rec.Title) + QStringLiteral("»");
+        const QString title = Quoted(catalogue, patch.PatchIndex);
         switch (patch.Outcome) {
         case ApplyOutcome::Written:
-            if (patch.OptionsOnly) {
-                ++options;
-            } else if (patch.Removal) {
-                ++removed;
-            } else {
-                ++installed;
+            switch (patch.What) {
+            case PatchChange::Install: ++installed; break;
+            case PatchChange::Remove: ++removed; break;
+            case PatchChange::Options: ++options; break;
             }
             break;
+        case ApplyOutcome::Unchanged: ++unchanged; break;
         case ApplyOutcome::Skipped:
             ++skipped;
-            details << title + QStringLiteral(" пропущен: ") + SkipReasonText(patch.Skip);
+            details << title + QStringLiteral(" пропущен: ") + SkipReasonText(patch, catalogue);
             break;
         case ApplyOutcome::Failed:
             ++failed;
@@ -64,13 +71,22 @@ ActionStatus StatusOf(const ActionResult& result, const Catalogue& catalogue) {
     if (result.ChangedOutside) {
         status.Line = QStringLiteral("Ничего не записано: прошивка изменена другой программой.");
     } else if (parts.isEmpty()) {
-        status.Line = QStringLiteral("Ничего не записано.");
+        status.Line = unchanged > 0 ? QStringLiteral("Ничего не записано: всё уже в нужном состоянии.")
+                                    : QStringLiteral("Ничего не записано.");
     } else {
+        count(unchanged, QStringLiteral("без изменений"));
         parts.front()[0] = parts.front()[0].toUpper();
         status.Line = parts.join(QStringLiteral(", ")) + QLatin1Char('.');
     }
     status.Details = details.join(QLatin1Char('\n'));
     return status;
+}
+
+QString FailedWriteText(const PatchApplyResult& patch, const Catalogue& catalogue) {
+    QString text = QStringLiteral("Возникла проблема при попытке применить/отменить патч \"") +
+                   Ui(catalogue.PatchRecs.at(static_cast<std::size_t>(patch.PatchIndex)).Title) + QStringLiteral("\"!");
+    if (!patch.Failure.empty()) text += QStringLiteral("\r\n") + FailureText(patch.Failure);
+    return text;
 }
 
 }  // namespace tessolan

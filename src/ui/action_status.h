@@ -2,8 +2,8 @@
 
 #include <QString>
 
-#include "catalogue/catalogue.h"
 #include "session/firmware_session.h"
+#include "session/views.h"
 
 namespace tessolan {
 
@@ -15,5 +15,8 @@ struct ActionStatus {
 };
 
 ActionStatus StatusOf(const ActionResult& result, const Catalogue& catalogue);
+
+// The box told for a patch whose write failed: the failure on its second line.
+QString FailedWriteText(const PatchApplyResult& patch, const Catalogue& catalogue);
 
 }  // namespace tessolan

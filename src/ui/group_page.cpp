@@ -8,8 +8,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "catalogue/catalogue.h"
 #include "report_list.h"
+#include "session/views.h"
 #include "tree_mirror.h"
 #include "ui_layout.h"
 #include "ui_text.h"

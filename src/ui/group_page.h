@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "operations/marking.h"
+#include "session/views.h"
 
 class QPoint;
 class QPushButton;

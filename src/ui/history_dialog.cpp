@@ -7,7 +7,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "history/history.h"
+#include "session/views.h"
 #include "ui_text.h"
 
 namespace tessolan {

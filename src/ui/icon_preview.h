@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "icon_surface.h"
-#include "operations/icon_set.h"
+#include "session/views.h"
 
 class QComboBox;
 class QFrame;

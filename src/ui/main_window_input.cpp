@@ -11,35 +11,26 @@
 #include "filename_edit.h"
 #include "group_page.h"
 #include "main_window.h"
-#include "operations/marking.h"
 #include "tree_filter.h"
 
 namespace tessolan {
 
 void TForm1::WireKeys() {
     // Enter in the field chooses the typed file exactly as a choice in the browse dialog does.
-    connect(m_Edit1->LineEdit(), &QLineEdit::returnPressed, this,
-            [this] { emit m_Edit1->AfterDialog(m_Edit1->text()); });
-    connect(new QShortcut(QKeySequence::Open, this), &QShortcut::activated, m_Edit1, &TFilenameEdit::Browse);
-    connect(new QShortcut(QKeySequence(Qt::Key_F5), this), &QShortcut::activated, this,
-            [this] { emit m_Edit1->AfterDialog(m_firmwarePath.isEmpty() ? m_Edit1->text() : m_firmwarePath); });
-    connect(new QShortcut(QKeySequence::Find, this), &QShortcut::activated, m_filterBar, &FilterBar::FocusField);
+    connect(m_ui.Edit1->LineEdit(), &QLineEdit::returnPressed, this,
+            [this] { emit m_ui.Edit1->AfterDialog(m_ui.Edit1->text()); });
+    connect(new QShortcut(QKeySequence::Open, this), &QShortcut::activated, m_ui.Edit1, &TFilenameEdit::Browse);
+    connect(new QShortcut(QKeySequence(Qt::Key_F5), this), &QShortcut::activated, this, [this] {
+        emit m_ui.Edit1->AfterDialog(m_ui.FirmwarePath.isEmpty() ? m_ui.Edit1->text() : m_ui.FirmwarePath);
+    });
+    connect(new QShortcut(QKeySequence::Find, this), &QShortcut::activated, m_ui.Filter, &FilterBar::FocusField);
     for (const QKeyCombination keys : {Qt::CTRL | Qt::Key_Return, Qt::CTRL | Qt::Key_Enter}) {
         connect(new QShortcut(QKeySequence(keys), this), &QShortcut::activated, this, [this] {
-            if (m_Button2->isEnabled()) {
-                m_Button2->click();
+            if (m_ui.Button2->isEnabled()) {
+                m_ui.Button2->click();
             }
         });
     }
-}
-
-void TForm1::PatchesTickedByKey() {
-    MarkFromTicks();
-}
-
-void TForm1::MarkFromTicks() {
-    m_Button2->setEnabled(MarkFromChecks(m_catalogue, m_groups->RowChecks()));
-    m_groups->Redraw();
 }
 
 void TForm1::dragEnterEvent(QDragEnterEvent* event) {
@@ -57,7 +48,7 @@ void TForm1::dropEvent(QDropEvent* event) {
     event->acceptProposedAction();
     // The same sequence as choosing the file in the browse dialog.
     const QString name = QDir::toNativeSeparators(urls.front().toLocalFile());
-    emit m_Edit1->AfterDialog(name);
+    emit m_ui.Edit1->AfterDialog(name);
 }
 
 }  // namespace tessolan

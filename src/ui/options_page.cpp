@@ -8,11 +8,9 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
-#include "catalogue/catalogue.h"
 #include "group_page.h"
-#include "operations/patch_options.h"
-#include "operations/rgb_color.h"
 #include "report_list.h"
+#include "session/views.h"
 #include "ui_layout.h"
 #include "ui_text.h"
 
@@ -177,12 +175,7 @@ void OptionsPage::Redraw() {
 }
 
 ActionResult OptionsPage::WriteOptions(FirmwareSession& session) {
-    // An empty list writes nothing, but every option is still read back (through any patch).
-    const int32_t listed = ListedPatch();
-    ActionResult result;
-    if (listed >= 0 || !m_catalogue.PatchRecs.empty()) {
-        result = session.WriteOptions(listed >= 0 ? listed : 0, ShownValues());
-    }
+    const ActionResult result = session.WriteOptions(ListedPatch(), ShownValues());
     m_Button6->setEnabled(false);
     m_ListO->viewport()->update();
     return result;

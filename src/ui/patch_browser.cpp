@@ -6,14 +6,10 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "analysis/change_check.h"
-#include "catalogue/catalogue.h"
 #include "lines_area.h"
 #include "mouse_label.h"
-#include "operations/marking.h"
-#include "patchdef/patch_semantics.h"
-#include "patchdef/patch_state.h"
 #include "report_list.h"
+#include "session/views.h"
 #include "text/text_utils.h"
 #include "text/texts.h"
 #include "ui_layout.h"
@@ -57,8 +53,8 @@ QString OffsetText(int32_t offset) {
     return QString::fromStdString(HexOffset(static_cast<uint32_t>(offset)));
 }
 
-PatchBrowser::PatchBrowser(const Catalogue& catalogue, QWidget* parent)
-    : QWidget(parent), m_catalogue(catalogue), m_packIcon(ResourcePackPicture()) {
+PatchBrowser::PatchBrowser(const FirmwareSession& session, QWidget* parent)
+    : QWidget(parent), m_session(session), m_catalogue(session.Patches()), m_packIcon(ResourcePackPicture()) {
     setObjectName(QStringLiteral("TabSheet2"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -148,9 +144,7 @@ void PatchBrowser::FillChangesList(int32_t p) {
     if (patch.Data.empty()) {
         return;
     }
-    RecordedBytes recorded;
-    const PatchCheck check = CheckPatch(m_catalogue.PatchRecs, static_cast<std::size_t>(p), recorded,
-                                        InstalledWrites(m_catalogue.PatchRecs));
+    const PatchCheck check = m_session.Check(std::span(&p, 1)).front();
     QList<QTreeWidgetItem*> rows;
     ForEachWrittenChange(patch, [&](const TChangeRec& change) {
         auto* row = new QTreeWidgetItem(

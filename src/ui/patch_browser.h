@@ -12,7 +12,8 @@ class QLabel;
 class QPlainTextEdit;
 class QTreeWidget;
 
-#include "patchdef/patch_semantics.h"
+#include "session/firmware_session.h"
+#include "session/views.h"
 
 namespace tessolan {
 
@@ -29,7 +30,7 @@ QString OffsetText(int32_t offset);
 class PatchBrowser : public QWidget {
     Q_OBJECT
 public:
-    explicit PatchBrowser(const Catalogue& catalogue, QWidget* parent = nullptr);
+    explicit PatchBrowser(const FirmwareSession& session, QWidget* parent = nullptr);
 
     // The description box lives in the window's strip below the pages.
     void SetDescriptionBox(QPlainTextEdit* memo) { m_Memo1 = memo; }
@@ -62,7 +63,8 @@ signals:
 private:
     const TPatchRec& Patch(int32_t p) const;
 
-    const Catalogue& m_catalogue;
+    const FirmwareSession& m_session;
+    const Catalogue& m_catalogue;  // the session's
     QIcon m_packIcon;
     QPlainTextEdit* m_Memo1 = nullptr;
     QLabel* m_Label4;

@@ -3,7 +3,7 @@
 #include <QWidget>
 #include <string>
 
-#include "operations/apply_questions.h"
+#include "session/views.h"
 #include "ui_text.h"
 #include "user_prompts.h"
 

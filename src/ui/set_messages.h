@@ -19,6 +19,9 @@ QString ChooseSetFile(QWidget* parent, bool save, const QString& suggested);
 // The name offered for a set saved from firmwarePath at version: "FIRMWARE-VERSION.json", beside
 // the firmware, with characters no file name may hold replaced by "_".
 QString SuggestedSetName(const QString& firmwarePath, const std::string& version);
+// The error box when the set could not be saved to file (code: the system's); the file there
+// before, if any, is as it was.
+QString SaveSetFailureText(const QString& file, int code);
 // The set in file, else the error box's text saying why it cannot be used.
 std::variant<PatchSet, QString> ReadSetForWindow(const QString& file);
 // One line for each problem of an entry: "id (title): problem".

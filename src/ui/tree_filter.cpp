@@ -9,7 +9,7 @@
 #include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
-#include "catalogue/patch_tree.h"
+#include "session/views.h"
 #include "tree_mirror.h"
 
 namespace tessolan {

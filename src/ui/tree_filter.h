@@ -5,7 +5,7 @@
 #include <QWidget>
 #include <vector>
 
-#include "catalogue/patch_filter.h"
+#include "session/views.h"
 
 class QComboBox;
 class QLineEdit;

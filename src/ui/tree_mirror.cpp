@@ -4,7 +4,7 @@
 #include <QTreeWidget>
 #include <vector>
 
-#include "catalogue/catalogue.h"
+#include "session/views.h"
 #include "ui_text.h"
 
 namespace tessolan {

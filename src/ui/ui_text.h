@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "operations/rgb_color.h"
+#include "session/views.h"
 
 namespace tessolan {
 

@@ -169,8 +169,8 @@ TEST_F(OperationsCliTest, NothingIsWrittenFarPastTheEnd) {
     auto remove = Run({"remove", "far"});
     EXPECT_EQ(remove.ExitCode, 5);
     EXPECT_EQ(remove.Out,
-              "failed: [4] Far: Offset 0x7FFFFFF0 lies past the end of the firmware file (size 256 bytes): nothing "
-              "was written.\n");
+              "failed: [4] Far: could not write it: Offset 0x7FFFFFF0 lies past the end of the firmware file (size "
+              "256 bytes): nothing was written.\n");
     auto option = Run({"options", "faropt", "--set", "List=one"});
     EXPECT_EQ(option.ExitCode, 1);
     EXPECT_EQ(option.Err,
@@ -213,7 +213,7 @@ TEST_F(OperationsCliTest, AFirmwareInUseOrAFileSizeLimitIsNamedWithTheFile) {
         {{"conflicts", firmware}, kHeld, 1, "", inUse},
         {{"lint", "--firmware", firmware}, kHeld, 1, "", inUse},
         // Each patch is written all or nothing: the change below the limit is put back.
-        {{"install", firmware, "wide"}, 0x800, 5, "failed: [4] Wide: " + limited, ""},
+        {{"install", firmware, "wide"}, 0x800, 5, "failed: [4] Wide: could not write it: " + limited, ""},
         {{"options", firmware, "high", "--set", "Switch=Да"}, 0x800, 1, "", limited},
     };
     const std::string original = Bytes();

@@ -125,7 +125,7 @@ TEST_F(PatchSetCliTest, BadSetFilesWriteNothing) {
          "Nothing in the set can be installed on this firmware; nothing was written.", false},
         {"missing-file", nullptr, 1, "File not found", true},
         {"number-out-of-range", "{\"patches\": [{\"id\": \"tsl.javaheap\", \"options\": {\"Размер кучи\": 1e400}}]}", 1,
-         "The set file has a number out of range: ", true},
+         "The set file has a number out of range", true},
         {"folder", "", 1, "The set file is a folder", true},
     };
     for (const Case& c : cases) {

@@ -56,29 +56,29 @@ TEST(AskConflicts, OncePerPairLaterPatchSkippedOnNo) {
         std::vector<Mark> marks;  // of patches P0, P1, P2, all writing offset 0x10 differently
         std::vector<bool> answers;
         std::vector<std::string> asked;
-        std::vector<bool> skipped;
+        std::vector<int32_t> skippedFor;  // per patch: the patch whose conflict skipped it, or -1
     };
     const Case cases[] = {
-        {"two marked, No", {Install, Install, Idle}, {false}, {Question("P1", "P0", false)}, {false, true, false}},
-        {"two marked, Yes", {Install, Install, Idle}, {true}, {Question("P1", "P0", false)}, {false, false, false}},
+        {"two marked, No", {Install, Install, Idle}, {false}, {Question("P1", "P0", false)}, {-1, 0, -1}},
+        {"two marked, Yes", {Install, Install, Idle}, {true}, {Question("P1", "P0", false)}, {-1, -1, -1}},
         {"marked after an installed one",
          {Installed, Install, Idle},
          {false},
          {Question("P1", "P0", true)},
-         {false, true, false}},
+         {-1, 0, -1}},
         {"marked before an installed one",
          {Install, Idle, Installed},
          {false},
          {Question("P0", "P2", true)},
-         {true, false, false}},
-        {"installed one being removed", {Remove, Install, Idle}, {}, {}, {false, false, false}},
-        {"unmarked ones", {Idle, Install, Idle}, {}, {}, {false, false, false}},
+         {2, -1, -1}},
+        {"installed one being removed", {Remove, Install, Idle}, {}, {}, {-1, -1, -1}},
+        {"unmarked ones", {Idle, Install, Idle}, {}, {}, {-1, -1, -1}},
         // P1 skipped: P2 is then asked about P0 only.
         {"three marked",
          {Install, Install, Install},
          {false, true},
          {Question("P1", "P0", false), Question("P2", "P0", false)},
-         {false, true, false}},
+         {-1, 0, -1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -87,9 +87,11 @@ TEST(AskConflicts, OncePerPairLaterPatchSkippedOnNo) {
         for (std::size_t i = 0; i < c.marks.size(); ++i)
             patches.push_back(Marked("P" + std::to_string(i), c.marks[i], {Change(0x10, "00", values[i], "00")}));
         ScriptedQuestions questions(c.answers);
-        const std::vector<bool> skipped = AskConflicts(patches, FindConflicts(patches), {}, questions);
+        std::vector<int32_t> skippedFor;
+        for (const ConflictSkip& skip : AskConflicts(patches, FindConflicts(patches), {}, questions))
+            skippedFor.push_back(skip.With);
         EXPECT_EQ(questions.Conflicts, c.asked);
-        EXPECT_EQ(skipped, c.skipped);
+        EXPECT_EQ(skippedFor, c.skippedFor);
     }
 }
 

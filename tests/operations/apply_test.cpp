@@ -160,9 +160,7 @@ TEST_F(ApplyTest, MalformedTextFailsThePatchWithTheFileUntouched) {
     EXPECT_EQ(results[0].Outcome, ApplyOutcome::Failed);
     EXPECT_EQ(results[0].Failure, "'$ZZ' is not a valid integer value");
     // The second line says why.
-    EXPECT_EQ(questions.Reported, std::vector<std::string>{test::Cp("Возникла проблема при попытке "
-                                                                    "применить/отменить патч \"bad\"!\r\n"
-                                                                    "'$ZZ' is not a valid integer value")});
+    EXPECT_EQ(questions.Reported, std::vector<std::string>{"'$ZZ' is not a valid integer value"});
     EXPECT_EQ(Bytes(), OriginalWith(12, "\xDD"));
     EXPECT_TRUE(m_catalogue.PatchRecs[0].Pending);
     EXPECT_FALSE(m_catalogue.PatchRecs[0].Installed);
@@ -204,10 +202,8 @@ TEST_F(ApplyTest, InputOutputFailureInTheMiddlePutsThePatchBackAndReports) {
             }
             const bool ok = results.size() == 2 && results[0].Outcome == ApplyOutcome::Failed &&
                             !results[0].Failure.empty() && questions.Reported.size() == 1 &&
-                            questions.Reported[0] ==
-                                WriteFailedText(m_catalogue.PatchRecs[0]) + "\r\n" + results[0].Failure &&
-                            m_catalogue.PatchRecs[0].Pending && m_catalogue.PatchRecs[0].Installed &&
-                            results[1].Outcome == ApplyOutcome::Written;
+                            questions.Reported[0] == results[0].Failure && m_catalogue.PatchRecs[0].Pending &&
+                            m_catalogue.PatchRecs[0].Installed && results[1].Outcome == ApplyOutcome::Written;
             _exit(ok ? 0 : 1);
         }
         int status = 0;
@@ -230,8 +226,7 @@ TEST_F(ApplyTest, AChangePastTheEndIsRefusedBeforeAnyByteAndOnlyTheEndMayGrow) {
     EXPECT_EQ(results[0].Outcome, ApplyOutcome::Failed);
     EXPECT_EQ(results[1].Outcome, ApplyOutcome::Written);
     EXPECT_EQ(questions.Reported,
-              std::vector<std::string>{test::Cp("Возникла проблема при попытке применить/отменить патч \"far\"!\r\n"
-                                                "Смещение 0x7FFFFFF0 лежит за концом файла прошивки (размер 64 байт): "
+              std::vector<std::string>{test::Cp("Смещение 0x7FFFFFF0 лежит за концом файла прошивки (размер 64 байт): "
                                                 "ничего не записано.")});
     EXPECT_EQ(Bytes(), m_original + "\x40\x41\x42");
     EXPECT_TRUE(m_catalogue.PatchRecs[0].Pending);
@@ -260,9 +255,8 @@ TEST_F(ApplyTest, APatchGoingOnFromTheExtensionOfAFailedOneIsRefused) {
     EXPECT_EQ(results[1].Outcome, ApplyOutcome::Failed);
     EXPECT_EQ(questions.Reported,
               (std::vector<std::string>{
-                  test::Cp("Возникла проблема при попытке применить/отменить патч \"extends\"!\r\nDisk full"),
-                  test::Cp("Возникла проблема при попытке применить/отменить патч \"goes on\"!\r\n"
-                           "Смещение 0x42 лежит за концом файла прошивки (размер 64 байт): ничего не записано.")}));
+                  "Disk full",
+                  test::Cp("Смещение 0x42 лежит за концом файла прошивки (размер 64 байт): ничего не записано.")}));
     EXPECT_EQ(Bytes(), m_original);
 }
 
@@ -449,21 +443,6 @@ TEST_F(ApplyTest, FirmwareHeldElsewhereFailsEveryPatchAndTheRefresh) {
     EXPECT_EQ(Bytes(), m_original);
     EXPECT_TRUE(m_catalogue.PatchRecs[0].Pending);
     EXPECT_TRUE(m_catalogue.PatchRecs[1].Pending);
-}
-
-TEST(WritePatch, WritesFromWhenInstalledAndFlushesBeforeTrue) {
-    test::TempDir dir;
-    const auto firmware = dir / "fw.cla";
-    test::WriteFile(firmware, test::CountingBytes(16));
-    TPatchRec patch = PatchWith("A", {Change(2, "a1a2", "B1B2")});
-    patch.Installed = true;
-    std::string failure;
-    EXPECT_TRUE(WritePatch(firmware, patch, &failure));
-    EXPECT_EQ(test::ReadFile(firmware).substr(2, 2), "\xA1\xA2");
-    EXPECT_TRUE(failure.empty());
-
-    EXPECT_FALSE(WritePatch(dir / "missing.cla", patch, &failure));
-    EXPECT_EQ(failure, "File not found");
 }
 
 }  // namespace

@@ -142,9 +142,12 @@ TEST_F(FlushOrderTest, EveryWritePathFlushesBeforeItSucceeds) {
     };
     const Case cases[] = {
         {"apply", installOne},
-        {"one patch",
+        {"one unit",
          [](const std::filesystem::path& firmware) {
-             ASSERT_TRUE(WritePatch(firmware, PatchWith("P", {Change(4, "0405", "CCDD")})));
+             FirmwareFile file = FirmwareFile::Open(firmware);
+             RecoverFirmware(file, firmware);
+             ASSERT_EQ(WriteJournaled(file, firmware, {{{4, "\xCC\xDD"}}}).front().Outcome, UnitOutcome::Written);
+             file.Close();
          }},
         {"options",
          [](const std::filesystem::path& firmware) {

@@ -66,14 +66,14 @@ std::vector<PatchApplyResult> Apply(Catalogue& catalogue, const std::filesystem:
         file.emplace(FirmwareFile::Open(firmware));
     } catch (const InOutError& e) {
         for (const TPatchRec& patch : catalogue.PatchRecs)
-            if (patch.Pending) questions.Reported.push_back(WriteFailedText(patch));
+            if (patch.Pending) questions.Reported.push_back(patch.Title);
         throw;
     }
     const RecoveryReport recovery = RecoverFirmware(*file, firmware);
     if (recovery.WorthTelling()) questions.Recoveries.push_back(recovery);
     std::vector<PatchApplyResult> results = tessolan::Apply(catalogue, *file, firmware, questions, options);
     for (const PatchApplyResult& result : results)
-        if (result.Outcome == ApplyOutcome::Failed) questions.Reported.push_back(result.Report);
+        if (result.Outcome == ApplyOutcome::Failed) questions.Reported.push_back(result.Failure);
     file->Close();
     return results;
 }

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 #include "catalogue/installed_state.h"
@@ -33,48 +34,102 @@ TEST(PatchSet, JsonKeepsCyrillicTextsAndReadsBackTheSameSet) {
     EXPECT_EQ(back.Firmware, "FW2");
     EXPECT_EQ(back.Patches[0].Title, test::Cp("Часы"));
     EXPECT_EQ(back.Patches[0].Options[0].Value, test::Cp("Крупные"));
-    EXPECT_THROW(PatchSetFromJson("{\"patches\": {}}"), TessolanError);
 }
 
-// A number no JSON value can hold is refused like any other bad set file, wherever it stands.
-TEST(PatchSet, NumbersOutOfRangeAreRefused) {
-    for (const char* text : {R"({"patches": [], "other": 1e400})", R"({"firmware": -1e400, "patches": []})",
-                             R"({"patches": [{"id": "a", "options": {"Size": 1E+999}}]})"}) {
-        SCOPED_TRACE(text);
-        const std::string error = test::ErrorText([&] { PatchSetFromJson(text); });
-        EXPECT_EQ(error.rfind("The set file has a number out of range: ", 0), 0u) << error;
+// The fault of a text that is not a set, with where it is; nothing for a set.
+std::optional<SetFileError> FaultOf(const std::string& text) {
+    try {
+        PatchSetFromJson(text);
+    } catch (const SetFileError& e) {
+        return e;
+    }
+    return std::nullopt;
+}
+
+// Every way a text fails to be a set is told by its kind and place, never by the JSON reader's own
+// exception: a number no JSON value can hold, wherever it stands, too.
+TEST(PatchSet, TextsThatAreNoSetsAreRefusedByKindAndPlace) {
+    struct Case {
+        const char* text;
+        SetFileFault fault;
+        SetFileWhere where;
+    };
+    const Case cases[] = {
+        {"{\"patches\": [", SetFileFault::NotJson, {.Line = 1, .Column = 14}},
+        {"{\n  \"patches\": [\n    {\"id\": x}", SetFileFault::NotJson, {.Line = 3, .Column = 12}},
+        {"", SetFileFault::NotJson, {.Line = 1, .Column = 1}},
+        {R"({"patches": [], "other": 1e400})", SetFileFault::NumberOutOfRange, {}},
+        {R"({"firmware": -1e400, "patches": []})", SetFileFault::NumberOutOfRange, {}},
+        {R"({"patches": [{"id": "a", "options": {"Size": 1E+999}}]})", SetFileFault::NumberOutOfRange, {}},
+        {"[1, 2]", SetFileFault::NotAnObject, {}},
+        {R"({"firmware": "X"})", SetFileFault::NoPatchList, {}},
+        {R"({"patches": {}})", SetFileFault::NoPatchList, {}},
+        {R"({"firmware": 1, "patches": []})", SetFileFault::FieldNotText, {.Field = SetField::Firmware}},
+        {R"({"patches": [{"id": "a"}, 3]})", SetFileFault::EntryNotObject, {.Entry = 2}},
+        {R"({"patches": [{"title": "A"}]})", SetFileFault::MissingField, {.Entry = 1, .Field = SetField::Id}},
+        {R"({"patches": [{"id": "a", "group": []}]})",
+         SetFileFault::FieldNotText,
+         {.Entry = 1, .Field = SetField::Group}},
+        {R"({"patches": [{"id": "a", "options": []}]})",
+         SetFileFault::OptionsNotObject,
+         {.Entry = 1, .Field = SetField::Options}},
+        {R"({"patches": [{"id": "a", "options": {"Размер": 2}}]})",
+         SetFileFault::OptionNotText,
+         {.Entry = 1, .Field = SetField::Options, .Option = test::Cp("Размер")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::optional<SetFileError> error = FaultOf(c.text);
+        ASSERT_TRUE(error.has_value());
+        EXPECT_EQ(error->Fault(), c.fault);
+        EXPECT_EQ(error->At().Entry, c.where.Entry);
+        EXPECT_EQ(error->At().Line, c.where.Line);
+        EXPECT_EQ(error->At().Column, c.where.Column);
+        EXPECT_EQ(error->At().Option, c.where.Option);
+        if (c.fault == SetFileFault::MissingField || c.fault == SetFileFault::FieldNotText) {
+            EXPECT_EQ(error->At().Field, c.where.Field);
+        }
+        EXPECT_TRUE(error->File().empty());
     }
 }
 
 // Only plain files up to the limit are read: a folder, what could keep the reader waiting or never
-// end, and a file too large are refused by what they are, before anything is read.
+// end, and a file too large are refused by what they are, before anything is read. Each fault names
+// the file.
 TEST(PatchSet, SetFilesAreReadOnlyAsPlainFilesUpToTheLimit) {
     test::TempDir dir;
     test::WriteFile(dir / "set.json", R"({"patches": [{"id": "a"}]})");
+    test::WriteFile(dir / "bad.json", R"({"patches": 1})");
     std::filesystem::create_directory(dir / "folder.json");
     test::WriteFile(dir / "large.json", "");
     std::filesystem::resize_file(dir / "large.json", kMaxSetFileBytes + 1);
     struct Case {
         const char* name;
         std::filesystem::path file;
-        const char* error;
+        std::optional<SetFileFault> fault;  // none: read
     };
     std::vector<Case> cases = {
-        {"plain file", dir / "set.json", "no error"},
-        {"folder", dir / "folder.json", "The set file is a folder"},
-        {"larger than 16 MiB", dir / "large.json", "The set file is larger than 16 MiB"},
-        {"missing", dir / "none.json", "File not found"},
+        {"plain file", dir / "set.json", std::nullopt},
+        {"not a set", dir / "bad.json", SetFileFault::NoPatchList},
+        {"folder", dir / "folder.json", SetFileFault::Folder},
+        {"larger than 16 MiB", dir / "large.json", SetFileFault::TooLarge},
     };
 #ifndef _WIN32
-    cases.push_back({"device that never ends", "/dev/zero", "The set file is not a plain file"});
+    cases.push_back({"device that never ends", "/dev/zero", SetFileFault::NotPlainFile});
 #endif
-    if (test::MakeFifo(dir / "fifo.json"))
-        cases.push_back({"pipe", dir / "fifo.json", "The set file is not a plain file"});
+    if (test::MakeFifo(dir / "fifo.json")) cases.push_back({"pipe", dir / "fifo.json", SetFileFault::NotPlainFile});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         PatchSet set;
-        EXPECT_EQ(test::ErrorText([&] { set = ReadPatchSetFile(c.file); }), c.error);
-        EXPECT_EQ(set.Patches.size(), c.error == std::string("no error") ? 1u : 0u);
+        std::optional<SetFileFault> fault;
+        try {
+            set = ReadPatchSetFile(c.file);
+        } catch (const SetFileError& e) {
+            fault = e.Fault();
+            EXPECT_EQ(e.File(), c.file);
+        }
+        EXPECT_EQ(fault, c.fault);
+        EXPECT_EQ(set.Patches.size(), c.fault ? 0u : 1u);
     }
     // What cannot be opened is an input/output failure, which the callers report as such.
     EXPECT_THROW(ReadPatchSetFile(dir / "none.json"), InOutError);
@@ -98,8 +153,11 @@ TEST(PatchSet, ResolvesTheNewestPatchWithTheIdAndOptionsByNameOrBytes) {
     EXPECT_EQ(plans[0].Shown, std::vector<std::string>{"big"});
     EXPECT_TRUE(plans[0].Problems.empty());
     EXPECT_EQ(plans[1].Shown, std::vector<std::string>{"small"});
-    EXPECT_EQ(plans[1].Problems.size(), 2u);
+    const std::vector<SetProblem> problems = {{SetProblem::Kind::NoValue, "Size", "huge"},
+                                              {SetProblem::Kind::NoOption, "Colour"}};
+    EXPECT_EQ(plans[1].Problems, problems);
     EXPECT_EQ(plans[2].PatchIndex, -1);
+    EXPECT_EQ(plans[2].Problems, std::vector<SetProblem>{{SetProblem::Kind::NoPatch}});
 }
 
 // Option values ride in their patch's unit: a patch skipped by a question writes none of them,
@@ -129,7 +187,7 @@ TEST(PatchSet, OptionValuesAreWrittenWithTheirPatchOrNotAtAll) {
     ASSERT_EQ(results.size(), 2u);
     EXPECT_EQ(results[0].Outcome, ApplyOutcome::Skipped);
     EXPECT_EQ(results[1].Outcome, ApplyOutcome::Written);
-    EXPECT_TRUE(results[1].OptionsOnly);
+    EXPECT_EQ(results[1].What, PatchChange::Options);
     std::string expected = original;
     expected[12] = '\xDD';
     EXPECT_EQ(test::ReadFile(firmware), expected);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -177,6 +178,120 @@ TEST_F(SessionTest, ASearchFollowsTheTextTheStatesAndTheWrites) {
     EXPECT_TRUE(session.Patches().PatchRecs[static_cast<std::size_t>(gamma)].Installed);
     EXPECT_EQ(matching("", StateFilter::Partial), std::vector<std::string>{});
     EXPECT_EQ(matching("", StateFilter::Installed), (std::vector<std::string>{"Alpha", "Gamma"}));
+}
+
+// Answers every question No.
+class No : public ApplyQuestions {
+public:
+    bool AskContinueInstall(const std::string&) override { return false; }
+    bool AskOverwriteIdentification(const std::string&) override { return false; }
+    bool AskInstallConflicting(const std::string&) override { return false; }
+};
+
+// What each use-case tells of each patch it concerned: one row per use-case and outcome.
+TEST_F(SessionTest, EachActionTellsWhatBecameOfEachPatch) {
+    // Gamma writes Alpha's bytes otherwise; Delta's undo data are not in the firmware; Epsilon writes
+    // over the identification bytes.
+    Patch("c.smp", "Gamma", "gamma", "<nord offset=\"0x20\" from=\"2021\" to=\"CCDD\"/>\r\n");
+    Patch("d.smp", "Delta", "delta", "<nord offset=\"0x40\" from=\"FFFF\" to=\"0102\"/>\r\n");
+    Patch("e.smp", "Epsilon", "epsilon", "<nord offset=\"0x11\" from=\"5731\" to=\"5858\"/>\r\n");
+    struct Told {
+        std::string Title;
+        PatchChange What;
+        ApplyOutcome Outcome;
+        SkipReason Skip = SkipReason::UndoData;
+        std::string ConflictsWith = {};
+        bool WithInstalled = false;
+        bool operator==(const Told&) const = default;
+    };
+    struct Case {
+        const char* name;
+        std::function<ActionResult(FirmwareSession&)> act;
+        std::vector<Told> told;
+    };
+    Yes yes;
+    No no;
+    const auto mark = [&](FirmwareSession& session, std::initializer_list<const char*> titles) {
+        for (const char* title : titles) session.InvertMark(Index(session, title));
+    };
+    const auto installAlpha = [&](FirmwareSession& session) {
+        mark(session, {"Alpha"});
+        session.Apply(yes);
+    };
+    const auto setOf = [&](FirmwareSession& session, const char* id) {
+        PatchSet set;
+        set.Patches.emplace_back().Id = id;
+        return session.ApplySet(session.PlanSet(set), yes).Action;
+    };
+    const std::string on = "\xC4\xE0";       // "Да"
+    const std::string off = "\xCD\xE5\xF2";  // "Нет"
+    const Case cases[] = {
+        {"installed",
+         [&](FirmwareSession& s) { return mark(s, {"Alpha"}), s.Apply(yes); },
+         {{"Alpha", PatchChange::Install, ApplyOutcome::Written}}},
+        {"removed",
+         [&](FirmwareSession& s) { return installAlpha(s), mark(s, {"Alpha"}), s.Apply(yes); },
+         {{"Alpha", PatchChange::Remove, ApplyOutcome::Written}}},
+        {"options written",
+         [&](FirmwareSession& s) { return s.WriteOptions(Index(s, "Beta"), {on}); },
+         {{"Beta", PatchChange::Options, ApplyOutcome::Written}}},
+        {"options already so",
+         [&](FirmwareSession& s) { return s.WriteOptions(Index(s, "Beta"), {off}); },
+         {{"Beta", PatchChange::Options, ApplyOutcome::Unchanged}}},
+        {"no options listed", [&](FirmwareSession& s) { return s.WriteOptions(-1, {}); }, {}},
+        {"set installs",
+         [&](FirmwareSession& s) { return setOf(s, "alpha"); },
+         {{"Alpha", PatchChange::Install, ApplyOutcome::Written}}},
+        {"set already in place",
+         [&](FirmwareSession& s) { return installAlpha(s), setOf(s, "alpha"); },
+         {{"Alpha", PatchChange::Install, ApplyOutcome::Unchanged}}},
+        {"skipped: undo data",
+         [&](FirmwareSession& s) { return mark(s, {"Delta"}), s.Apply(no); },
+         {{"Delta", PatchChange::Install, ApplyOutcome::Skipped, SkipReason::UndoData}}},
+        {"skipped: identification bytes",
+         [&](FirmwareSession& s) { return mark(s, {"Epsilon"}), s.Apply(no); },
+         {{"Epsilon", PatchChange::Install, ApplyOutcome::Skipped, SkipReason::IdentificationBytes}}},
+        {"skipped: conflict with a marked patch",
+         [&](FirmwareSession& s) {
+             return s.SetInteractive(true), mark(s, {"Alpha", "Gamma"}), s.Apply(no);
+         },
+         {{"Alpha", PatchChange::Install, ApplyOutcome::Written},
+          {"Gamma", PatchChange::Install, ApplyOutcome::Skipped, SkipReason::Conflict, "Alpha"}}},
+        {"skipped: conflict with an installed patch",
+         [&](FirmwareSession& s) { return installAlpha(s), s.SetInteractive(true), mark(s, {"Gamma"}), s.Apply(no); },
+         {{"Gamma", PatchChange::Install, ApplyOutcome::Skipped, SkipReason::Conflict, "Alpha", true}}},
+        {"failed",
+         [&](FirmwareSession& s) {
+             s.SetWriteHook([](WriteStep step, std::size_t) {
+                 if (step == WriteStep::Range) throw InOutError(kErrDiskFull);
+             });
+             return mark(s, {"Alpha"}), s.Apply(yes);
+         },
+         {{"Alpha", PatchChange::Install, ApplyOutcome::Failed}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(Firmware(), m_original);
+        FirmwareSession session(SessionFolders::In(m_dir.Path()), FileHold::PerAction,
+                                {.On = false, .ProgramVersion = {}});
+        session.Select(Firmware());
+        session.Load();
+        const ActionResult result = c.act(session);
+        std::vector<Told> told;
+        const auto& patches = session.Patches().PatchRecs;
+        for (const PatchApplyResult& patch : result.Patches)
+            told.push_back({patches[static_cast<std::size_t>(patch.PatchIndex)].Title, patch.What, patch.Outcome,
+                            patch.Skip,
+                            patch.Conflict.Skipped() ? patches[static_cast<std::size_t>(patch.Conflict.With)].Title
+                                                     : std::string(),
+                            patch.Conflict.WithInstalled});
+        EXPECT_EQ(told, c.told);
+        if (!told.empty() && told.back().Outcome == ApplyOutcome::Failed) {
+            EXPECT_EQ(result.Patches.back().Failure, "Disk full");
+            EXPECT_EQ(result.Patches.back().Write.Outcome, UnitOutcome::Failed);
+            EXPECT_EQ(ReadFile(Firmware()), m_original);
+        }
+    }
 }
 
 TEST_F(SessionTest, AnUnsupportedOrMissingFirmware) {

@@ -65,6 +65,10 @@ void CollectionOptionsTest::choosingAndWritingAnOption() {
     QVERIFY(m_prompts->Errors.isEmpty());
     QCOMPARE(FirmwareBytes(kOptionOffset, 1), QByteArray::fromHex("01"));
     QVERIFY(!write->isEnabled());
+    // The status line beside the main Apply tells this write too.
+    auto* status = Child<QLabel>("ApplyStatus");
+    QCOMPARE(status->text(), QStringLiteral("Опции записаны: 1."));
+    QCOMPARE(status->toolTip(), status->text());
 
     listO->clearSelection();
     QVERIFY(combo->isHidden());
@@ -106,6 +110,7 @@ void CollectionOptionsTest::optionsApplyWithAnEmptyListWritesNothing() {
     QVERIFY2(m_prompts->Errors.isEmpty(), qPrintable(m_prompts->Errors.join(QLatin1Char('\n'))));
     QVERIFY(!write->isEnabled());
     QCOMPARE(m_app->ReadBytes(kFirmware), before);
+    QCOMPARE(Child<QLabel>("ApplyStatus")->text(), QStringLiteral("Ничего не записано."));
 }
 
 void CollectionOptionsTest::iconSetAfterItsPatchKeepsTheOptionsTab() {

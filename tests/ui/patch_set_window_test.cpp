@@ -1,7 +1,9 @@
 // The window's patch-set buttons: a saved set applied to the restored firmware gives back the same
 // patches and option values; a bad set file or a No writes nothing.
+#include <QDir>
 #include <QFileInfo>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 
 #include "operations/patch_set.h"
@@ -28,6 +30,8 @@ private slots:
     void saveThenApply_data();
     void saveThenApply();
     void aSetAlreadyInPlaceAsksNothing();
+    void setFileFailuresAreToldInRussian_data();
+    void setFileFailuresAreToldInRussian();
     void theSuggestedNameIsOneFileBesideTheFirmware_data();
     void theSuggestedNameIsOneFileBesideTheFirmware();
 };
@@ -135,6 +139,52 @@ void PatchSetWindowTest::aSetAlreadyInPlaceAsksNothing() {
     QCOMPARE(prompts.Warnings, QStringList{QStringLiteral("Патчи набора уже установлены с его опциями.\n"
                                                           "Прошивка не изменена.")});
     QCOMPARE(app.ReadBytes(kFirmware), prepared);
+}
+
+void PatchSetWindowTest::setFileFailuresAreToldInRussian_data() {
+    QTest::addColumn<QByteArray>("setFile");  // empty: saved over a folder of the set's name
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("fromFile");  // what the message may quote from the file besides its name
+    const QString notASet = QStringLiteral("Файл не является набором патчей");
+    QTest::newRow("wrong shape") << QByteArray("{\"firmware\": \"X\", \"list\": []}") << notASet << QString();
+    QTest::newRow("entry without id") << QByteArray("{\"patches\": [{\"title\": \"A\"}]}") << notASet << QString();
+    QTest::newRow("not JSON") << QByteArray("{\n  \"patches\": [\n    {\"id\": x}") << notASet << QString();
+    QTest::newRow("no data for this firmware")
+        << QByteArray("{\"patches\": [{\"id\": \"zzz.nothing\"}]}") << QStringLiteral("В наборе нет патчей")
+        << QStringLiteral("zzz.nothing");
+    QTest::newRow("save over a folder") << QByteArray() << QStringLiteral("Не удалось записать файл набора")
+                                        << QString();
+}
+
+// Whatever is wrong with a set file, the user is told in Russian: no Latin letter but in the file's
+// name and what the message quotes from the file.
+void PatchSetWindowTest::setFileFailuresAreToldInRussian() {
+    QFETCH(QByteArray, setFile);
+    QFETCH(QString, start);
+    QFETCH(QString, fromFile);
+    AppFolder app;
+    WriteThreePatchCollection(app, StartOn::Nothing);
+    RecordingPrompts prompts;
+    TForm1 form(app.Dir(), prompts);
+    form.SetSetFileChooser([&](QWidget*, bool, const QString&) { return app.Path(kSetFile); });
+    form.Edit1AfterDialog(app.Path(kFirmware));
+    QVERIFY(WaitForCatalogue(form));
+    if (setFile.isEmpty()) {
+        QVERIFY(QDir(app.Path(kSetFile)).mkpath(QStringLiteral("inside")));
+        QTest::mouseClick(form.findChild<QPushButton*>(QStringLiteral("SaveSetButton")), Qt::LeftButton);
+        QVERIFY(QFileInfo(app.Path(kSetFile)).isDir());  // left as it was
+    } else {
+        app.WriteBytes(kSetFile, setFile);
+        QTest::mouseClick(form.findChild<QPushButton*>(QStringLiteral("ApplySetButton")), Qt::LeftButton);
+    }
+    QCOMPARE(prompts.Errors.size(), 1);
+    const QString message = prompts.Errors.front();
+    QVERIFY2(message.startsWith(start), qPrintable(message));
+    QString rest = message;
+    rest.remove(QDir::toNativeSeparators(app.Path(kSetFile)));
+    if (!fromFile.isEmpty()) rest.remove(fromFile);
+    static const QRegularExpression latin(QStringLiteral("[A-Za-z]"));
+    QVERIFY2(!rest.contains(latin), qPrintable(message));
 }
 
 void PatchSetWindowTest::theSuggestedNameIsOneFileBesideTheFirmware_data() {

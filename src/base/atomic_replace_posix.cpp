@@ -6,7 +6,7 @@
 #include <random>
 #include <string>
 
-#include "settings/atomic_replace.h"
+#include "base/atomic_replace.h"
 
 namespace tessolan {
 
@@ -47,19 +47,28 @@ bool TakeOverOwnerAndMode(int fd, const struct stat& old) {
 
 }  // namespace
 
-bool ReplaceAtomically(const std::filesystem::path& target, std::string_view text) {
+std::error_code ReplaceAtomically(const std::filesystem::path& target, std::string_view text,
+                                  const BeforeRename& beforeRename) {
     struct stat old {};
     const bool replacing = ::stat(target.c_str(), &old) == 0;
     std::filesystem::path temp;
     const int fd = CreateTemporary(target, temp);
-    if (fd < 0) return false;
+    if (fd < 0) return {errno, std::system_category()};
     // What was written must survive an abnormal end, so it reaches the disk before the rename.
     bool ok = WriteAll(fd, text) && (!replacing || TakeOverOwnerAndMode(fd, old)) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
+    int failure = ok ? 0 : errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        failure = errno;
+    }
+    if (ok && beforeRename) beforeRename(temp);
+    if (ok && ::rename(temp.c_str(), target.c_str()) != 0) {
+        ok = false;
+        failure = errno;
+    }
     if (!ok) {
         ::unlink(temp.c_str());
-        return false;
+        return {failure, std::system_category()};
     }
     // The rename itself is kept by flushing the folder; a folder that cannot be flushed is no failure
     // of the write, which has already happened.
@@ -68,7 +77,7 @@ bool ReplaceAtomically(const std::filesystem::path& target, std::string_view tex
         (void)::fsync(dir);
         ::close(dir);
     }
-    return true;
+    return {};
 }
 
 bool RefusesWrites(const std::filesystem::path& path) {

@@ -4,7 +4,7 @@
 #include <random>
 #include <string>
 
-#include "settings/atomic_replace.h"
+#include "base/atomic_replace.h"
 
 namespace tessolan {
 
@@ -36,25 +36,38 @@ bool WriteAll(HANDLE handle, std::string_view text) {
 
 }  // namespace
 
-bool ReplaceAtomically(const std::filesystem::path& target, std::string_view text) {
+std::error_code ReplaceAtomically(const std::filesystem::path& target, std::string_view text,
+                                  const BeforeRename& beforeRename) {
     std::filesystem::path temp;
     const HANDLE handle = CreateTemporary(target, temp);
-    if (handle == INVALID_HANDLE_VALUE) return false;
+    if (handle == INVALID_HANDLE_VALUE) return {static_cast<int>(::GetLastError()), std::system_category()};
     // What was written must survive an abnormal end, so it reaches the disk before the move.
     bool ok = WriteAll(handle, text) && ::FlushFileBuffers(handle);
-    ok = ::CloseHandle(handle) && ok;
+    DWORD failure = ok ? 0 : ::GetLastError();
+    if (!::CloseHandle(handle) && ok) {
+        ok = false;
+        failure = ::GetLastError();
+    }
     // The replaced file's attributes (hidden, system, ...) go over to its successor.
     constexpr DWORD kKept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
                             FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
-    if (const DWORD old = ::GetFileAttributesW(target.c_str()); ok && old != INVALID_FILE_ATTRIBUTES)
-        ok = (old & kKept) == 0 || ::SetFileAttributesW(temp.c_str(), old & kKept);
-    ok = ok && ::MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    if (const DWORD old = ::GetFileAttributesW(target.c_str()); ok && old != INVALID_FILE_ATTRIBUTES &&
+                                                                (old & kKept) != 0 &&
+                                                                !::SetFileAttributesW(temp.c_str(), old & kKept)) {
+        ok = false;
+        failure = ::GetLastError();
+    }
+    if (ok && beforeRename) beforeRename(temp);
+    if (ok && !::MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        ok = false;
+        failure = ::GetLastError();
+    }
     if (!ok) {
         ::SetFileAttributesW(temp.c_str(), FILE_ATTRIBUTE_NORMAL);
         ::DeleteFileW(temp.c_str());
-        return false;
+        return {static_cast<int>(failure), std::system_category()};
     }
-    return true;
+    return {};
 }
 
 bool RefusesWrites(const std::filesystem::path& path) {
