@@ -9,11 +9,10 @@
 #include "finally.h"
 #include "group_page.h"
 #include "icon_preview.h"
-#include "operations/marking.h"
-#include "operations/rgb_color.h"
 #include "options_page.h"
 #include "patch_browser.h"
 #include "report_list.h"
+#include "session/views.h"
 #include "set_controller.h"
 #include "ui_text.h"
 
@@ -143,7 +142,7 @@ void BrowseController::SelectPatchNode(int32_t p) {
 }
 
 void BrowseController::MarkFromTicks() {
-    m_ui.Button2->setEnabled(MarkFromChecks(m_ui.Patches, m_ui.Groups->RowChecks()));
+    m_ui.Button2->setEnabled(m_ui.Session.MarkFromTicks(m_ui.Groups->RowChecks()));
     m_ui.Groups->Redraw();
 }
 
@@ -160,7 +159,7 @@ void BrowseController::InvertShownMark() {
     if (p < 0 || static_cast<std::size_t>(p) >= m_ui.Patches.PatchRecs.size()) {
         return;
     }
-    m_ui.Button2->setEnabled(InvertPending(m_ui.Patches, p));
+    m_ui.Button2->setEnabled(m_ui.Session.InvertMark(p));
     m_ui.Browser->ShowStateLabel(p);
     m_ui.Groups->Redraw();
 }

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "browse_controller.h"
-#include "catalogue/catalogue.h"
+#include "session/views.h"
 #include "set_controller.h"
 #include "user_prompts.h"
 #include "window_parts.h"

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <filesystem>
 
-#include "catalogue/catalogue.h"
 #include "session/firmware_session.h"
+#include "session/views.h"
 #include "tree_mirror.h"
 #include "user_prompts.h"
 

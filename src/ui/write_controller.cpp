@@ -11,9 +11,9 @@
 #include "finally.h"
 #include "group_page.h"
 #include "main_window.h"
-#include "operations/apply.h"
 #include "options_page.h"
 #include "prompt_questions.h"
+#include "session/views.h"
 #include "tree_filter.h"
 #include "ui_text.h"
 
