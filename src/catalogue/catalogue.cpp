@@ -18,7 +18,7 @@ namespace {
     try {
         std::rethrow_exception(failure);
     } catch (const std::exception& e) {
-        throw FileError(std::string(e.what()) + "\n" + fileName, fileName, e.what());
+        throw FileError(std::string(e.what()) + "\n" + fileName, fileName, e.what(), failure);
     }
 }
 
@@ -86,7 +86,7 @@ void VerBinChange(Catalogue& catalogue, FirmwareFile& firmware, const std::strin
                                   catalogue.PatchRecs.end());
         const std::string& fileName = catalogue.PatchRecs.back().FileName;
         const std::string reason = InOutError::TextFor(unread->Code);
-        throw FileError(reason + "\n" + fileName, fileName, reason);
+        throw FileError(reason + "\n" + fileName, fileName, reason, std::make_exception_ptr(InOutError(unread->Code)));
     }
     if (loaded.Failure) {
         catalogue.PatchRecs.push_back(std::move(loaded.FailedRecord));

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "catalogue/catalogue.h"
+#include "messages.h"
 
 namespace tessolan::cli {
 
@@ -26,6 +27,28 @@ const char* StatusName(ChangeStatus status) {
 
 const char* KindName(ConflictKind kind) {
     return kind == ConflictKind::WriteWrite ? "write-write" : "breaks-undo";
+}
+
+std::string StateText(PatchState state) {
+    switch (state) {
+    case PatchState::Installed: return Tr("installed");
+    case PatchState::Partial: return Tr("partial");
+    case PatchState::NotInstalled: break;
+    }
+    return Tr("not installed");
+}
+
+std::string StatusText(ChangeStatus status) {
+    switch (status) {
+    case ChangeStatus::Patched: return Tr("patched");
+    case ChangeStatus::Original: return Tr("original");
+    case ChangeStatus::Other: break;
+    }
+    return Tr("other");
+}
+
+std::string ConflictKindText(ConflictKind kind) {
+    return kind == ConflictKind::WriteWrite ? Tr("both write other bytes") : Tr("one breaks the other's undo data");
 }
 
 nlohmann::json ConflictToJson(const PatchConflict& conflict) {

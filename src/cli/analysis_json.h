@@ -16,10 +16,15 @@ struct Catalogue;
 
 namespace tessolan::cli {
 
-// The names the command line prints for states, statuses and conflict kinds.
+// The codes of states, statuses and conflict kinds, as the JSON output and the columns of the
+// tab-separated lists give them.
 const char* StateName(PatchState state);
 const char* StatusName(ChangeStatus status);
 const char* KindName(ConflictKind kind);
+// The same in the run's language, for the messages.
+std::string StateText(PatchState state);
+std::string StatusText(ChangeStatus status);
+std::string ConflictKindText(ConflictKind kind);
 
 // {"a", "b", "offsets", "kind"}.
 nlohmann::json ConflictToJson(const PatchConflict& conflict);

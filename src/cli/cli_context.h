@@ -15,7 +15,12 @@ class App;
 namespace tessolan {
 struct Catalogue;
 class FirmwareSession;
+struct HistoryRead;
 struct RecoveryReport;
+enum class Distrust;
+enum class Distrusted;
+enum class SkipReason;
+struct PatchApplyResult;
 }  // namespace tessolan
 
 namespace tessolan::cli {
@@ -52,10 +57,21 @@ void AddAppDirOption(CLI::App& app, Context& ctx);
 // program folder (no FW folder)" on stderr otherwise.
 bool CheckProgramFolder(Context& ctx);
 
-// "FILE: reason", as the command line names every failure of a file, in UTF-8. The reason is the
-// failure's own text; a code that alone tells the user nothing ("I/O error 32") is said in plain
-// words before it: "FILE: in use by another program (I/O error 32)".
+// "FILE: reason", as the command line names every failure of a file, in UTF-8; file in Windows-1251,
+// reason worded already (FailureReason, InOutReason).
 std::string FileFailureLine(const std::string& file, const std::string& reason);
+
+// An input/output code in the run's language; a code that alone tells the user nothing ("I/O error
+// 32") is said in plain words before it: "in use by another program (I/O error 32)".
+std::string InOutReason(int code);
+
+// What went wrong, in the run's language, from the failure's type and fields: the input/output
+// codes, numbers that are not one, the journal's steps. A text the core gives without a type is
+// printed as it is.
+std::string FailureReason(const std::exception& failure);
+// The same for a failure the core passes on as text alone: an input/output text is worded from its
+// code, another text is printed as it is.
+std::string TextReason(const std::string& text);
 
 // A failure's text as the command line prints it, in UTF-8: an input/output failure names the file
 // it concerns, the other texts (a number in a patch that is not one, a refused write that says
@@ -63,6 +79,9 @@ std::string FileFailureLine(const std::string& file, const std::string& reason);
 std::string FailureLine(const std::string& text, const std::filesystem::path& file);
 // The same for a failure that names its own file (a patch file, a definition, the journal).
 std::string FailureLine(const std::exception& failure, const std::filesystem::path& file);
+
+// A patch's failed write (PatchApplyResult::Failed) as FailureLine words it.
+std::string PatchFailureLine(const PatchApplyResult& result, const std::filesystem::path& firmware);
 
 // A failure that ends the command: FailureLine on stderr, exit 1.
 void ReportFailure(const std::exception& failure, const std::filesystem::path& file, Context& ctx);
@@ -74,8 +93,13 @@ FirmwareSession CommandSession(const Context& ctx);
 // Whether the settings file turns the history off (History=0 in its Settings section).
 bool HistoryOn(const Context& ctx);
 
-// A history put aside (ActionResult::HistoryKept) as one line on stderr; nothing for "".
-void TellHistoryKept(const std::string& text);
+// Why a journal or a history is not believed, in the run's language, to follow "because".
+std::string DistrustReason(Distrust why, Distrusted file);
+
+// A history not believed (put aside, or only looked at) as one line; "" when there is nothing to tell.
+std::string HistoryKeptLine(const HistoryRead& read);
+// The same on stderr; nothing when there is nothing to tell.
+void TellHistoryKept(const HistoryRead& read);
 
 // The first step of every command that names a firmware: opens it exclusively, undoes an
 // interrupted change (one line on stderr says so, and the command goes on) and recognises it.
@@ -92,7 +116,7 @@ bool LoadOrReport(FirmwareSession& session, const std::filesystem::path& firmwar
 // fails, so a command never reports success for bytes that may not be on the disk.
 bool ReleaseOrReport(FirmwareSession& session, Context& ctx);
 
-// What the recovery found, as one English line for stderr; "" when there is nothing to tell.
+// What the recovery found, as one line for stderr; "" when there is nothing to tell.
 std::string RecoveryLine(const RecoveryReport& report);
 
 // The patches named by their index, Id (letter case ignored) or Title, in the order given. False,

@@ -12,6 +12,7 @@
 #include "cli_questions.h"
 #include "dry_run_report.h"
 #include "firmware/firmware_id.h"
+#include "messages.h"
 #include "operations/apply.h"
 #include "operations/marking.h"
 #include "outcome_text.h"
@@ -65,8 +66,9 @@ void RunApply(const ApplyArgs& args, bool install, Context& ctx) {
     const NamedMarks marks = session.MarkNamed(named, install);
     if (!args.DryRun)
         for (const int32_t index : marks.AlreadyDone)
-            std::cout << "skipped: " << Describe(catalogue, static_cast<std::size_t>(index)) << " (already "
-                      << (install ? "installed" : "removed") << ")\n";
+            std::cout << Tr("skipped: %1 (%2)", {Describe(catalogue, static_cast<std::size_t>(index)),
+                                                 install ? Tr("already installed") : Tr("already removed")})
+                      << '\n';
     CliQuestions questions(args.Force, args.DryRun);
     ActionResult result;
     if (AnyPending(catalogue)) {
@@ -79,11 +81,12 @@ void RunApply(const ApplyArgs& args, bool install, Context& ctx) {
             return;
         }
     }
-    TellHistoryKept(result.HistoryKept);
+    TellHistoryKept(result.HistoryKept.Read);
     if (!ReleaseOrReport(session, ctx)) return;
     ctx.ExitCode = ExitCodeFor(catalogue, named, install);
     if (args.DryRun)
-        PrintDryRun({catalogue, named, result.Patches, result.Plan, install, ctx.ExitCode}, args.Json);
+        PrintDryRun({catalogue, named, result.Patches, result.Plan, questions.Asked(), install, ctx.ExitCode},
+                    args.Json);
     else
         ReportResults(catalogue, result.Patches, install, firmware);
 }

@@ -10,6 +10,7 @@
 #include "catalogue/catalogue.h"
 #include "cli_commands.h"
 #include "firmware/firmware_id.h"
+#include "messages.h"
 #include "session/firmware_session.h"
 
 namespace tessolan::cli {
@@ -26,7 +27,7 @@ struct CheckArgs {
 std::string Shown(const std::string& hex) {
     constexpr std::size_t kDigits = 32;
     if (hex.size() <= kDigits) return hex.empty() ? "-" : Out(hex);
-    return Out(hex.substr(0, kDigits)) + "...(" + std::to_string(hex.size() / 2) + " bytes)";
+    return Out(hex.substr(0, kDigits)) + Tr("...(%1 bytes)", {std::to_string(hex.size() / 2)});
 }
 
 nlohmann::json CheckToJson(const Catalogue& catalogue, std::size_t index, const PatchCheck& check) {
@@ -50,17 +51,19 @@ nlohmann::json CheckToJson(const Catalogue& catalogue, std::size_t index, const 
 }
 
 void PrintCheck(const Catalogue& catalogue, std::size_t index, const PatchCheck& check) {
-    const TPatchRec& patch = catalogue.PatchRecs[index];
-    std::cout << '[' << index << "] " << Out(patch.Title) << ": " << StateName(check.Summary.State) << ", "
-              << check.Summary.Patched << " of " << check.Summary.Changes << " changes patched\n";
+    std::cout << Tr("%1: %2, %3 of %4 changes patched",
+                    {Describe(catalogue, index), StateText(check.Summary.State), std::to_string(check.Summary.Patched),
+                     std::to_string(check.Summary.Changes)})
+              << '\n';
     for (const ChangeCheck& item : check.Items) {
-        std::cout << "  " << HexOffset(item.Change->Offset) << "  from " << Shown(item.Change->From) << "  to "
-                  << Shown(item.Change->To) << "  present " << Shown(item.Present) << "  " << StatusName(item.Status);
-        for (std::size_t i = 0; i < item.InTheWay.size(); ++i) {
-            const auto other = static_cast<std::size_t>(item.InTheWay[i]);
-            std::cout << (i == 0 ? ", in the way: " : ", ") << '[' << other << "] "
-                      << Out(catalogue.PatchRecs[other].Title);
-        }
+        std::cout << "  "
+                  << Tr("%1  from %2  to %3  present %4  %5",
+                        {HexOffset(item.Change->Offset), Shown(item.Change->From), Shown(item.Change->To),
+                         Shown(item.Present), StatusText(item.Status)});
+        std::string inTheWay;
+        for (const int32_t other : item.InTheWay)
+            inTheWay += (inTheWay.empty() ? "" : ", ") + Describe(catalogue, static_cast<std::size_t>(other));
+        if (!inTheWay.empty()) std::cout << ", " << Tr("in the way: %1", {inTheWay});
         std::cout << '\n';
     }
 }

@@ -10,6 +10,7 @@
 #include "cli_commands.h"
 #include "cli_questions.h"
 #include "history/history.h"
+#include "messages.h"
 #include "session/firmware_session.h"
 #include "text/hex_byte_text.h"
 #include "text/text_utils.h"
@@ -39,12 +40,12 @@ std::string OffsetText(int64_t offset) {
 std::string ShortHex(const std::string& bytes) {
     constexpr std::size_t kShown = 16;
     if (bytes.size() <= kShown) return EncodeHexBytes(bytes);
-    return EncodeHexBytes(bytes.substr(0, kShown)) + "... (" + std::to_string(bytes.size()) + " bytes)";
+    return EncodeHexBytes(bytes.substr(0, kShown)) + "... " + Tr("(%1 bytes)", {std::to_string(bytes.size())});
 }
 
 // "id version (installed), ..." as the text form names a record's patches; a restore names its record.
 std::string PatchesText(const HistoryRecord& record) {
-    if (record.Action == HistoryAction::Restore) return "to " + std::to_string(record.RestoredTo);
+    if (record.Action == HistoryAction::Restore) return Tr("to %1", {std::to_string(record.RestoredTo)});
     std::string text;
     for (const HistoryPatch& patch : record.Patches) {
         if (!text.empty()) text += ", ";
@@ -72,7 +73,8 @@ nlohmann::json RecordJson(const HistoryRecord& record) {
 }
 
 void TellHistoryOff(const Context& ctx) {
-    std::cerr << "History is off (History=0 in " << PathText(ctx.SettingsFile()) << "): no write is added to it.\n";
+    std::cerr << Tr("History is off (History=0 in %1): no write is added to it.", {PathText(ctx.SettingsFile())})
+              << '\n';
 }
 
 void RunHistory(const HistoryArgs& args, Context& ctx) {
@@ -97,7 +99,8 @@ void RunHistory(const HistoryArgs& args, Context& ctx) {
                 std::cout << (listed ? ",\n    " : "\n    ") << RecordJson(record).dump();
             } else {
                 std::cout << record.Number << "  " << UtcTimeText(record.Time) << "  " << ActionName(record.Action)
-                          << "  " << PatchesText(record) << "  (" << record.BytesChanged() << " bytes)\n";
+                          << "  " << PatchesText(record) << "  "
+                          << Tr("(%1 bytes)", {std::to_string(record.BytesChanged())}) << '\n';
             }
             ++listed;
         });
@@ -106,7 +109,7 @@ void RunHistory(const HistoryArgs& args, Context& ctx) {
         return;
     }
     if (!ReleaseOrReport(session, ctx)) return;
-    TellHistoryKept(HistoryKeptText(view.Read));
+    TellHistoryKept(view.Read);
     if (!view.On) TellHistoryOff(ctx);
     if (args.Json) {
         open();
@@ -114,10 +117,12 @@ void RunHistory(const HistoryArgs& args, Context& ctx) {
                   << "\n}\n";
         return;
     }
-    if (listed == 0) std::cout << "No write of this firmware is in its history.\n";
+    if (listed == 0) std::cout << Tr("No write of this firmware is in its history.") << '\n';
     if (view.Disagreement)
-        std::cout << "Not consistent: at " << OffsetText(*view.Disagreement)
-                  << " the firmware no longer holds what its history says (changed outside this program).\n";
+        std::cout << Tr("Not consistent: at %1 the firmware no longer holds what its history says (changed outside "
+                        "this program).",
+                        {OffsetText(*view.Disagreement)})
+                  << '\n';
 }
 
 uint64_t PlanBytes(const RestoreResult& result) {
@@ -148,19 +153,23 @@ void PrintRestore(const RestoreArgs& args, uint64_t to, const RestoreResult& res
         return;
     }
     if (result.Outcome == RestoreOutcome::NothingToDo) {
-        std::cout << "The firmware already holds the state after record " << to << "; nothing was written.\n";
+        std::cout << Tr("The firmware already holds the state after record %1; nothing was written.",
+                        {std::to_string(to)})
+                  << '\n';
         return;
     }
     if (args.DryRun) {
-        std::cout << "would restore the state after record " << to << ": " << result.Plan.size() << " ranges, "
-                  << PlanBytes(result) << " bytes\n";
+        std::cout << Tr("would restore the state after record %1: %2 ranges, %3 bytes",
+                        {std::to_string(to), std::to_string(result.Plan.size()), std::to_string(PlanBytes(result))})
+                  << '\n';
         for (const JournalRange& range : result.Plan)
             std::cout << "  " << OffsetText(range.Offset) << ": " << ShortHex(range.Old) << " -> "
                       << ShortHex(range.New) << '\n';
         return;
     }
-    std::cout << "restored the state after record " << to << ": " << result.Plan.size() << " ranges, "
-              << PlanBytes(result) << " bytes written\n";
+    std::cout << Tr("restored the state after record %1: %2 ranges, %3 bytes written",
+                    {std::to_string(to), std::to_string(result.Plan.size()), std::to_string(PlanBytes(result))})
+              << '\n';
 }
 
 // A record number: decimal digits only, so that an unset variable or a sign in a script is not
@@ -175,9 +184,10 @@ std::optional<uint64_t> RecordNumber(const std::string& text) {
 void RunRestore(const RestoreArgs& args, Context& ctx) {
     const std::optional<uint64_t> to = RecordNumber(args.To);
     if (!to) {
-        std::cerr << "--to: \"" << args.To
-                  << "\" is not a record number (a decimal number from 0 to the last record; see: tessolan-cli "
-                     "history FIRMWARE)\n";
+        std::cerr << Tr("--to: \"%1\" is not a record number (a decimal number from 0 to the last record; see: "
+                        "tessolan-cli history FIRMWARE)",
+                        {args.To})
+                  << '\n';
         ctx.ExitCode = kExitUsage;
         return;
     }
@@ -193,47 +203,53 @@ void RunRestore(const RestoreArgs& args, Context& ctx) {
         return;
     }
     if (!ReleaseOrReport(session, ctx)) return;
-    TellHistoryKept(result.HistoryKept);
+    TellHistoryKept(result.HistoryKept.Read);
     const std::string name = PathText(firmware);
     switch (result.Outcome) {
     case RestoreOutcome::NoHistory:
         if (result.Missing == NoHistoryReason::Off) TellHistoryOff(ctx);
-        std::cerr << name << ": no history to restore from: "
-                  << (result.Missing == NoHistoryReason::Off
-                          ? "the history is off; a restore could not itself be undone"
-                      : result.Missing == NoHistoryReason::Missing
-                          ? "there is no " + PathText(HistoryPathFor(firmware)) + " beside it"
-                          : std::string("its history file is not used (see above)"))
-                  << ". Nothing was written.\n";
+        std::cerr << Tr("%1: no history to restore from: %2. Nothing was written.",
+                        {name, result.Missing == NoHistoryReason::Off
+                                   ? Tr("the history is off; a restore could not itself be undone")
+                               : result.Missing == NoHistoryReason::Missing
+                                   ? Tr("there is no %1 beside it", {PathText(HistoryPathFor(firmware))})
+                                   : Tr("its history file is not used (see above)")})
+                  << '\n';
         ctx.ExitCode = kExitFailure;
         return;
     case RestoreOutcome::NoSuchRecord:
-        std::cerr << "No record of this firmware's history has the number " << *to << " (the last is "
-                  << result.LastRecord << "; see: tessolan-cli history FIRMWARE).\n";
+        std::cerr << Tr("No record of this firmware's history has the number %1 (the last is %2; see: tessolan-cli "
+                        "history FIRMWARE).",
+                        {std::to_string(*to), std::to_string(result.LastRecord)})
+                  << '\n';
         ctx.ExitCode = kExitUsage;
         return;
     case RestoreOutcome::ChangedOutside:
-        std::cerr << "Nothing was written: at " << OffsetText(*result.Disagreement)
-                  << " the firmware no longer holds what its history says (changed outside this program). "
-                     "Give --force to restore all the same.\n";
+        std::cerr << Tr("Nothing was written: at %1 the firmware no longer holds what its history says (changed "
+                        "outside this program). Give --force to restore all the same.",
+                        {OffsetText(*result.Disagreement)})
+                  << '\n';
         ctx.ExitCode = kExitNotAllDone;
         return;
     case RestoreOutcome::IdentificationKept:
-        std::cerr << "Nothing was written: the restore would write over the bytes at "
-                  << OffsetText(result.IdentificationOffset)
-                  << " that identify the firmware. Give --force to restore all the same.\n";
+        std::cerr << Tr("Nothing was written: the restore would write over the bytes at %1 that identify the "
+                        "firmware. Give --force to restore all the same.",
+                        {OffsetText(result.IdentificationOffset)})
+                  << '\n';
         ctx.ExitCode = kExitNotAllDone;
         return;
     case RestoreOutcome::NotRecognisedAfter:
-        std::cerr << "Nothing was written: after this restore the firmware would no longer be recognised as "
-                  << Out(session.Identity().Version) << " (the bytes at " << OffsetText(result.IdentificationOffset)
-                  << " would change), and no command could open it again.\n";
+        std::cerr << Tr("Nothing was written: after this restore the firmware would no longer be recognised as %1 "
+                        "(the bytes at %2 would change), and no command could open it again.",
+                        {Out(session.Identity().Version), OffsetText(result.IdentificationOffset)})
+                  << '\n';
         ctx.ExitCode = kExitNotAllDone;
         return;
     case RestoreOutcome::Done:
         if (result.Disagreement)
-            std::cerr << "Restored over a change made outside this program at " << OffsetText(*result.Disagreement)
-                      << " (--force).\n";
+            std::cerr << Tr("Restored over a change made outside this program at %1 (--force).",
+                            {OffsetText(*result.Disagreement)})
+                      << '\n';
         break;
     case RestoreOutcome::NothingToDo: break;
     }

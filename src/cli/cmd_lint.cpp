@@ -8,6 +8,7 @@
 #include "cli_commands.h"
 #include "firmware/firmware_file.h"
 #include "firmware/firmware_id.h"
+#include "messages.h"
 #include "session/firmware_session.h"
 #include "text/text_utils.h"
 
@@ -30,10 +31,6 @@ const char* SeverityName(LintSeverity severity) {
     return severity == LintSeverity::Error ? "error" : "warning";
 }
 
-std::string Counted(std::size_t count, const char* one, const char* many) {
-    return std::to_string(count) + ' ' + (count == 1 ? one : many);
-}
-
 void PrintReport(const LintReport& report, bool json) {
     if (json) {
         nlohmann::json findings = nlohmann::json::array();
@@ -52,11 +49,15 @@ void PrintReport(const LintReport& report, bool json) {
         errors += finding.Severity == LintSeverity::Error;
         std::cout << FailureTextToUtf8(finding.File);
         if (finding.Line) std::cout << ':' << *finding.Line;
-        std::cout << ": " << SeverityName(finding.Severity) << ": " << finding.Code << ": " << Message(finding) << '\n';
+        std::cout << ": "
+                  << (finding.Severity == LintSeverity::Error ? Tr("error: %1: %2", {finding.Code, Message(finding)})
+                                                              : Tr("warning: %1: %2", {finding.Code, Message(finding)}))
+                  << '\n';
     }
-    std::cout << "checked " << Counted(static_cast<std::size_t>(report.Files), "file", "files") << ": "
-              << Counted(errors, "error", "errors") << ", "
-              << Counted(report.Findings.size() - errors, "warning", "warnings") << '\n';
+    std::cout << Tr("files checked: %1, errors: %2, warnings: %3",
+                    {std::to_string(report.Files), std::to_string(errors),
+                     std::to_string(report.Findings.size() - errors)})
+              << '\n';
 }
 
 void RunLint(const LintArgs& args, Context& ctx) {

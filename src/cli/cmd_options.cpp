@@ -12,6 +12,7 @@
 #include "cli_commands.h"
 #include "firmware/firmware_id.h"
 #include "firmware/journal.h"
+#include "messages.h"
 #include "operations/patch_options.h"
 #include "session/firmware_session.h"
 #include "text/text_utils.h"
@@ -62,14 +63,14 @@ bool ApplySet(std::span<const TOptionsType> options, const std::string& set, std
         for (std::size_t i = 0; i < options.size(); ++i) {
             if (options[i].Title != title) continue;
             if (std::find(options[i].Names.begin(), options[i].Names.end(), name) == options[i].Names.end()) {
-                std::cerr << "The option \"" << Out(title) << "\" has no value named \"" << Out(name) << "\"\n";
+                std::cerr << Tr("The option \"%1\" has no value named \"%2\"", {Out(title), Out(name)}) << '\n';
                 return false;
             }
             shown[i] = name;
             return true;
         }
     }
-    std::cerr << "No option is named in \"" << set << "\" (give TITLE=NAME)\n";
+    std::cerr << Tr("No option is named in \"%1\" (give TITLE=NAME)", {set}) << '\n';
     return false;
 }
 
@@ -91,7 +92,7 @@ void RunOptions(const OptionsArgs& args, Context& ctx) {
             }
         }
         try {
-            TellHistoryKept(session.WriteOptions(index, shown).HistoryKept);
+            TellHistoryKept(session.WriteOptions(index, shown).HistoryKept.Read);
         } catch (const std::exception& e) {
             ReportFailure(e, PathFromText(args.Firmware), ctx);
             return;

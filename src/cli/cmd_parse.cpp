@@ -83,16 +83,18 @@ void RegisterParse(CLI::App& app, Context& ctx) {
         const bool json = args->Json;
         std::error_code ec;
         if (!std::filesystem::exists(PathFromText(file), ec)) {
-            std::cerr << FileFailureLine(file, InOutError::TextFor(kErrFileNotFound)) << '\n';
+            std::cerr << FileFailureLine(file, InOutReason(kErrFileNotFound)) << '\n';
             ctx.ExitCode = kExitFailure;
             return;
         }
         TPatchRec record;
         std::string error;
+        std::string reason;
         try {
             LoadPatchFile(PathFromText(file), record);
         } catch (const TessolanError& e) {
             error = e.what();
+            reason = FailureReason(e);
         }
         if (json) {
             nlohmann::json out = PatchToJson(record);
@@ -102,7 +104,7 @@ void RegisterParse(CLI::App& app, Context& ctx) {
             PrintRecord(std::cout, record);
         }
         if (!error.empty()) {
-            if (!json) std::cerr << FileFailureLine(file, error) << '\n';
+            if (!json) std::cerr << FileFailureLine(file, reason) << '\n';
             ctx.ExitCode = kExitParseFailed;
         }
     });

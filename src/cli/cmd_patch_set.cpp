@@ -11,6 +11,7 @@
 #include "cli_questions.h"
 #include "dry_run_report.h"
 #include "firmware/firmware_id.h"
+#include "messages.h"
 #include "operations/apply.h"
 #include "operations/patch_options.h"
 #include "operations/patch_set.h"
@@ -24,43 +25,46 @@ namespace tessolan::cli {
 
 namespace {
 
-// The English wording of a set file's fault and of an entry's problem.
+// The wording of a set file's fault and of an entry's problem, in the run's language.
 std::string SetFileFaultText(const SetFileError& e) {
     const SetFileError::Where& at = e.At();
-    const std::string entry = "entry " + std::to_string(at.Entry);
-    const std::string field = std::string("\"") + SetFieldKey(at.Field) + "\"";
+    const std::string entry = std::to_string(at.Entry);
+    const std::string field = SetFieldKey(at.Field);
     switch (e.Fault()) {
-    case SetFileFault::Folder: return "The set file is a folder";
-    case SetFileFault::NotPlainFile: return "The set file is not a plain file";
+    case SetFileFault::Folder: return Tr("The set file is a folder");
+    case SetFileFault::NotPlainFile: return Tr("The set file is not a plain file");
     case SetFileFault::TooLarge:
-        return "The set file is larger than " + std::to_string(kMaxSetFileBytes >> 20) + " MiB";
+        return Tr("The set file is larger than %1 MiB", {std::to_string(kMaxSetFileBytes >> 20)});
     case SetFileFault::NotJson:
-        return at.Line == 0 ? "The set file is not valid JSON"
-                            : "The set file is not valid JSON: a syntax error at line " + std::to_string(at.Line) +
-                                  ", column " + std::to_string(at.Column);
-    case SetFileFault::NumberOutOfRange: return "The set file has a number out of range";
-    case SetFileFault::NotAnObject: return "The set file has the wrong shape: it is not a JSON object";
-    case SetFileFault::NoPatchList: return "The set file has the wrong shape: it has no list \"patches\"";
-    case SetFileFault::EntryNotObject: return "The set file has the wrong shape: " + entry + " is not an object";
-    case SetFileFault::MissingField: return "The set file has the wrong shape: " + entry + " has no " + field;
+        return at.Line == 0 ? Tr("The set file is not valid JSON")
+                            : Tr("The set file is not valid JSON: a syntax error at line %1, column %2",
+                                 {std::to_string(at.Line), std::to_string(at.Column)});
+    case SetFileFault::NumberOutOfRange: return Tr("The set file has a number out of range");
+    case SetFileFault::NotAnObject: return Tr("The set file has the wrong shape: it is not a JSON object");
+    case SetFileFault::NoPatchList: return Tr("The set file has the wrong shape: it has no list \"patches\"");
+    case SetFileFault::EntryNotObject:
+        return Tr("The set file has the wrong shape: entry %1 is not an object", {entry});
+    case SetFileFault::MissingField:
+        return Tr("The set file has the wrong shape: entry %1 has no \"%2\"", {entry, field});
     case SetFileFault::FieldNotText:
-        return "The set file has the wrong shape: " + (at.Entry == 0 ? std::string("the set") : entry) + ": " + field +
-               " is not a text";
+        return at.Entry == 0 ? Tr("The set file has the wrong shape: the set: \"%1\" is not a text", {field})
+                             : Tr("The set file has the wrong shape: entry %1: \"%2\" is not a text", {entry, field});
     case SetFileFault::OptionsNotObject:
-        return "The set file has the wrong shape: " + entry + ": \"options\" is not an object";
+        return Tr("The set file has the wrong shape: entry %1: \"options\" is not an object", {entry});
     case SetFileFault::OptionNotText:
-        return "The set file has the wrong shape: " + entry + ": the option \"" + Out(at.Option) +
-               "\" has no text value";
+        return Tr("The set file has the wrong shape: entry %1: the option \"%2\" has no text value",
+                  {entry, Out(at.Option)});
     }
-    return "The set file is not a set";
+    return Tr("The set file is not a set");
 }
 
 std::string SetProblemText(const SetEntry& entry, const SetProblem& problem) {
     switch (problem.What) {
-    case SetProblem::Kind::NoPatch: return "no patch with the id \"" + Out(entry.Id) + "\" has data for this firmware";
-    case SetProblem::Kind::NoOption: return "the patch has no option \"" + Out(problem.Option) + "\"";
+    case SetProblem::Kind::NoPatch:
+        return Tr("no patch with the id \"%1\" has data for this firmware", {Out(entry.Id)});
+    case SetProblem::Kind::NoOption: return Tr("the patch has no option \"%1\"", {Out(problem.Option)});
     case SetProblem::Kind::NoValue:
-        return "the option \"" + Out(problem.Option) + "\" has no value \"" + Out(problem.Value) + "\"";
+        return Tr("the option \"%1\" has no value \"%2\"", {Out(problem.Option), Out(problem.Value)});
     }
     return {};
 }
@@ -104,7 +108,7 @@ bool ReadSet(const std::string& file, PatchSet& set, Context& ctx) {
         ctx.ExitCode = kExitFailure;
         return false;
     } catch (const TessolanError& e) {
-        std::cerr << FileFailureLine(file, e.what()) << '\n';
+        std::cerr << FileFailureLine(file, FailureReason(e)) << '\n';
         ctx.ExitCode = kExitFailure;
         return false;
     }
@@ -118,14 +122,16 @@ void RunSetApply(const SetApplyArgs& args, Context& ctx) {
     if (!ReadSet(args.SetFile, set, ctx)) return;
     const SetPlan plan = session.PlanSet(std::move(set));
     if (plan.OtherFirmware)
-        std::cout << "The set was saved on firmware " << Out(plan.Set.Firmware) << "; applying it to "
-                  << Out(session.Identity().Version) << ".\n";
+        std::cout << Tr("The set was saved on firmware %1; applying it to %2.",
+                        {Out(plan.Set.Firmware), Out(session.Identity().Version)})
+                  << '\n';
     for (std::size_t n = 0; n < plan.Entries.size(); ++n)
         for (const SetProblem& problem : plan.Entries[n].Problems)
-            std::cout << "skipped: " << Out(plan.Set.Patches[n].Id) << ": "
-                      << SetProblemText(plan.Set.Patches[n], problem) << '\n';
+            std::cout << Tr("skipped: %1: %2",
+                            {Out(plan.Set.Patches[n].Id), SetProblemText(plan.Set.Patches[n], problem)})
+                      << '\n';
     if (plan.Named.empty()) {
-        std::cerr << "Nothing in the set can be installed on this firmware; nothing was written.\n";
+        std::cerr << Tr("Nothing in the set can be installed on this firmware; nothing was written.") << '\n';
         ctx.ExitCode = kExitNotAllDone;
         return;
     }
@@ -138,12 +144,14 @@ void RunSetApply(const SetApplyArgs& args, Context& ctx) {
         ReportFailure(e, firmware, ctx);
         return;
     }
-    TellHistoryKept(result.Action.HistoryKept);
+    TellHistoryKept(result.Action.HistoryKept.Read);
     if (!ReleaseOrReport(session, ctx)) return;
     const Catalogue& catalogue = session.Patches();
     ctx.ExitCode = result.AllDone() ? kExitOk : kExitNotAllDone;
     if (args.DryRun) {
-        PrintDryRun({catalogue, plan.Named, result.Action.Patches, result.Action.Plan, true, ctx.ExitCode}, false);
+        PrintDryRun(
+            {catalogue, plan.Named, result.Action.Patches, result.Action.Plan, questions.Asked(), true, ctx.ExitCode},
+            false);
         return;
     }
     for (const int32_t index : plan.Named)

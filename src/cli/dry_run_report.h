@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <vector>
 
+#include <utility>
 #include "operations/apply.h"
+#include "operations/apply_questions.h"
 
 namespace tessolan::cli {
 
@@ -16,6 +18,7 @@ struct DryRunReport {
     const std::vector<int32_t>& Named;
     const std::vector<PatchApplyResult>& Results;
     const ApplyPlan& Plan;
+    const std::vector<std::pair<ApplyQuestion, bool>>& Questions;  // asked, with the answers given
     bool Install = true;
     int ExitCode = 0;
 };

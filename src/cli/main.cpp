@@ -1,121 +1,109 @@
 #include <CLI/CLI.hpp>
 
-#include <csignal>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
+#include <cerrno>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
-#ifdef _WIN32
-#include <windows.h>
-// after windows.h, which it needs
-#include <shellapi.h>
-#endif
-
 #include "checked_stdout.h"
 #include "cli_commands.h"
+#include "cli_platform.h"
+#include "messages.h"
 
 namespace {
 
 std::filesystem::path ExecutableDir(const char* argv0) {
+    std::filesystem::path self = tessolan::cli::ExecutableFile();
     std::error_code ec;
-#ifdef _WIN32
-    // The wide module name keeps every character of the folder, whatever the ANSI code page.
-    std::wstring name(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length = ::GetModuleFileNameW(nullptr, name.data(), static_cast<DWORD>(name.size()));
-        if (length == 0) {
-            name.clear();
-            break;
-        }
-        if (length < name.size()) {
-            name.resize(length);
-            break;
-        }
-        name.resize(name.size() * 2);
-    }
-    std::filesystem::path self(name);
-#else
-    auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
-#endif
-    if (ec || self.empty()) self = std::filesystem::absolute(argv0, ec);
+    if (self.empty()) self = std::filesystem::absolute(argv0, ec);
     return self.parent_path();
 }
 
 // The program folder when --app-dir names none: the folder TESSOLAN_DATA_DIR names (the installed
 // package's launcher sets it to the user's data folder), else the executable's own.
 std::filesystem::path DefaultAppDir(const char* argv0) {
-#ifdef _WIN32
-    const wchar_t* named = ::_wgetenv(L"TESSOLAN_DATA_DIR");
-#else
-    const char* named = std::getenv("TESSOLAN_DATA_DIR");
-#endif
-    if (named == nullptr || *named == 0) return ExecutableDir(argv0);
+    const std::filesystem::path named = tessolan::cli::EnvironmentPath("TESSOLAN_DATA_DIR");
+    if (named.empty()) return ExecutableDir(argv0);
     std::error_code ec;
-    std::filesystem::path dir = std::filesystem::absolute(std::filesystem::path(named), ec);
-    return ec ? std::filesystem::path(named) : dir;
+    std::filesystem::path dir = std::filesystem::absolute(named, ec);
+    return ec ? named : dir;
 }
 
-// The settings folder the window uses when it is not the program folder: TESSOLAN_CONFIG_DIR.
-std::filesystem::path ConfigDir() {
-#ifdef _WIN32
-    const wchar_t* named = ::_wgetenv(L"TESSOLAN_CONFIG_DIR");
-#else
-    const char* named = std::getenv("TESSOLAN_CONFIG_DIR");
-#endif
-    if (named == nullptr || *named == 0) return {};
-    return std::filesystem::path(named);
-}
-
-#ifdef _WIN32
-// The arguments as UTF-8, like on Linux: argv holds them in the ANSI code page, which loses every
-// character outside it, so they are taken from the wide command line instead.
-std::vector<std::string> Utf8Arguments() {
-    std::vector<std::string> args;
-    int count = 0;
-    LPWSTR* wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
-    if (!wide) return args;
-    for (int i = 0; i < count; ++i) {
-        const int size = ::WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, nullptr, 0, nullptr, nullptr);
-        std::string arg(size > 0 ? static_cast<std::size_t>(size) : 1u, '\0');
-        if (size > 0) ::WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, arg.data(), size, nullptr, nullptr);
-        arg.resize(arg.size() - 1);  // the terminating zero
-        args.push_back(std::move(arg));
-    }
-    ::LocalFree(wide);
-    return args;
-}
-#endif
-
-// std::cout's own buffer comes back however the run ends, so that nothing written at exit reaches a
+// A stream's own buffer comes back however the run ends, so that nothing written at exit reaches a
 // buffer that is gone.
 class RestoreOutput {
 public:
-    explicit RestoreOutput(std::streambuf* own) : m_own(own) {}
+    RestoreOutput(std::ostream& stream, std::streambuf* replacement)
+        : m_stream(stream), m_own(replacement ? stream.rdbuf(replacement) : stream.rdbuf()) {}
     RestoreOutput(const RestoreOutput&) = delete;
     RestoreOutput& operator=(const RestoreOutput&) = delete;
-    ~RestoreOutput() { std::cout.rdbuf(m_own); }
+    ~RestoreOutput() { m_stream.rdbuf(m_own); }
 
 private:
+    std::ostream& m_stream;
     std::streambuf* m_own;
 };
 
+// The system's reason for a failed write of the output, in the run's language.
+std::string OutputFailure(int error) {
+    using tessolan::cli::Tr;
+    switch (error) {
+    case ENOSPC: return Tr("No space left on device");
+    case EPIPE: return Tr("the reading end of the pipe is closed");
+    case EFBIG: return Tr("file size limit reached");
+    default: return Tr("system error %1", {std::to_string(error)});
+    }
+}
+
+// The parser's message in Russian: CLI11 words its own in English.
+std::string RussianUsageMessage(const CLI::ParseError& e) {
+    using tessolan::cli::Tr;
+    const std::string what = e.what();
+    const auto tail = [&what] {
+        const std::size_t colon = what.find(": ");
+        return colon == std::string::npos ? std::string() : what.substr(colon + 2);
+    };
+    if (dynamic_cast<const CLI::ExtrasError*>(&e)) return Tr("unexpected argument: %1", {tail()});
+    if (dynamic_cast<const CLI::RequiredError*>(&e)) {
+        if (what.find("subcommand") != std::string::npos) return Tr("a command is required");
+        constexpr std::string_view kRequired = " is required";
+        if (what.ends_with(kRequired))
+            return Tr("%1 is required", {std::string_view(what).substr(0, what.size() - kRequired.size())});
+    }
+    if (dynamic_cast<const CLI::RequiresError*>(&e)) {
+        if (const std::size_t at = what.find(" requires "); at != std::string::npos)
+            return Tr("%1 requires %2", {what.substr(0, at), what.substr(at + 10)});
+    }
+    if (dynamic_cast<const CLI::ExcludesError*>(&e)) return Tr("these options exclude each other");
+    if (dynamic_cast<const CLI::ArgumentMismatch*>(&e)) return Tr("an option has the wrong number of values");
+    if (dynamic_cast<const CLI::ConversionError*>(&e) || dynamic_cast<const CLI::ValidationError*>(&e))
+        return Tr("an option has a value it does not take");
+    return Tr("the command line is not valid");
+}
+
+// Reports a parse error or prints the help (exit 0); the exit code.
+int ParseFailure(CLI::App& app, const CLI::ParseError& e) {
+    using namespace tessolan::cli;
+    if (e.get_exit_code() == 0 || CurrentLanguage() == Language::English)
+        return app.exit(e) == 0 ? kExitOk : kExitUsage;
+    std::cerr << RussianUsageMessage(e) << '\n' << Tr("Run with --help for more information.") << '\n';
+    return kExitUsage;
+}
+
 int Run(int argc, char** argv) {
     using namespace tessolan::cli;
-#ifndef _WIN32
-    // A file-size limit or a closed output pipe must fail the write with an error we report (and
-    // the journal undoes), not end the program silently half way.
-    std::signal(SIGXFSZ, SIG_IGN);
-    std::signal(SIGPIPE, SIG_IGN);
-#endif
+    PrepareProcess();
+    UseLanguage(LanguageOfUser());
     CheckedStdout out;
-    const RestoreOutput restore(std::cout.rdbuf(&out));
+    const std::unique_ptr<std::streambuf> consoleOut = ConsoleBuffer(1);
+    const std::unique_ptr<std::streambuf> consoleErr = ConsoleBuffer(2);
+    const RestoreOutput restoreOut(std::cout, consoleOut ? consoleOut.get() : &out);
+    const RestoreOutput restoreErr(std::cerr, consoleErr.get());
     Context ctx;
     ctx.ExeDir = DefaultAppDir(argv[0]);
-    ctx.ConfigDir = ConfigDir();
+    ctx.ConfigDir = EnvironmentPath("TESSOLAN_CONFIG_DIR");
 
     CLI::App app{"Tessolan command-line companion: recognise firmware, read patch files, install and remove patches."};
     app.require_subcommand(1);
@@ -132,26 +120,19 @@ int Run(int argc, char** argv) {
     RegisterPatchSets(app, ctx);
     RegisterHistory(app, ctx);
 
-#ifdef _WIN32
-    ::SetConsoleOutputCP(CP_UTF8);  // the commands print UTF-8
-    std::vector<std::string> utf8 = Utf8Arguments();
+    std::vector<std::string> utf8 = Utf8Arguments(argc, argv);
     std::vector<char*> utf8Argv;
     for (std::string& arg : utf8) utf8Argv.push_back(arg.data());
-    if (!utf8Argv.empty()) {
-        argc = static_cast<int>(utf8Argv.size());
-        argv = utf8Argv.data();
-    }
-#endif
     int code = kExitOk;
     try {
-        app.parse(argc, argv);
+        app.parse(static_cast<int>(utf8Argv.size()), utf8Argv.data());
         code = ctx.ExitCode;
     } catch (const CLI::ParseError& e) {
-        code = app.exit(e) == 0 ? kExitOk : kExitUsage;
+        code = ParseFailure(app, e);
     }
     // A script must not take output cut short (a full disk, a closed pipe) for a finished run.
     if (const int failed = out.Finish(); failed != 0) {
-        std::cerr << "tessolan-cli: writing output failed: " << std::strerror(failed) << '\n';
+        std::cerr << Tr("tessolan-cli: writing output failed: %1", {OutputFailure(failed)}) << '\n';
         return kExitFailure;
     }
     return code;
@@ -165,9 +146,11 @@ int main(int argc, char** argv) {
     try {
         return Run(argc, argv);
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "tessolan-cli: %s\n", e.what());
+        // What reaches here is no failure of the program's own (memory exhausted): the system's
+        // words are all there are.
+        std::cerr << tessolan::cli::Tr("tessolan-cli: unexpected failure: %1", {e.what()}) << '\n';
     } catch (...) {
-        std::fputs("tessolan-cli: unexpected failure\n", stderr);
+        std::cerr << tessolan::cli::Tr("tessolan-cli: unexpected failure") << '\n';
     }
     return tessolan::cli::kExitFailure;
 }

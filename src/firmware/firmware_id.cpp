@@ -85,7 +85,8 @@ FirmwareIdentity IdentifyFirmware(const std::filesystem::path& fwDir, const Read
         try {
             text = ReadWholeFile(entry.Path);
         } catch (const InOutError&) {
-            throw FileError("Cannot open file " + entry.Path.string(), PathText(entry.Path), "Cannot open file");
+            throw CannotOpenError("Cannot open file " + entry.Path.string(), PathText(entry.Path),
+                                  std::current_exception());
         }
         if (auto identity = MatchDefinition(SplitLines(text), read)) return *identity;
     }

@@ -248,47 +248,67 @@ std::filesystem::path KeepJournalAside(const std::filesystem::path& path) {
     return {};
 }
 
-JournalError::JournalError(const std::string& reason, const std::filesystem::path& file)
+JournalError::JournalError(const std::string& reason, const std::filesystem::path& file, JournalStep step,
+                           std::string detail)
     : FileError(file.empty() ? reason : reason + ":\n" + PathText(file), file.empty() ? std::string() : PathText(file),
-                reason) {}
+                reason),
+      m_step(step), m_detail(std::move(detail)) {}
 
 JournalError JournalFailure(JournalStep step, const std::filesystem::path& path, const std::string& reason) {
     switch (step) {
     case JournalStep::InTheWay:
         return JournalError("Nothing was written: a file of the journal's name is in the way (a journal left by a "
                             "change that could not be undone, or a file of another program)",
-                            path);
+                            path, step, reason);
     case JournalStep::Create: {
         const auto folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
-        return JournalError("Nothing was written: cannot create the journal in the folder (" + reason + ")", folder);
+        return JournalError("Nothing was written: cannot create the journal in the folder (" + reason + ")", folder,
+                            step, reason);
     }
     case JournalStep::Write:
-        return JournalError("Nothing was written: cannot write the journal (" + reason + ")", path);
+        return JournalError("Nothing was written: cannot write the journal (" + reason + ")", path, step, reason);
     case JournalStep::Commit:
         return JournalError("Cannot remove the journal (" + reason +
                                 "); the change will be undone the next time the firmware is opened",
-                            path);
+                            path, step, reason);
     case JournalStep::NotAFile:
         return JournalError("Nothing was written: the firmware is not a plain file (a device, a FIFO or a folder), "
                             "beside which no journal or history is made; write to a copy of it instead.",
-                            {});
+                            {}, step, reason);
     case JournalStep::HardLinks:
         return JournalError("Nothing was written: the firmware file has " + reason +
                                 " names (hard links). A change interrupted under one name could not be undone from "
                                 "another, and every name would change with it; write to a copy of it instead.",
-                            {});
+                            {}, step, reason);
     case JournalStep::TooLarge:
         return JournalError("Nothing was written: these changes overlap too much to be undone safely; apply them "
                             "in smaller steps.",
-                            {});
+                            {}, step, reason);
     case JournalStep::SizeChanged:
         return JournalError("Another program changed the firmware's size while it was being written (" + reason +
                                 "). The journal is kept beside it, and the next open undoes the change if the "
                                 "firmware still allows it",
-                            path);
+                            path, step, reason);
     case JournalStep::Remove: break;
     }
-    return JournalError("Cannot remove the journal (" + reason + ")", path);
+    return JournalError("Cannot remove the journal (" + reason + ")", path, step, reason);
+}
+
+std::string_view DistrustText(Distrust why, Distrusted file) {
+    const bool history = file == Distrusted::History;
+    switch (why) {
+    case Distrust::Link: return texts::kDistrustLink;
+    case Distrust::NotAFile: return texts::kDistrustNotAFile;
+    case Distrust::OtherOwner: return texts::kDistrustOtherOwner;
+    case Distrust::OthersMayWrite: return texts::kDistrustOthersMayWrite;
+    case Distrust::OtherFile: return history ? texts::kDistrustNotOurHistory : texts::kDistrustOtherFile;
+    case Distrust::TooLarge: return history ? texts::kDistrustTooLargeHistory : texts::kDistrustTooLarge;
+    case Distrust::HardLinks: return texts::kDistrustHardLinks;
+    case Distrust::OtherFirmware: return history ? texts::kDistrustOtherFirmware : texts::kDistrustNotOurs;
+    case Distrust::None:
+    case Distrust::NotOurs: break;
+    }
+    return history ? texts::kDistrustNotOurHistory : texts::kDistrustNotOurs;
 }
 
 std::string RecoveryText(const RecoveryReport& report) {
@@ -299,21 +319,8 @@ std::string RecoveryText(const RecoveryReport& report) {
     case RecoveryOutcome::RolledBack: return std::string(texts::kRecoveryRolledBack);
     case RecoveryOutcome::KeptChanged: return std::string(texts::kRecoveryKeptChanged) + "\n" + kept();
     case RecoveryOutcome::KeptUntrusted: {
-        std::string_view why = texts::kDistrustNotOurs;
-        switch (report.Why) {
-        case Distrust::Link: why = texts::kDistrustLink; break;
-        case Distrust::NotAFile: why = texts::kDistrustNotAFile; break;
-        case Distrust::OtherOwner: why = texts::kDistrustOtherOwner; break;
-        case Distrust::OthersMayWrite: why = texts::kDistrustOthersMayWrite; break;
-        case Distrust::OtherFile: why = texts::kDistrustOtherFile; break;
-        case Distrust::TooLarge: why = texts::kDistrustTooLarge; break;
-        case Distrust::HardLinks: why = texts::kDistrustHardLinks; break;
-        case Distrust::None:
-        case Distrust::OtherFirmware:
-        case Distrust::NotOurs: break;
-        }
-        return std::string(texts::kRecoveryKeptUntrusted) + std::string(why) + std::string(texts::kKeptForInspection) +
-               "\n" + kept();
+        return std::string(texts::kRecoveryKeptUntrusted) + std::string(DistrustText(report.Why, Distrusted::Journal)) +
+               std::string(texts::kKeptForInspection) + "\n" + kept();
     }
     case RecoveryOutcome::RollbackFailed:
         return std::string(texts::kRecoveryFailedBefore) + report.Failure + "). " +

@@ -103,6 +103,11 @@ using UndoneStep = std::function<void(uint64_t journalId)>;
 RecoveryReport RecoverFirmware(FirmwareFile& file, const std::filesystem::path& firmwarePath,
                                const UndoneStep& undone = {});
 
+// Why a journal or a history is not believed, as the window says it (Windows-1251), to follow
+// "... because ".
+enum class Distrusted { Journal, History };
+std::string_view DistrustText(Distrust why, Distrusted file);
+
 // The report as the window says it (Windows-1251); empty when there is nothing to say.
 std::string RecoveryText(const RecoveryReport& report);
 

@@ -10,17 +10,29 @@
 
 namespace tessolan {
 
-// The journal file could not be made, written or removed. The text is the reason and, on a line of
-// its own, the file or its folder; without a file (the firmware itself is the trouble) the reason.
-class JournalError : public FileError {
-public:
-    JournalError(const std::string& reason, const std::filesystem::path& file);
-};
-
-// The failure texts of the journal file, naming it (or its folder) on a line of its own. HardLinks
+// The failures of the journal file, HardLinks
 // takes the number of names as its reason; SizeChanged the sizes expected and found; NotAFile: the
 // firmware is a device, a FIFO or a folder.
 enum class JournalStep { InTheWay, Create, Write, Commit, Remove, HardLinks, TooLarge, SizeChanged, NotAFile };
+
+// The journal file could not be made, written or removed. The text is the reason and, on a line of
+// its own, the file or its folder; without a file (the firmware itself is the trouble) the reason.
+// Step() and Detail() (JournalFailure's reason: an input/output text, a number of names, sizes) tell
+// the same for a front end that words it itself.
+class JournalError : public FileError {
+public:
+    JournalError(const std::string& reason, const std::filesystem::path& file, JournalStep step = JournalStep::Remove,
+                 std::string detail = {});
+    JournalStep Step() const noexcept { return m_step; }
+    const std::string& Detail() const noexcept { return m_detail; }
+
+private:
+    JournalStep m_step;
+    std::string m_detail;
+};
+
+// The failure texts of the journal file, naming it (or its folder) on a line of its own.
+
 JournalError JournalFailure(JournalStep step, const std::filesystem::path& path, const std::string& reason = {});
 
 // The journal file beside a firmware, where the platforms differ: creating it so that nobody can

@@ -67,6 +67,8 @@ std::string UnitFailureText(const UnitResult& result) {
     return {};
 }
 
+UnitError::UnitError(UnitResult result) : TessolanError(UnitFailureText(result)), m_result(std::move(result)) {}
+
 std::vector<UnitResult> WriteJournaled(FirmwareFile& file, const std::filesystem::path& firmwarePath,
                                        const std::vector<WriteUnit>& units, const WriteHook& hook,
                                        const CommitStep& commit, const PrepareStep& prepare) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "firmware/journal.h"
+#include "text/errors.h"
 
 namespace tessolan {
 
@@ -38,6 +39,16 @@ struct UnitResult {
 // What the user reads about a unit that was not written (Windows-1251): a Failed unit's own
 // input/output text; for the others, why nothing or everything will be put back. "" when Written.
 std::string UnitFailureText(const UnitResult& result);
+
+// A unit that was not written, as a failure: what() is UnitFailureText, Result() what happened.
+class UnitError : public TessolanError {
+public:
+    explicit UnitError(UnitResult result);
+    const UnitResult& Result() const noexcept { return m_result; }
+
+private:
+    UnitResult m_result;
+};
 
 // Test seam standing in for a failing disk or a crash. Called before the n-th range write of the
 // whole action (Range), before each write that puts a failed unit back (PutBack), and after the

@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "firmware/journal.h"
 #include "history/history_file.h"
 #include "text/path_text.h"
 #include "text/texts.h"
@@ -162,21 +163,8 @@ bool CutHistoryRecord(const std::filesystem::path& firmwarePath, int64_t firmwar
 
 std::string HistoryKeptText(const HistoryRead& read) {
     if (!read.WorthTelling()) return {};
-    std::string_view why = texts::kDistrustNotOurHistory;
-    switch (read.Why) {
-    case Distrust::Link: why = texts::kDistrustLink; break;
-    case Distrust::NotAFile: why = texts::kDistrustNotAFile; break;
-    case Distrust::OtherOwner: why = texts::kDistrustOtherOwner; break;
-    case Distrust::OthersMayWrite: why = texts::kDistrustOthersMayWrite; break;
-    case Distrust::TooLarge: why = texts::kDistrustTooLargeHistory; break;
-    case Distrust::HardLinks: why = texts::kDistrustHardLinks; break;
-    case Distrust::OtherFirmware: why = texts::kDistrustOtherFirmware; break;
-    case Distrust::None:
-    case Distrust::OtherFile:
-    case Distrust::NotOurs: break;
-    }
-    return std::string(texts::kHistoryKept) + std::string(why) + std::string(texts::kKeptForInspection) + "\n" +
-           PathText(read.KeptAs.empty() ? read.Path : read.KeptAs);
+    return std::string(texts::kHistoryKept) + std::string(DistrustText(read.Why, Distrusted::History)) +
+           std::string(texts::kKeptForInspection) + "\n" + PathText(read.KeptAs.empty() ? read.Path : read.KeptAs);
 }
 
 HistoryError::HistoryError(const std::string& reason, const std::filesystem::path& file)

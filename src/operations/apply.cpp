@@ -176,7 +176,12 @@ ApplyDecisions DecideApply(Catalogue& catalogue, FirmwareFile& firmware, ApplyQu
             !Asked(result,
                    UndoMismatchText(patch) +
                        (options.ExplainUndoMismatch ? UndoMismatchDetails(catalogue.PatchRecs, i) : std::string()),
-                   [&](const std::string& text) { return questions.AskContinueInstall(text); })) {
+                   [&](const std::string& text) {
+                       return questions.Ask({.About = ApplyQuestion::Kind::UndoData,
+                                             .Text = text,
+                                             .PatchIndex = static_cast<int32_t>(i),
+                                             .Title = patch.Title});
+                   })) {
             result.Outcome = ApplyOutcome::Skipped;
             continue;
         }
@@ -195,11 +200,17 @@ ApplyDecisions DecideApply(Catalogue& catalogue, FirmwareFile& firmware, ApplyQu
         } catch (const std::exception& e) {
             result.Outcome = ApplyOutcome::Failed;
             result.Failure = e.what();
+            result.FailureCause = std::current_exception();
             continue;
         }
         if (const WriteRange* over = OverwritesIdentification(unit, options.Id, idBytes);
-            over && !Asked(result, OverwriteIdentificationText(patch, over->Offset),
-                           [&](const std::string& text) { return questions.AskOverwriteIdentification(text); })) {
+            over && !Asked(result, OverwriteIdentificationText(patch, over->Offset), [&](const std::string& text) {
+                return questions.Ask({.About = ApplyQuestion::Kind::IdentificationBytes,
+                                      .Text = text,
+                                      .PatchIndex = static_cast<int32_t>(i),
+                                      .Title = patch.Title,
+                                      .Offset = over->Offset});
+            })) {
             result.Outcome = ApplyOutcome::Skipped;
             result.Skip = SkipReason::IdentificationBytes;
             continue;

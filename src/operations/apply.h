@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -45,6 +46,9 @@ struct PatchApplyResult {
     // hexadecimal): Outcome Written and Failure the decoding's failure.
     UnitResult Write = {};
     std::string Failure = {};  // the failure's own text when Failed (UnitFailureText for a write's)
+    // Failed before writing (a text that is not hexadecimal): the failure itself, for a front end
+    // that words it in its own language.
+    std::exception_ptr FailureCause = {};
     // A removal of the present changes only (ApplyOptions::RemovePresent): how many changes held
     // their To bytes and got their From bytes back, of how many the patch has.
     int32_t PresentChanges = -1;

@@ -103,8 +103,12 @@ std::vector<ConflictSkip> AskConflicts(const std::vector<TPatchRec>& patches,
     for (const Pair& pair : pairs) {
         // A skipped patch writes nothing, so it is in nobody's way any more.
         if (skip[pair.Later].Skipped() || skip[pair.Other].Skipped()) continue;
-        if (!questions.AskInstallConflicting(
-                ConflictQuestionText(patches[pair.Later], patches[pair.Other], pair.OtherInstalled)))
+        if (!questions.Ask({.About = ApplyQuestion::Kind::Conflict,
+                            .Text = ConflictQuestionText(patches[pair.Later], patches[pair.Other], pair.OtherInstalled),
+                            .PatchIndex = static_cast<int32_t>(pair.Later),
+                            .Title = patches[pair.Later].Title,
+                            .OtherTitle = patches[pair.Other].Title,
+                            .OtherInstalled = pair.OtherInstalled}))
             skip[pair.Later] = {static_cast<int32_t>(pair.Other), pair.OtherInstalled};
     }
     return skip;

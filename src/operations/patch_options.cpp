@@ -64,7 +64,7 @@ void WriteOptions(Catalogue& catalogue, FirmwareFile& firmware, const std::files
     // Every value is decoded before the first write, so a malformed one leaves the file untouched.
     const WriteUnit unit = OptionWrites(patch, shown);
     const UnitResult result = WriteJournaled(firmware, firmwarePath, {unit}, hook, commit, prepare).front();
-    if (result.Outcome != UnitOutcome::Written) throw TessolanError(UnitFailureText(result));
+    if (result.Outcome != UnitOutcome::Written) throw UnitError(result);
     const auto options = FirstBlockOptions(patch);
     for (std::size_t i = 0; i < shown.size() && i < options.size(); ++i)
         if (const std::size_t j = NamedValue(options[i], shown[i]); j != std::string::npos)

@@ -63,12 +63,23 @@ struct HistorySettings {
     std::string ProgramVersion;
 };
 
+// A history not believed and put aside, a new one begun: the window's text (HistoryKeptText) and
+// what it is about (Read: Why, Path, KeptAs) for a front end that words it itself. Read as text, as
+// the window does, it is the text; empty when nothing was put aside.
+struct KeptHistory {
+    std::string Text;
+    HistoryRead Read;
+    bool empty() const noexcept { return Text.empty(); }
+    void clear() { *this = {}; }
+    operator std::string_view() const noexcept { return Text; }
+};
+
 // What one writing action did.
 struct ActionResult {
     // A journal left by an interrupted change, found when the file was opened for this action.
     RecoveryReport Recovery;
-    // The history was not believed and was put aside, a new one begun (HistoryKeptText); else "".
-    std::string HistoryKept;
+    // The history was not believed and was put aside, a new one begun; else empty.
+    KeptHistory HistoryKept;
     // The firmware no longer held what the catalogue showed (another program wrote it): nothing was
     // written, the catalogue has been read again.
     bool ChangedOutside = false;
@@ -125,7 +136,7 @@ struct RestoreResult {
     RestoreOutcome Outcome = RestoreOutcome::Done;
     NoHistoryReason Missing = NoHistoryReason::Missing;  // NoHistory: why
     RecoveryReport Recovery;
-    std::string HistoryKept;              // see ActionResult
+    KeptHistory HistoryKept;              // see ActionResult
     uint64_t LastRecord = 0;              // the history's last record number
     std::optional<int64_t> Disagreement;  // the first offset changed outside, also when forced over
     int32_t IdentificationOffset = -1;    // IdentificationKept, NotRecognisedAfter: the first such byte
@@ -290,7 +301,7 @@ private:
     WriteHook m_hook;
     bool m_interactive = false;
     HistorySettings m_history;
-    std::string m_historyKept;
+    KeptHistory m_historyKept;
     std::exception_ptr m_appendFailure;  // the last write's record could not be appended
 };
 

@@ -74,7 +74,7 @@ std::optional<HistoryAppender> FirmwareSession::OpenHistoryForWrite() {
     CheckWritableFirmware(File());
     try {
         HistoryAppender appender = HistoryAppender::Open(Owner());
-        m_historyKept = HistoryKeptText(appender.Read());
+        m_historyKept = {HistoryKeptText(appender.Read()), appender.Read()};
         return appender;
     } catch (const HistoryError& e) {
         throw HistoryWriteError(HistoryWriteError::Stage::BeforeWrite, false, e);
@@ -178,7 +178,7 @@ RestoreResult FirmwareSession::Restore(uint64_t to, bool force, bool dryRun, App
             RecordedState newest(RecordedState::Keep::NewestAfter, to);
             const HistoryRead read = tessolan::ReadHistory(Owner(), unbelieved,
                                                            [&](const HistoryRecord& r) { newest.Add(r); });
-            result.HistoryKept = HistoryKeptText(read);
+            result.HistoryKept = {HistoryKeptText(read), read};
             result.LastRecord = read.Records;
             if (read.Found != HistoryRead::State::Trusted) {
                 result.Outcome = RestoreOutcome::NoHistory;
@@ -212,9 +212,11 @@ RestoreResult FirmwareSession::Restore(uint64_t to, bool force, bool dryRun, App
                 }
             }
             if (result.IdentificationOffset >= 0 &&
-                !questions.AskOverwriteIdentification(std::string(texts::kRestoreIdBytesBefore) +
-                                                      HexDigits(static_cast<uint64_t>(result.IdentificationOffset)) +
-                                                      std::string(texts::kRestoreIdBytesAfter))) {
+                !questions.Ask({.About = ApplyQuestion::Kind::RestoreIdentification,
+                                .Text = std::string(texts::kRestoreIdBytesBefore) +
+                                        HexDigits(static_cast<uint64_t>(result.IdentificationOffset)) +
+                                        std::string(texts::kRestoreIdBytesAfter),
+                                .Offset = result.IdentificationOffset})) {
                 result.Outcome = RestoreOutcome::IdentificationKept;
             } else if (IdentifyFirmware(m_folders.Definitions, [&](int32_t offset, int32_t count) {
                            return BytesAfterPlan(file, result.Plan, offset, count);
@@ -251,7 +253,7 @@ RestoreResult FirmwareSession::Restore(uint64_t to, bool force, bool dryRun, App
                     throw;
                 }
                 giveBack();
-                if (written.Outcome != UnitOutcome::Written) throw TessolanError(UnitFailureText(written));
+                if (written.Outcome != UnitOutcome::Written) throw UnitError(written);
                 if (!m_historyKept.empty()) result.HistoryKept = std::exchange(m_historyKept, {});
                 RereadCatalogue();
             }

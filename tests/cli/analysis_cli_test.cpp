@@ -114,7 +114,7 @@ TEST_F(AnalysisCliTest, ListShowsPartialAndJsonCarriesStateChangesAndConflicts) 
 TEST_F(AnalysisCliTest, LintReportsEveryFileAndExitsSevenWithErrors) {
     const auto clean = RunCli({"lint", "--app-dir", App().string()});
     EXPECT_EQ(clean.ExitCode, 0) << clean.Err;
-    EXPECT_EQ(clean.Out, "checked 4 files: 0 errors, 0 warnings\n");
+    EXPECT_EQ(clean.Out, "files checked: 4, errors: 0, warnings: 0\n");
 
     test::WriteFile(App() / "Patches" / "bad.smp",
                     "<patchdata firmware=\"FW1\">\r\n<nord offset=\"x\" to=\"01\"/>\r\n");
@@ -124,7 +124,7 @@ TEST_F(AnalysisCliTest, LintReportsEveryFileAndExitsSevenWithErrors) {
               "Patches/bad.smp:2: error: unreadable-file: 'x' is not a valid integer value\n"
               "Patches/d.smp: warning: conflict: conflicts with the patch \"Epsilon\" (write-write at 0x50) in "
               "Patches/e.smp\n"
-              "checked 5 files: 1 error, 1 warning\n");
+              "files checked: 5, errors: 1, warnings: 1\n");
 
     const auto result = RunCli({"lint", "--json", "--app-dir", App().string()});
     EXPECT_EQ(result.ExitCode, 7);
@@ -157,7 +157,7 @@ TEST_F(AnalysisCliTest, BadInputGivesAMessageAndNeverWrites) {
     test::WriteFile(m_dir / "other.cla", std::string(64, '\0'));
     const auto other = RunCli({"lint", "--firmware", (m_dir / "other.cla").string(), "--app-dir", App().string()});
     EXPECT_EQ(other.ExitCode, 3);
-    EXPECT_EQ(other.Err, "Данная версия прошивки не поддерживается.\n");
+    EXPECT_EQ(other.Err, "This firmware version is not supported.\n");
 
     for (const char* command : {"check", "conflicts"}) Run({command, "0"});
     RunCli({"lint", "--firmware", Firmware().string(), "--app-dir", App().string()});

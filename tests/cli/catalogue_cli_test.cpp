@@ -91,7 +91,7 @@ TEST_F(CatalogueCommands, UnrecognisedFirmwareAndBuildFailure) {
     WriteFile(m_dir / "other.cla", std::string(256, '\0'));
     const auto unknown = RunCli({"tree", (m_dir / "other.cla").string(), "--app-dir", kApp.string()});
     EXPECT_EQ(unknown.ExitCode, 3);
-    EXPECT_EQ(unknown.Err, "Данная версия прошивки не поддерживается.\n");
+    EXPECT_EQ(unknown.Err, "This firmware version is not supported.\n");
     EXPECT_EQ(unknown.Out, "");
 
     const fs::path app = m_dir / "app";

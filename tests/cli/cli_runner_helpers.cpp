@@ -1,6 +1,7 @@
 #include "cli/cli_runner.h"
 
 #include <fcntl.h>
+#include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,7 +10,8 @@
 
 namespace tessolan::test {
 
-CliResult RunCli(const std::vector<std::string>& args, long fileSizeLimit, const std::filesystem::path& stdoutTo) {
+CliResult RunCli(const std::vector<std::string>& args, long fileSizeLimit, const std::filesystem::path& stdoutTo,
+                 const char* lang) {
     TempDir dir;
     const auto outPath = stdoutTo.empty() ? dir / "out" : stdoutTo;
     const auto errPath = dir / "err";
@@ -24,6 +26,9 @@ CliResult RunCli(const std::vector<std::string>& args, long fileSizeLimit, const
             const rlimit limit{static_cast<rlim_t>(fileSizeLimit), static_cast<rlim_t>(fileSizeLimit)};
             setrlimit(RLIMIT_FSIZE, &limit);
         }
+        ::unsetenv("LC_ALL");
+        ::unsetenv("LC_MESSAGES");
+        ::setenv("LANG", lang, 1);
         std::vector<char*> argv;
         std::string program = TESSOLAN_CLI;
         argv.push_back(program.data());

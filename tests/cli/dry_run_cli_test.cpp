@@ -103,13 +103,14 @@ TEST_F(DryRunCliTest, JsonNamesActionsReasonsWritesAndConflicts) {
     EXPECT_EQ(out.ExitCode, 5);
     const auto expected = nlohmann::json::parse(R"json({
       "patches": [
-        {"index": 0, "action": "install", "reason": "",
+        {"index": 0, "action": "install", "outcome": "written", "reason": "", "questions": [],
          "writes": [{"offset": 32, "old": "2021", "new": "AABB"}, {"offset": 48, "old": "30", "new": "CC"},
                     {"offset": 64, "old": "404142", "new": "DDEEFF"}]},
-        {"index": 2, "action": "skip",
-         "reason": "Данные отмены патча \"Gamma\" не совпадают с оригиналом! Продолжить установку патча? No (use --force to answer Yes)",
+        {"index": 2, "action": "skip", "outcome": "skipped", "skip": "undo-data",
+         "questions": [{"question": "undo-data", "answer": false}],
+         "reason": "The undo data of patch \"Gamma\" do not match the original. Install the patch? No (use --force to answer Yes)",
          "writes": []},
-        {"index": 4, "action": "install", "reason": "", "writes": [{"offset": 32, "old": "2021", "new": "FFFF"}]}
+        {"index": 4, "action": "install", "outcome": "written", "reason": "", "questions": [], "writes": [{"offset": 32, "old": "2021", "new": "FFFF"}]}
       ],
       "conflicts": [{"a": 0, "b": 4, "offsets": [32, 33], "kind": "write-write"}]
     })json");
@@ -127,7 +128,7 @@ TEST_F(DryRunCliTest, TextShowsThePlanTheConflictsAndTheExitCode) {
                        "  0x20  old 2021  new AABB\n"
                        "  0x30  old 30  new CC\n"
                        "  0x40  old 404142  new DDEEFF\n"
-                       "conflict: [0] Alpha and [4] Clash: write-write at 0x20 0x21\n"
+                       "conflict: [0] Alpha and [4] Clash: both write other bytes at 0x20 0x21\n"
                        "exit code of the real run: 5\n");
     // --json belongs to the dry run only.
     EXPECT_EQ(Run({"install", "--json", "beta"}).ExitCode, 2);

@@ -27,7 +27,7 @@ TEST(IdentifyCommand, RecognisedUnrecognisedAndFailed) {
 
     auto unknown = RunCli({"identify", (dir / "other.cla").string(), "--app-dir", app});
     EXPECT_EQ(unknown.ExitCode, 3);
-    EXPECT_EQ(unknown.Err, "Данная версия прошивки не поддерживается.\n");
+    EXPECT_EQ(unknown.Err, "This firmware version is not supported.\n");
 
     std::filesystem::create_directories(dir / "app" / "FW" / "a.rxt");
     auto failed = RunCli({"identify", (dir / "fw.cla").string(), "--app-dir", app});

@@ -40,7 +40,7 @@ TEST_F(OperationsCliTest, UndoDataQuestionIsAnsweredNoUnlessForced) {
     const std::string original = Bytes();
     auto no = Run({"install", "Gamma", "beta"});
     EXPECT_EQ(no.ExitCode, 5);
-    EXPECT_EQ(no.Out, "Данные отмены патча \"Gamma\" не совпадают с оригиналом!\nПродолжить установку патча? "
+    EXPECT_EQ(no.Out, "The undo data of patch \"Gamma\" do not match the original. Install the patch? "
                       "No (use --force to answer Yes)\n"
                       "installed: [1] Beta\nskipped: [2] Gamma (undo data differ)\n");
     EXPECT_EQ(Bytes().substr(0x60, 2), original.substr(0x60, 2));
@@ -147,9 +147,9 @@ TEST_F(OperationsCliTest, OverwritingTheIdentificationNeedsForce) {
     const std::string original = Bytes();
     auto no = Run({"install", "over"});
     EXPECT_EQ(no.ExitCode, 5);
-    EXPECT_EQ(no.Out, "Патч \"Over\" изменяет байты по смещению 0x11, по которым программа распознаёт прошивку. "
-                      "После этого прошивка не будет распознана, и отменить патч программой будет нельзя.\n"
-                      "Продолжить? No (use --force to answer Yes)\n"
+    EXPECT_EQ(no.Out, "Patch \"Over\" changes the bytes at offset 0x11 by which the program recognises the "
+                      "firmware. Afterwards the firmware will not be recognised, and the program cannot remove the "
+                      "patch. Continue? No (use --force to answer Yes)\n"
                       "skipped: [4] Over (it would overwrite the bytes that identify the firmware)\n");
     EXPECT_EQ(Bytes(), original);
 
@@ -169,12 +169,12 @@ TEST_F(OperationsCliTest, NothingIsWrittenFarPastTheEnd) {
     auto remove = Run({"remove", "far"});
     EXPECT_EQ(remove.ExitCode, 5);
     EXPECT_EQ(remove.Out,
-              "failed: [4] Far: could not write it: "
-              "Смещение 0x7FFFFFF0 лежит за концом файла прошивки (размер 256 байт): ничего не записано.\n");
+              "failed: [4] Far: could not write it: Offset 0x7FFFFFF0 lies past the end of the firmware file (size "
+              "256 bytes): nothing was written.\n");
     auto option = Run({"options", "faropt", "--set", "List=one"});
     EXPECT_EQ(option.ExitCode, 1);
     EXPECT_EQ(option.Err,
-              "Смещение 0x7FFFFFF0 лежит за концом файла прошивки (размер 256 байт): ничего не записано.\n");
+              "Offset 0x7FFFFFF0 lies past the end of the firmware file (size 256 bytes): nothing was written.\n");
     EXPECT_EQ(Bytes(), original);
 }
 
