@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "catalogue/catalogue.h"
 #include "messages.h"
+#include "session/views.h"
 
 namespace tessolan::cli {
 
@@ -53,14 +53,6 @@ std::string ConflictKindText(ConflictKind kind) {
 
 nlohmann::json ConflictToJson(const PatchConflict& conflict) {
     return {{"a", conflict.A}, {"b", conflict.B}, {"offsets", conflict.Offsets}, {"kind", KindName(conflict.Kind)}};
-}
-
-std::vector<PatchSummary> SummarizeCatalogue(const Catalogue& catalogue) {
-    RecordedBytes present;
-    std::vector<PatchSummary> summaries;
-    summaries.reserve(catalogue.PatchRecs.size());
-    for (const TPatchRec& patch : catalogue.PatchRecs) summaries.push_back(SummarizePatch(patch, present));
-    return summaries;
 }
 
 const char* ListStateColumn(const PatchSummary& summary) {

@@ -6,8 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "analysis/change_check.h"
-#include "analysis/conflicts.h"
+#include "session/views.h"
 #include "text/text_utils.h"
 
 namespace tessolan {
@@ -28,9 +27,6 @@ std::string ConflictKindText(ConflictKind kind);
 
 // {"a", "b", "offsets", "kind"}.
 nlohmann::json ConflictToJson(const PatchConflict& conflict);
-
-// The summary of every patch of the catalogue from the bytes the build read.
-std::vector<PatchSummary> SummarizeCatalogue(const Catalogue& catalogue);
 
 // The installed column of the text list: "yes", "no", or "partial" for a partial patch.
 const char* ListStateColumn(const PatchSummary& summary);

@@ -6,14 +6,10 @@
 #include <optional>
 #include <vector>
 
-#include "catalogue/catalogue.h"
-#include "catalogue/patch_lookup.h"
 #include "cli_platform.h"
-#include "firmware/journal_file.h"
-#include "firmware/journaled_write.h"
 #include "messages.h"
-#include "operations/apply.h"
 #include "session/firmware_session.h"
+#include "session/views.h"
 #include "text/errors.h"
 #include "text/text_utils.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "cli_context.h"
-#include "operations/apply_questions.h"
+#include "session/views.h"
 
 namespace tessolan::cli {
 

@@ -7,16 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "catalogue/catalogue.h"
 #include "cli_commands.h"
 #include "cli_questions.h"
 #include "dry_run_report.h"
-#include "firmware/firmware_id.h"
 #include "messages.h"
-#include "operations/apply.h"
-#include "operations/marking.h"
 #include "outcome_text.h"
 #include "session/firmware_session.h"
+#include "session/views.h"
 
 namespace tessolan::cli {
 
@@ -85,7 +82,8 @@ void RunApply(const ApplyArgs& args, bool install, Context& ctx) {
     if (!ReleaseOrReport(session, ctx)) return;
     ctx.ExitCode = ExitCodeFor(catalogue, named, install);
     if (args.DryRun)
-        PrintDryRun({catalogue, named, result.Patches, result.Plan, questions.Asked(), install, ctx.ExitCode},
+        PrintDryRun({catalogue, named, result.Patches, result.Plan, questions.Asked(), install, ctx.ExitCode,
+                     session.ConflictsAmong(named)},
                     args.Json);
     else
         ReportResults(catalogue, result.Patches, install, firmware);

@@ -5,12 +5,10 @@
 #include <memory>
 
 #include "analysis_json.h"
-#include "catalogue/catalogue.h"
-#include "catalogue/obsolete_patches.h"
 #include "cli_commands.h"
-#include "firmware/firmware_id.h"
 #include "patch_json.h"
 #include "session/firmware_session.h"
+#include "session/views.h"
 #include "text/text_utils.h"
 
 namespace tessolan::cli {
@@ -22,11 +20,13 @@ struct CatalogueArgs {
     bool Json = false;
 };
 
-void PrintList(const CatalogueArgs& args, const std::string& version, const Catalogue& catalogue) {
-    const std::vector<bool> obsolete = FindObsoletePatches(catalogue.PatchRecs);
-    const std::vector<PatchSummary> summaries = SummarizeCatalogue(catalogue);
+void PrintList(const CatalogueArgs& args, FirmwareSession& session) {
+    const Catalogue& catalogue = session.Patches();
+    const std::string& version = session.Identity().Version;
+    const std::vector<bool> obsolete = session.Obsolete();
+    const std::vector<PatchSummary> summaries = session.Summaries();
     if (args.Json) {
-        const auto partners = ConflictPartners(FindConflicts(catalogue.PatchRecs), catalogue.PatchRecs.size());
+        const auto partners = ConflictPartners(session.Conflicts(), catalogue.PatchRecs.size());
         nlohmann::json patches = nlohmann::json::array();
         for (std::size_t i = 0; i < catalogue.PatchRecs.size(); ++i) {
             nlohmann::json record = PatchToJson(catalogue.PatchRecs[i]);
@@ -68,8 +68,7 @@ CLI::App* AddCommand(CLI::App& app, const char* name, const char* help, Catalogu
 
 void RunList(const CatalogueArgs& args, Context& ctx) {
     FirmwareSession session = CommandSession(ctx);
-    if (LoadOrReport(session, PathFromText(args.Firmware), ctx))
-        PrintList(args, session.Identity().Version, session.Patches());
+    if (LoadOrReport(session, PathFromText(args.Firmware), ctx)) PrintList(args, session);
 }
 
 void RunTree(const CatalogueArgs& args, Context& ctx) {

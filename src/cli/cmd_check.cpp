@@ -5,13 +5,11 @@
 #include <iostream>
 #include <memory>
 
-#include "analysis/change_check.h"
 #include "analysis_json.h"
-#include "catalogue/catalogue.h"
 #include "cli_commands.h"
-#include "firmware/firmware_id.h"
 #include "messages.h"
 #include "session/firmware_session.h"
+#include "session/views.h"
 
 namespace tessolan::cli {
 

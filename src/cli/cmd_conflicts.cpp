@@ -4,12 +4,10 @@
 #include <iostream>
 #include <memory>
 
-#include "analysis/conflicts.h"
 #include "analysis_json.h"
-#include "catalogue/catalogue.h"
 #include "cli_commands.h"
-#include "firmware/firmware_id.h"
 #include "session/firmware_session.h"
+#include "session/views.h"
 
 namespace tessolan::cli {
 

@@ -9,9 +9,9 @@
 
 #include "cli_commands.h"
 #include "cli_questions.h"
-#include "history/history.h"
 #include "messages.h"
 #include "session/firmware_session.h"
+#include "session/views.h"
 #include "text/hex_byte_text.h"
 #include "text/text_utils.h"
 

@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "cli_commands.h"
-#include "firmware/firmware_id.h"
 #include "session/firmware_session.h"
+#include "session/views.h"
 
 namespace tessolan::cli {
 

@@ -4,12 +4,11 @@
 #include <iostream>
 #include <memory>
 
-#include "analysis/lint.h"
 #include "cli_commands.h"
-#include "firmware/firmware_file.h"
-#include "firmware/firmware_id.h"
 #include "messages.h"
 #include "session/firmware_session.h"
+#include "session/patch_files.h"
+#include "session/views.h"
 #include "text/text_utils.h"
 
 namespace tessolan::cli {
@@ -75,7 +74,7 @@ void RunLint(const LintArgs& args, Context& ctx) {
     }
     LintReport report;
     try {
-        report = LintCollection(ctx.AppDir(), firmware ? &*firmware : nullptr);
+        report = LintPatchFiles(ctx.AppDir(), firmware ? &*firmware : nullptr);
     } catch (const std::exception& e) {
         // Only the firmware's size can fail.
         ReportFailure(e, firmware ? firmware->Path : std::filesystem::path(), ctx);

@@ -8,13 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "catalogue/catalogue.h"
 #include "cli_commands.h"
-#include "firmware/firmware_id.h"
-#include "firmware/journal.h"
 #include "messages.h"
-#include "operations/patch_options.h"
 #include "session/firmware_session.h"
+#include "session/views.h"
 #include "text/text_utils.h"
 
 namespace tessolan::cli {

@@ -8,7 +8,8 @@
 
 #include "cli_commands.h"
 #include "patch_json.h"
-#include "patchdef/patch_reader.h"
+#include "session/patch_files.h"
+#include "session/views.h"
 #include "text/errors.h"
 #include "text/text_utils.h"
 
@@ -91,7 +92,7 @@ void RegisterParse(CLI::App& app, Context& ctx) {
         std::string error;
         std::string reason;
         try {
-            LoadPatchFile(PathFromText(file), record);
+            ParsePatchFile(PathFromText(file), record);
         } catch (const TessolanError& e) {
             error = e.what();
             reason = FailureReason(e);

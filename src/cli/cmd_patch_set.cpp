@@ -6,18 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "catalogue/catalogue.h"
 #include "cli_commands.h"
 #include "cli_questions.h"
 #include "dry_run_report.h"
-#include "firmware/firmware_id.h"
 #include "messages.h"
-#include "operations/apply.h"
-#include "operations/patch_options.h"
-#include "operations/patch_set.h"
 #include "outcome_text.h"
 #include "session/firmware_session.h"
 #include "session/set_file.h"
+#include "session/views.h"
 #include "text/errors.h"
 #include "text/text_file.h"
 
@@ -77,7 +73,7 @@ struct ExportArgs {
 void RunExport(const ExportArgs& args, Context& ctx) {
     FirmwareSession session = CommandSession(ctx);
     if (!LoadOrReport(session, PathFromText(args.Firmware), ctx)) return;
-    const PatchSet set = ExportPatchSet(session.Patches(), session.Identity().Version);
+    const PatchSet set = InstalledSet(session);
     if (args.Json) {
         std::cout << PatchSetToJson(set);
         return;
@@ -149,9 +145,9 @@ void RunSetApply(const SetApplyArgs& args, Context& ctx) {
     const Catalogue& catalogue = session.Patches();
     ctx.ExitCode = result.AllDone() ? kExitOk : kExitNotAllDone;
     if (args.DryRun) {
-        PrintDryRun(
-            {catalogue, plan.Named, result.Action.Patches, result.Action.Plan, questions.Asked(), true, ctx.ExitCode},
-            false);
+        PrintDryRun({catalogue, plan.Named, result.Action.Patches, result.Action.Plan, questions.Asked(), true,
+                     ctx.ExitCode, session.ConflictsAmong(plan.Named)},
+                    false);
         return;
     }
     for (const int32_t index : plan.Named)

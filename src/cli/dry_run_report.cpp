@@ -7,13 +7,12 @@
 #include <optional>
 #include <string>
 
-#include "analysis/conflicts.h"
 #include "analysis_json.h"
-#include "catalogue/catalogue.h"
 #include "cli_context.h"
 #include "cli_questions.h"
 #include "messages.h"
 #include "outcome_text.h"
+#include "session/views.h"
 #include "text/errors.h"
 #include "text/hex_byte_text.h"
 
@@ -114,15 +113,6 @@ private:
     Language m_language;
 };
 
-std::vector<PatchConflict> NamedConflicts(const DryRunReport& report) {
-    std::vector<PatchConflict> conflicts = FindConflicts(report.Patches.PatchRecs);
-    const auto named = [&](int32_t index) {
-        return std::find(report.Named.begin(), report.Named.end(), index) != report.Named.end();
-    };
-    std::erase_if(conflicts, [&](const PatchConflict& c) { return !named(c.A) || !named(c.B); });
-    return conflicts;
-}
-
 // Icon sets write kilobytes; the text report shows the start of long texts and their size.
 std::string Shown(const std::string& bytes) {
     constexpr std::size_t kBytes = 16;
@@ -133,7 +123,7 @@ std::string Shown(const std::string& bytes) {
 }  // namespace
 
 void PrintDryRun(const DryRunReport& report, bool json) {
-    const std::vector<PatchConflict> conflicts = NamedConflicts(report);
+    const std::vector<PatchConflict>& conflicts = report.Conflicts;
     if (json) {
         const EnglishWhile english;
         nlohmann::json patches = nlohmann::json::array();

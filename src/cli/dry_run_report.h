@@ -4,8 +4,7 @@
 #include <vector>
 
 #include <utility>
-#include "operations/apply.h"
-#include "operations/apply_questions.h"
+#include "session/views.h"
 
 namespace tessolan::cli {
 
@@ -21,6 +20,7 @@ struct DryRunReport {
     const std::vector<std::pair<ApplyQuestion, bool>>& Questions;  // asked, with the answers given
     bool Install = true;
     int ExitCode = 0;
+    std::vector<PatchConflict> Conflicts = {};  // among the named patches
 };
 
 void PrintDryRun(const DryRunReport& report, bool json);

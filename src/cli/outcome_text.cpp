@@ -2,7 +2,7 @@
 
 #include "cli_context.h"
 #include "messages.h"
-#include "operations/marking.h"
+#include "session/views.h"
 
 namespace tessolan::cli {
 

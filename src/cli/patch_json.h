@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "patchdef/patch_rec.h"
+#include "session/views.h"
 
 namespace tessolan::cli {
 

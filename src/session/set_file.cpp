@@ -12,7 +12,7 @@ SetFileWriteError::SetFileWriteError(std::filesystem::path file, std::error_code
 
 SetFileSaved SaveSetFile(const FirmwareSession& session, const std::filesystem::path& file,
                          const SetSaveHook& beforeRename) {
-    const PatchSet set = ExportPatchSet(session.Patches(), session.Identity().Version);
+    const PatchSet set = InstalledSet(session);
     std::error_code ec;
     // A read-only file keeps its text, as everywhere else; root, who could rename over it, too.
     if (std::filesystem::exists(file, ec) && RefusesWrites(file))
@@ -20,6 +20,10 @@ SetFileSaved SaveSetFile(const FirmwareSession& session, const std::filesystem::
     if (const std::error_code failed = ReplaceAtomically(file, PatchSetToJson(set), beforeRename))
         throw SetFileWriteError(file, failed);
     return {set.Patches.size()};
+}
+
+PatchSet InstalledSet(const FirmwareSession& session) {
+    return ExportPatchSet(session.Patches(), session.Identity().Version);
 }
 
 PatchSet ReadSetFile(const std::filesystem::path& file) {

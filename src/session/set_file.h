@@ -38,6 +38,9 @@ using SetSaveHook = std::function<void(const std::filesystem::path& temporary)>;
 SetFileSaved SaveSetFile(const FirmwareSession& session, const std::filesystem::path& file,
                          const SetSaveHook& beforeRename = {});
 
+// The session's installed patches and their option values as a set (ExportPatchSet).
+PatchSet InstalledSet(const FirmwareSession& session);
+
 // Reads a set file (ReadPatchSetFile): throws InOutError when it cannot be read, SetFileError when
 // it is not a set.
 PatchSet ReadSetFile(const std::filesystem::path& file);
