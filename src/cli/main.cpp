@@ -122,6 +122,7 @@ int Run(int argc, char** argv) {
 
     std::vector<std::string> utf8 = Utf8Arguments(argc, argv);
     std::vector<char*> utf8Argv;
+    utf8Argv.reserve(utf8.size());
     for (std::string& arg : utf8) utf8Argv.push_back(arg.data());
     int code = kExitOk;
     try {

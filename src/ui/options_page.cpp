@@ -175,7 +175,7 @@ void OptionsPage::Redraw() {
 }
 
 ActionResult OptionsPage::WriteOptions(FirmwareSession& session) {
-    const ActionResult result = session.WriteOptions(ListedPatch(), ShownValues());
+    ActionResult result = session.WriteOptions(ListedPatch(), ShownValues());
     m_Button6->setEnabled(false);
     m_ListO->viewport()->update();
     return result;
